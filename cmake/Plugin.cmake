@@ -1,0 +1,58 @@
+# The plug-in: its code (model/, device/, properties/) in one static library that unit tests link
+# directly, and per language the .vdi module and its resource library.
+include_guard(GLOBAL)
+
+file(GLOB ZERNA_CODE_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/model/*.cpp ${CMAKE_SOURCE_DIR}/device/*.cpp ${CMAKE_SOURCE_DIR}/properties/*.cpp)
+if(NOT ZERNA_CODE_SOURCES)
+  return()
+endif()
+
+add_library(zerna_code STATIC ${ZERNA_CODE_SOURCES})
+zerna_target_defaults(zerna_code)
+target_include_directories(zerna_code PUBLIC ${CMAKE_SOURCE_DIR} ${ZERNA_GENERATED_DIR})
+# The plug-in exports only what the host looks up; everything else stays inside the module.
+target_compile_options(zerna_code PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq)
+  if(TARGET ${lib})
+    target_link_libraries(zerna_code PUBLIC ${lib})
+  endif()
+endforeach()
+
+include(Resources OPTIONAL RESULT_VARIABLE ZERNA_HAVE_RESOURCES)
+
+foreach(lang IN LISTS ZERNA_LANGUAGES)
+  set(base ZERNA_QZ46X86X_${lang}18_64_${ZERNA_HOST_VERSION})
+  set(langdir ${CMAKE_SOURCE_DIR}/res/${lang})
+
+  # Texts of the build's language that the code uses directly.
+  file(GLOB texts CONFIGURE_DEPENDS ${langdir}/*.cpp)
+  if(texts)
+    add_library(zerna_texts_${lang} STATIC ${texts})
+    zerna_target_defaults(zerna_texts_${lang})
+    target_link_libraries(zerna_texts_${lang} PUBLIC zerna_code)
+  endif()
+
+  add_library(zerna_plugin_${lang} MODULE ${CMAKE_SOURCE_DIR}/model/plugin_entry.cc)
+  zerna_target_defaults(zerna_plugin_${lang})
+  target_compile_options(zerna_plugin_${lang} PRIVATE -fvisibility=hidden)
+  target_compile_definitions(zerna_plugin_${lang} PRIVATE ZERNA_PLUGIN_FILE_NAME=L"${base}.vdi")
+  target_link_libraries(zerna_plugin_${lang} PRIVATE -Wl,--whole-archive zerna_code
+                        $<$<TARGET_EXISTS:zerna_texts_${lang}>:zerna_texts_${lang}> -Wl,--no-whole-archive)
+  target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--no-undefined)
+  set_target_properties(zerna_plugin_${lang} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${base} SUFFIX ".vdi"
+    LIBRARY_OUTPUT_DIRECTORY ${ZERNA_PLUGIN_DIR})
+  set_property(GLOBAL APPEND PROPERTY ZERNA_PLUGIN_TARGETS zerna_plugin_${lang})
+
+  if(ZERNA_HAVE_RESOURCES)
+    zerna_add_resources(zerna_plugin_${lang} ${langdir}/plugin.rc)
+    add_library(zerna_resdll_${lang} MODULE ${CMAKE_SOURCE_DIR}/res/resdll.cc)
+    zerna_target_defaults(zerna_resdll_${lang})
+    zerna_add_resources(zerna_resdll_${lang} ${langdir}/resdll.rc)
+    set_target_properties(zerna_resdll_${lang} PROPERTIES
+      PREFIX "" OUTPUT_NAME ${base}Res SUFFIX ".dll"
+      LIBRARY_OUTPUT_DIRECTORY ${ZERNA_PLUGIN_DIR}/${lang})
+    add_dependencies(zerna_plugin_${lang} zerna_resdll_${lang})
+  endif()
+endforeach()

@@ -1,0 +1,46 @@
+# Project-wide helpers: warnings for our own code, test registration, output folders.
+include_guard(GLOBAL)
+
+# Warnings are errors for the project's own code (stand-ins included); third-party code is not compiled here.
+function(zerna_target_defaults tgt)
+  target_compile_features(${tgt} PUBLIC cxx_std_20)
+  target_compile_options(${tgt} PRIVATE -Wall -Wextra -Werror)
+  target_include_directories(${tgt} PRIVATE ${ZERNA_GENERATED_DIR})
+endfunction()
+
+# A host library stand-in: a shared library in lib/ with default visibility.
+function(zerna_host_library tgt)
+  cmake_parse_arguments(A "" "OUTPUT_NAME" "SOURCES;PUBLIC_INCLUDE;LIBS" ${ARGN})
+  add_library(${tgt} SHARED ${A_SOURCES})
+  zerna_target_defaults(${tgt})
+  if(A_OUTPUT_NAME)
+    set_target_properties(${tgt} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  endif()
+  if(A_PUBLIC_INCLUDE)
+    target_include_directories(${tgt} PUBLIC ${A_PUBLIC_INCLUDE})
+  endif()
+  if(A_LIBS)
+    target_link_libraries(${tgt} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# A GoogleTest program; each test case becomes a CTest test.
+function(zerna_add_gtest name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  zerna_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                       PROPERTIES LABELS "${A_LABELS}")
+endfunction()
+
+# A Google Benchmark program (built with ZERNA_BENCHMARKS, never run as a test).
+function(zerna_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZERNA_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  zerna_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,55 @@
+#include "win/msgbox.h"
+
+#include <cstdio>
+#include <deque>
+
+namespace {
+
+struct MessageBoxState {
+  std::vector<zwin::MessageBoxRecord> log;
+  std::deque<int> answers;
+  bool echo = true;
+};
+
+MessageBoxState& state() {
+  static MessageBoxState s;
+  return s;
+}
+
+int default_button(UINT type) {
+  const UINT kind = type & MB_TYPEMASK;
+  const UINT def = (type & MB_DEFMASK) >> 8;  // 0, 1 or 2
+  static const int kButtons[][3] = {
+      {IDOK, IDOK, IDOK},             {IDOK, IDCANCEL, IDCANCEL},   {IDABORT, IDRETRY, IDIGNORE},
+      {IDYES, IDNO, IDCANCEL},        {IDYES, IDNO, IDNO},          {IDRETRY, IDCANCEL, IDCANCEL},
+  };
+  if (kind >= sizeof(kButtons) / sizeof(kButtons[0])) return IDOK;
+  return kButtons[kind][def > 2 ? 0 : def];
+}
+
+}  // namespace
+
+extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  MessageBoxState& s = state();
+  int answer;
+  if (!s.answers.empty()) {
+    answer = s.answers.front();
+    s.answers.pop_front();
+  } else {
+    answer = default_button(type);
+    if (s.echo) {
+      std::fprintf(stderr, "[message box] %ls: %ls\n", caption ? caption : L"Error", text ? text : L"");
+    }
+  }
+  s.log.push_back({owner, text ? text : L"", caption ? caption : L"Error", type, answer});
+  return answer;
+}
+
+namespace zwin {
+
+const std::vector<MessageBoxRecord>& message_box_log() { return state().log; }
+void clear_message_box_log() { state().log.clear(); }
+void queue_message_box_answer(int button_id) { state().answers.push_back(button_id); }
+void set_message_box_echo(bool echo) { state().echo = echo; }
+
+}  // namespace zwin
