@@ -21,6 +21,15 @@ endforeach()
 
 include(Resources OPTIONAL RESULT_VARIABLE ZERNA_HAVE_RESOURCES)
 
+# Unit tests of the plug-in's code, one program (or a few) per subsystem folder.
+if(ZERNA_TESTS)
+  foreach(dir model device properties)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/tests/CMakeLists.txt)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${dir}/tests ${CMAKE_BINARY_DIR}/${dir}/tests)
+    endif()
+  endforeach()
+endif()
+
 foreach(lang IN LISTS ZERNA_LANGUAGES)
   set(base ZERNA_QZ46X86X_${lang}18_64_${ZERNA_HOST_VERSION})
   set(langdir ${CMAKE_SOURCE_DIR}/res/${lang})
