@@ -39,6 +39,7 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
   if(texts)
     add_library(zerna_texts_${lang} STATIC ${texts})
     zerna_target_defaults(zerna_texts_${lang})
+    target_compile_options(zerna_texts_${lang} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     target_link_libraries(zerna_texts_${lang} PUBLIC zerna_code)
   endif()
 
@@ -49,6 +50,8 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
   target_link_libraries(zerna_plugin_${lang} PRIVATE -Wl,--whole-archive zerna_code
                         $<$<TARGET_EXISTS:zerna_texts_${lang}>:zerna_texts_${lang}> -Wl,--no-whole-archive)
   target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--no-undefined)
+  target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/model/plugin_exports.map)
+  set_property(TARGET zerna_plugin_${lang} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/model/plugin_exports.map)
   set_target_properties(zerna_plugin_${lang} PROPERTIES
     PREFIX "" OUTPUT_NAME ${base} SUFFIX ".vdi"
     LIBRARY_OUTPUT_DIRECTORY ${ZERNA_PLUGIN_DIR})
@@ -59,9 +62,47 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
     add_library(zerna_resdll_${lang} MODULE ${CMAKE_SOURCE_DIR}/res/resdll.cc)
     zerna_target_defaults(zerna_resdll_${lang})
     zerna_add_resources(zerna_resdll_${lang} ${langdir}/resdll.rc)
+    # Version 10 looks for its resource library beside the plug-in only; later versions look in the
+    # language folder first.
+    if(ZERNA_HOST_VERSION EQUAL 10)
+      set(resdir ${ZERNA_PLUGIN_DIR})
+    else()
+      set(resdir ${ZERNA_PLUGIN_DIR}/${lang})
+    endif()
     set_target_properties(zerna_resdll_${lang} PROPERTIES
       PREFIX "" OUTPUT_NAME ${base}Res SUFFIX ".dll"
-      LIBRARY_OUTPUT_DIRECTORY ${ZERNA_PLUGIN_DIR}/${lang})
+      LIBRARY_OUTPUT_DIRECTORY ${resdir})
     add_dependencies(zerna_plugin_${lang} zerna_resdll_${lang})
   endif()
+
+  # Printer description files beside the plug-in: both models' files under their own names, and the
+  # 44-inch one under the plug-in's name, which the plug-in's definition reads. Version 10 keeps them
+  # in the plug-in's folder itself (no language folder), where every language shares the model files.
+  if(ZERNA_HOST_VERSION EQUAL 10)
+    set(drcdir ${ZERNA_PLUGIN_DIR})
+  else()
+    set(drcdir ${ZERNA_PLUGIN_DIR}/${lang})
+  endif()
+  set(drc_copies ${CMAKE_SOURCE_DIR}/data/QZ46X86X-44.DRC ${drcdir}/${base}.DRC)
+  if(NOT ZERNA_HOST_VERSION EQUAL 10 OR NOT zerna_drc_models_target)
+    foreach(model 24 44)
+      list(APPEND drc_copies ${CMAKE_SOURCE_DIR}/data/QZ46X86X-${model}.DRC ${drcdir}/QZ46X86X-${model}.DRC)
+    endforeach()
+  endif()
+  set(drc_outputs)
+  while(drc_copies)
+    list(POP_FRONT drc_copies drc_from drc_to)
+    add_custom_command(OUTPUT ${drc_to}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${drcdir}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${drc_from} ${drc_to}
+      DEPENDS ${drc_from} VERBATIM)
+    list(APPEND drc_outputs ${drc_to})
+  endwhile()
+  add_custom_target(zerna_drc_${lang} DEPENDS ${drc_outputs})
+  if(ZERNA_HOST_VERSION EQUAL 10 AND zerna_drc_models_target)
+    add_dependencies(zerna_drc_${lang} ${zerna_drc_models_target})
+  else()
+    set(zerna_drc_models_target zerna_drc_${lang})
+  endif()
+  add_dependencies(zerna_plugin_${lang} zerna_drc_${lang})
 endforeach()

@@ -4,8 +4,11 @@
 #include <cwchar>
 #include <new>
 
+#include <win/kernel.h>
+
 namespace {
 
+#if ZERNA_HOST_VERSION >= 14
 wchar_t* heap_copy(const wchar_t* text) {
   if (!text) return nullptr;
   const std::size_t n = std::wcslen(text) + 1;
@@ -13,16 +16,19 @@ wchar_t* heap_copy(const wchar_t* text) {
   if (copy) std::wmemcpy(copy, text, n);
   return copy;
 }
-
-#if ZERNA_HOST_VERSION < 14
-// The system's ANSI code page on this platform is 1252; location texts are ASCII in practice.
+#else
+// A heap copy in the system's ANSI code page (1252 here); a character the code page lacks becomes
+// its default character. Null when text is null or the copy cannot be made.
 char* narrow_copy(const wchar_t* text) {
   if (!text) return nullptr;
-  const std::size_t n = std::wcslen(text);
-  auto* copy = new (std::nothrow) char[n + 1];
+  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return nullptr;
+  auto* copy = new (std::nothrow) char[static_cast<std::size_t>(size)];
   if (!copy) return nullptr;
-  for (std::size_t i = 0; i < n; ++i) copy[i] = (text[i] >= 0 && text[i] < 0x80) ? char(text[i]) : '?';
-  copy[n] = '\0';
+  if (WideCharToMultiByte(CP_ACP, 0, text, -1, copy, size, nullptr, nullptr) != size) {
+    delete[] copy;
+    return nullptr;
+  }
   return copy;
 }
 #endif

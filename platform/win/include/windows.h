@@ -8,3 +8,5 @@
 #include "win/msgbox.h"
 #include "win/user.h"
 #include "win/gdi.h"
+#include "win/commctrl.h"
+#include "win/commdlg.h"

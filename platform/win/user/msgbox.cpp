@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <deque>
 
+#include "window_internal.h"
+
 namespace {
 
 struct MessageBoxState {
@@ -42,6 +44,10 @@ extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UIN
     }
   }
   s.log.push_back({owner, text ? text : L"", caption ? caption : L"Error", type, answer});
+  const zwin::MessageBoxRecord record = s.log.back();
+  for (zwin::Observer* o : zwin::detail::observers()) o->message_box_shown(record);
+  // The box's own message loop runs what waits before the user's answer comes back.
+  zwin::detail::settle();
   return answer;
 }
 
@@ -50,6 +56,7 @@ namespace zwin {
 const std::vector<MessageBoxRecord>& message_box_log() { return state().log; }
 void clear_message_box_log() { state().log.clear(); }
 void queue_message_box_answer(int button_id) { state().answers.push_back(button_id); }
+void clear_message_box_answers() { state().answers.clear(); }
 void set_message_box_echo(bool echo) { state().echo = echo; }
 
 }  // namespace zwin

@@ -37,7 +37,10 @@ class PLOTCFG_API VT_Exception : public std::exception, public VT_Object {
   const char* narrow_location() const { return m_narrow_location; }
   const wchar_t* detail() const;
   const wchar_t* revision() const { return m_revision; }
-  const wchar_t* trace(int i) const { return (i >= 0 && i < m_trace_count) ? m_trace[i] : nullptr; }
+  // The i-th trace entry, oldest first; null when i is not below trace_count().
+  const wchar_t* trace(int i) const {
+    return (i >= 0 && i < m_trace_count && i < kTraceCapacity) ? m_trace[i] : nullptr;
+  }
 
  private:
   void copy_from(const VT_Exception& other);
@@ -68,4 +71,10 @@ class PLOTCFG_API VT_Severe_Error : public VT_Exception {
  public:
   using VT_Exception::VT_Exception;
   int kind() const override;
+};
+
+// Message ids of the host library's own errors. They carry no resource module: the host finds
+// their texts in its own table.
+enum VT_Host_Message_Id : int {
+  VT_Host_Message_No_Memory = 1,  // a copy of a part could not be made
 };

@@ -1,5 +1,6 @@
 // Message boxes. There is no screen: every box is recorded and answered, by a queued answer
 // when a test or the host queued one, else by its default button (and printed to standard error).
+// Like every modal loop, a box lets waiting messages and paints run before it returns.
 #pragma once
 
 #include <string>
@@ -51,6 +52,8 @@ WINAPI_EXPORT const std::vector<MessageBoxRecord>& message_box_log();
 WINAPI_EXPORT void clear_message_box_log();
 // Queue the button that the next box is answered with (first in, first out).
 WINAPI_EXPORT void queue_message_box_answer(int button_id);
+// Drops the answers queued and not used yet.
+WINAPI_EXPORT void clear_message_box_answers();
 // When false, unanswered boxes are not printed to standard error (tests keep their output quiet).
 WINAPI_EXPORT void set_message_box_echo(bool echo);
 

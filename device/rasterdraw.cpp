@@ -1,0 +1,247 @@
+// The drawing actions of the raster device: clear, dots, polytriangles, bitonal images and the
+// placing of shared images. The image rows are in rasterdraw_rows.cpp, the shared-image conversion
+// in rasterdraw_ism.cpp. Source unit `rasterdraw`.
+#include "device/rasterdraw.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include <vorla/vt_contour_set.h>
+#include <vorla/vt_rendition.h>
+#include <vorla/vt_standard_draw.h>
+
+#include "device/rasterdraw_internal.h"
+
+using rasterdraw::begin_action;
+using rasterdraw::driver_of;
+using rasterdraw::Page_Area;
+using rasterdraw::page_area;
+
+namespace {
+
+constexpr wchar_t kClearLocation[] = L"raster_plotter_clear_drawing_buffer";
+constexpr wchar_t kDotLocation[] = L"raster_plotter_draw_dci_dot";
+constexpr wchar_t kOver400Location[] = L"raster_plotter_draw_over400dpi_dci_dot";
+
+// The rendition mode for which the host draws polytriangles itself.
+constexpr int32_t kHostPolytriangleMode = 64;
+
+// What a dot writes into the page image: a palette index, a stored 32-bit pixel or a bit, by the
+// colour system it was worked out for.
+struct Dot_Value {
+  int32_t color_system = 0;
+  uint32_t value = 0;
+};
+
+// The value of a dot of `color` (null: the rendition's colour or colour index). A colour system
+// outside 0 to 2 raises the colour-system error with `location`.
+Dot_Value dot_value(const RASTER_Driver& driver, const VT_Rendition& rendition, const uint32_t* color,
+                    const wchar_t* location) {
+  switch (driver.m_color_system) {
+    case kColorSystemIndexed:
+      return {kColorSystemIndexed, color ? (*color & 0xFFu) : rendition.color_index()};
+    case kColorSystemRgb:
+      return {kColorSystemRgb, page_image::stored_pixel(color ? *color : rendition.current_color())};
+    case kColorSystemBitonal:
+      return {kColorSystemBitonal, static_cast<uint32_t>(page_image::bitonal_bit(
+                                       color ? *color : rendition.current_color(), driver.m_back_color))};
+    default:
+      rasterdraw::raise_color_system_error(location);
+  }
+}
+
+// Writes one pixel of a dot; the caller has checked that (column, row) lies in the page area.
+void put_dot(const Page_Area& page, const Dot_Value& dot, int64_t column, int64_t row) {
+  const auto c = static_cast<int32_t>(column);
+  const auto r = static_cast<int32_t>(row);
+  switch (dot.color_system) {
+    case kColorSystemIndexed:
+      page.context->put8(c, r, static_cast<uint8_t>(dot.value));
+      break;
+    case kColorSystemRgb:
+      page.context->put32(c, r, dot.value);
+      break;
+    default:
+      page.context->put1(c, r, static_cast<int32_t>(dot.value));
+      break;
+  }
+}
+
+// The length of the flat pen the host is given for polytriangles: a tenth of the resolution times
+// the rendition's scale (1.0 when the scale is not above 0), in single precision, truncated, at
+// least 1. A product beyond the 32-bit range gives the largest 32-bit length.
+int32_t polytriangle_pen_width(int32_t dpi, float rendition_scale) {
+  const float scale = rendition_scale > 0.0f ? rendition_scale : 1.0f;
+  const float width = static_cast<float>(dpi) * 0.1f * scale;
+  if (!(width >= 1.0f)) return 1;  // below 1, or not a number (0 dpi times an infinite scale)
+  if (width >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(width);
+}
+
+// A floating-point coordinate truncated toward zero; false when it is not a number or the result
+// does not fit 32 bits.
+bool truncate_coordinate(float value, int32_t& result) {
+  const double v = value;
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
+  result = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+void raster_plotter_clear_drawing_buffer(VT_Renderer_Data* device, const uint32_t* /*color*/) {
+  RASTER_Driver* driver = driver_of(device);
+  if (driver == nullptr) return;
+  driver->set_current_driver(driver);
+  switch (driver->m_color_system) {
+    case kColorSystemIndexed:
+    case kColorSystemRgb:
+    case kColorSystemBitonal:
+      // After a cancel released the page image there is nothing left to clear.
+      if (driver->m_raster.m_image) driver->m_raster.m_image->clear();
+      return;
+    default:
+      rasterdraw::raise_color_system_error(kClearLocation);
+  }
+}
+
+void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                 const uint32_t* color) {
+  RASTER_Driver* driver = driver_of(device);
+  if (driver == nullptr || !begin_action(*driver) || !rasterdraw::point_on_page(*driver, point)) return;
+  if (VT_Contour_Set_Data* clip = rendition.clip_region()) {
+    const VT_Counted_Ref<VT_Contour_Set_Data> hold(clip);
+    const VT_Point position{static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)};
+    if (!clip->point_inside(position)) return;
+  }
+  const int64_t column = page_image::column_of(point.x, driver->m_offset_x);
+  const int64_t row = page_image::row_of(point.y, driver->m_window_height, driver->m_offset_y);
+  const Dot_Value dot = dot_value(*driver, rendition, color, kDotLocation);
+  const Page_Area page = page_area(*driver);
+  if (page.contains(column, row)) put_dot(page, dot, column, row);
+}
+
+void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition,
+                                            const VT_DCI_Point& point, const uint32_t* color) {
+  RASTER_Driver* driver = driver_of(device);
+  if (driver == nullptr) return;
+  const int64_t x = int64_t{point.x} + driver->m_offset_x;
+  const int64_t y = int64_t{point.y} + driver->m_offset_y;
+  if (!begin_action(*driver)) return;
+  const Dot_Value dot = dot_value(*driver, rendition, color, kOver400Location);
+
+  const int64_t w = driver->m_window_width;
+  const int64_t h = driver->m_window_height;
+  const bool big = driver->m_dpi > 600;
+  const int64_t size = big ? 4 : 2;
+  int64_t left = 0;
+  int64_t top = 0;
+  if (big) {
+    left = x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
+    top = std::min(std::max<int64_t>(h - y - 2, 0), h - 3);
+  } else {
+    // The 2 x 2 block reaches one pixel right and one row up (device y + 1) from the point, and is
+    // kept on the page at the top and bottom edges as the 4 x 4 block is.
+    left = std::min(x, w - 1);
+    top = std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+  }
+
+  const Page_Area page = page_area(*driver);
+  VT_Contour_Set_Data* clip = rendition.clip_region();
+  const VT_Counted_Ref<VT_Contour_Set_Data> hold(clip);
+  const auto plot = [&](int64_t column, int64_t row) {
+    if (!page.contains(column, row)) return;
+    if (clip != nullptr) {
+      const VT_Point position{static_cast<float>(column), static_cast<float>(h - row), static_cast<float>(point.z)};
+      if (!clip->point_inside(position)) return;
+    }
+    put_dot(page, dot, column, row);
+  };
+  if (big) {
+    for (int64_t dc = 0; dc < size; ++dc) {
+      for (int64_t dr = 0; dr < size; ++dr) plot(left + dc, top + dr);
+    }
+  } else {
+    for (int64_t dr = 0; dr < size; ++dr) {
+      for (int64_t dc = 0; dc < size; ++dc) plot(left + dc, top + dr);
+    }
+  }
+}
+
+void draw_polytriangle(VT_Renderer_Data* device, const VT_Rendition& rendition, int32_t count,
+                       const VT_DCI_Point* points) {
+  RASTER_Driver* driver = driver_of(device);
+  if (driver == nullptr || !begin_action(*driver)) return;
+  if (rendition.clip_region() != nullptr || rendition.mode() == kHostPolytriangleMode) {
+    VD_Standard_Draw_DCI_Polytriangle(device, rendition, count, points);
+    return;
+  }
+  if (count < 3 || points == nullptr) return;
+  const int32_t width = polytriangle_pen_width(driver->m_dpi, rendition.scale());
+  for (int32_t k = 0; k + 2 < count; ++k) {
+    const VT_DCI_Point* triangle = points + k;
+    const auto [x_lo, x_hi] = std::minmax({triangle[0].x, triangle[1].x, triangle[2].x});
+    const auto [y_lo, y_hi] = std::minmax({triangle[0].y, triangle[1].y, triangle[2].y});
+    const bool wide = int64_t{x_hi} - x_lo > int64_t{y_hi} - y_lo;
+    VD_Fill_2DI_Polygon(device, rendition, 3, triangle, 1, width, wide, false);
+  }
+}
+
+void draw_bitonal_image(VT_Renderer_Data* device, const VT_Rendition& rendition, const VT_DCI_Point& start,
+                        const VT_DCI_Point& end, int32_t row_bytes, const uint8_t* data, VT_Bitonal_Format format) {
+  RASTER_Driver* driver = driver_of(device);
+  if (driver == nullptr || !begin_action(*driver)) return;
+  // The current options hold the format the page is drawn in; the host converts other rows into it
+  // and hands them back here.
+  if (driver->current_renderer_options().bitonal_format() != format) {
+    VD_Standard_Draw_DCI_Bitonal_Image(device, rendition, start, end, row_bytes, data, format);
+    return;
+  }
+  if (!rasterdraw::point_on_page(*driver, start)) return;
+  if (data == nullptr || row_bytes < 1) return;
+
+  const rasterdraw::Rectangle rect = rasterdraw::image_rectangle(*driver, start, end);
+  const Page_Area page = page_area(*driver);
+  // A row holds row_bytes x 8 pixels; a wider rectangle does not read past it.
+  const int64_t pixels = std::min(rect.width(), int64_t{row_bytes} * 8);
+  const rasterdraw::Span columns = rasterdraw::cut_span(rect.c_lo, pixels, page.width);
+  const rasterdraw::Span rows = rasterdraw::cut_span(rect.r_lo, rect.rows(), page.height);
+  if (columns.count == 0 || rows.count == 0) return;
+  // Pixels cut off at the left: whole bytes are stepped over, the few bits left are cut by the
+  // row write, which starts that many columns left of the page.
+  const int64_t byte_skip = columns.skip / 8;
+  const int64_t bit_skip = columns.skip % 8;
+  const auto first_column = static_cast<int32_t>(columns.first - bit_skip);
+  const auto count = static_cast<int32_t>(columns.count + bit_skip);
+  for (int64_t i = 0; i < rows.count; ++i) {
+    const uint8_t* row_data = data + (rows.skip + i) * int64_t{row_bytes} + byte_skip;
+    page.context->putRow(static_cast<int32_t>(rows.first + i), first_column, count, row_data);
+  }
+}
+
+void draw_dci_image(VT_Renderer_Data* device, const VT_Rendition& rendition, const VT_DCI_Point& point,
+                    const VT_Shared_Image& image) {
+  RASTER_Driver* driver = driver_of(device);
+  if (driver == nullptr) return;
+  driver->set_current_driver(driver);
+  VT_Image_Record* record = image.record();
+  if (record != nullptr && record->kind() == VT_Image_Kind_Source) {
+    // The point is the image's top left corner; the conversion takes its bottom left corner.
+    rasterdraw::draw_source_image(*driver, rendition, point.x, int64_t{point.y} - record->height() + 1, point.z,
+                                  record->source());
+    return;
+  }
+  VD_Standard_Draw_DCI_Image(device, rendition, point, image);
+}
+
+void draw_dc_image(VT_Renderer_Data* device, const VT_Rendition& rendition, const VT_Point& point,
+                   const VT_Shared_Image& image) {
+  VT_DCI_Point position;
+  if (!truncate_coordinate(point.x, position.x) || !truncate_coordinate(point.y, position.y) ||
+      !truncate_coordinate(point.z, position.z)) {
+    if (RASTER_Driver* driver = driver_of(device)) driver->set_current_driver(driver);
+    return;
+  }
+  draw_dci_image(device, rendition, position, image);
+}

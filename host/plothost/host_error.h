@@ -1,0 +1,41 @@
+// The two kinds of failure plothost reports: its own (a bad option, a missing or malformed file,
+// an unknown media size), always one line, and an error the plug-in raised, shown as the host shows
+// it (message text from the plug-in's resource library, location, detail, trace).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plothost {
+
+// A failure of the host itself; what() is one line without a trailing newline.
+class Host_Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An exception the plug-in (or a host library it called) raised, with its texts already looked
+// up, so it stays readable after the plug-in has been unloaded. what() is the message text.
+class Plugin_Error : public std::runtime_error {
+ public:
+  struct Details {
+    int message_id = 0;
+    bool severe = false;          // VT_Severe_Error
+    std::string message;          // the text of message_id (empty when none was found)
+    std::string location;
+    std::string detail;
+    std::string revision;
+    std::vector<std::string> trace;  // catch sites, oldest first
+  };
+  explicit Plugin_Error(Details details);
+  const Details& details() const { return details_; }
+  // The report as the host shows it: the message line, then location, detail, trace and revision
+  // on lines of their own (empty fields left out). Ends with a newline.
+  std::string report() const;
+
+ private:
+  Details details_;
+};
+
+}  // namespace plothost

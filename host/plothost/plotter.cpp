@@ -1,0 +1,249 @@
+#include "host/plothost/plotter.h"
+
+#include <pm/pm_drc_caps_loader.h>
+
+#include <cmath>
+
+#include "host/plothost/text.h"
+
+namespace plothost {
+namespace {
+
+template <class T>
+T& need(const VT_Smart_Pointer<T>& part, const char* what) {
+  if (!part) throw Host_Error(std::string("the plotter definition has no ") + what);
+  return *part;
+}
+
+// "a, b, c" of the names in a list.
+template <class List>
+std::string names_of(const List& list) {
+  std::string names;
+  for (const auto& item : list) {
+    if (!item) continue;
+    if (!names.empty()) names += ", ";
+    names += narrow(item->get_name().c_str());
+  }
+  return names.empty() ? "none" : names;
+}
+
+bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The margins of a source: those of its first "User-" size (else of its first size), as distances
+// from the sheet's edges (left, right, top, bottom), so that a custom size gets the same margins.
+struct Margins {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+Margins margins_of_source(const VT_Media_Capabilities& media, const VT_Media_Source_Entry& entry) {
+  VT_Smart_Pointer<VT_Caps_Name_List_Object> chosen;
+  for (const auto& name : entry.get_size_names()) {
+    if (!name) continue;
+    if (!chosen) chosen = name;
+    if (starts_with(name->get_name().c_str(), L"User-")) {
+      chosen = name;
+      break;
+    }
+  }
+  Margins margins;
+  if (!chosen) return margins;
+  const auto size = media.find_media_size(chosen->get_name().c_str());
+  const auto description = media.get_media_descriptions().find_by_name(chosen->get_name().c_str());
+  if (!size || !description) return margins;
+  const VT_Media_Bounds b = description->get_printable_bounds();
+  margins.left = b.x_min;
+  margins.right = size->get_width() - b.x_max;
+  margins.top = b.y_min;
+  margins.bottom = size->get_height() - b.y_max;
+  return margins;
+}
+
+}  // namespace
+
+Plotter::Plotter(const Plugin& plugin, const std::string& model) : model_(model) {
+  load(plugin);
+  read_page();
+}
+
+Plotter::Plotter(const Plugin& plugin, const Plotter_Config& config) : model_(config.model) {
+  load(plugin);
+  apply(config);
+  read_page();
+}
+
+Plotter::~Plotter() = default;
+
+void Plotter::load(const Plugin& plugin) {
+  const std::filesystem::path drc = plugin.description_file(model_);
+  handler_ = VT_Smart_Pointer<VT_Error_Handler>(new VT_Error_Handler);
+  definition_ = plugin.create_definition(handler_);
+  const std::unique_ptr<VT_Caps_Loader> loader = plugin.create_caps_loader(handler_);
+  auto* drc_loader = dynamic_cast<PM_DRC_Caps_Loader*>(loader.get());
+  if (!drc_loader) throw Host_Error("the plug-in's capabilities loader cannot be told a description file");
+  drc_loader->set_description_file(windows_path(drc).c_str());
+  const std::size_t reports_before = handler_->record_count();
+  const bool loaded = Plugin::guard([&] {
+    // The host's holder of its own definition: dropped without deleting when the load is done.
+    VT_Smart_Pointer<VT_Plotter_Definition> held(definition_.get());
+    const bool ok = loader->Load(held, VT_Caps_Loader::Load_Capabilities_And_Defaults);
+    held.detach();
+    return ok;
+  });
+  if (!loaded) {
+    std::string why = "the loader gave no reason";
+    if (handler_->record_count() > reports_before) {
+      const auto record = handler_->record(handler_->record_count() - 1);
+      why = narrow(record.detail.c_str());
+    }
+    throw Host_Error("the description file " + drc.string() + " does not load: " + why);
+  }
+}
+
+void Plotter::apply(const Plotter_Config& config) {
+  const auto caps = definition_->get_plotter_capabilities();
+  const auto settings = definition_->get_plotter_configuration();
+  VT_Media_Capabilities& media = need(need(caps, "capabilities").get_media_capabilities(), "media capabilities");
+  VT_Media_Configuration& media_config =
+      need(need(settings, "configuration").get_media_configuration(), "media configuration");
+
+  // Source and size.
+  const std::wstring source_name = widen(config.media_source);
+  const auto source = media.get_media_source_entries().find_by_name(source_name.c_str());
+  if (!source) {
+    throw Host_Error("media source '" + config.media_source + "' is not offered by " + model_ + " (" +
+                     names_of(media.get_media_source_entries()) + ")");
+  }
+  const std::wstring size_name = widen(config.media_size);
+  const bool listed = static_cast<bool>(source->get_size_names().find_by_name(size_name.c_str()));
+  VT_Media_Bounds bounds;
+  if (listed) {
+    if (config.media_width_mm) {
+      throw Host_Error("media size " + config.media_size + " is listed by " + model_ +
+                       " with its own dimensions; media_width and media_height are for other \"User-\" sizes");
+    }
+    const auto description = media.get_media_descriptions().find_by_name(size_name.c_str());
+    if (!description) throw Host_Error("media size " + config.media_size + " has no description in " + model_);
+    bounds = description->get_printable_bounds();
+  } else if (starts_with(size_name, L"User-")) {
+    if (!config.media_width_mm || !config.media_height_mm) {
+      throw Host_Error("the custom media size " + config.media_size + " needs its width and height in millimetres");
+    }
+    if (media.find_media_size(size_name.c_str())) {
+      throw Host_Error("media size " + config.media_size + " belongs to another media source of " + model_);
+    }
+    const auto width = static_cast<float>(*config.media_width_mm);
+    const auto height = static_cast<float>(*config.media_height_mm);
+    const Margins m = margins_of_source(media, *source);
+    bounds = VT_Media_Bounds{m.left, width - m.right, m.top, height - m.bottom};
+    if (!(bounds.x_max > bounds.x_min) || !(bounds.y_max > bounds.y_min)) {
+      throw Host_Error("the custom media size " + config.media_size + " is smaller than the margins of source " +
+                       config.media_source);
+    }
+    VT_Media_Description description(size_name.c_str(), VT_Media_Units_Millimeters);
+    description.set_printable_bounds(bounds);
+    const VT_Media_Size size(size_name.c_str(), width, height, VT_Media_Units_Millimeters);
+    const VT_Caps_Name_List_Object listed_name(size_name.c_str(), 0);
+    if (!media.get_media_sizes().append_copy(size) || !media.get_media_descriptions().append_copy(description) ||
+        !source->get_size_names().append_copy(listed_name)) {
+      throw Host_Error("not enough memory for the custom media size");
+    }
+  } else {
+    throw Host_Error("media size '" + config.media_size + "' is not offered by source " + config.media_source +
+                     " of " + model_ + " (plothost info lists the sizes; custom sizes begin with \"User-\")");
+  }
+  media_config.set_media_source_name(source_name.c_str());
+  media_config.set_media_size_name(size_name.c_str());
+  media_config.set_printable_bounds(bounds);
+  media_config.set_copies(config.copies);
+
+  // Resolution, colour and memory entry.
+  VT_ResColorMem_Capabilities& rcm = need(caps->get_res_color_mem_capabilities(), "resolution/colour/memory capabilities");
+  VT_ResColorMem_Configuration& rcm_config =
+      need(settings->get_res_color_mem_configuration(), "resolution/colour/memory configuration");
+  const std::wstring entry_name = widen(config.res_color_mem);
+  const int index = rcm.get_entries().index_of(entry_name.c_str());
+  if (index < 0) {
+    throw Host_Error("res_color_mem '" + config.res_color_mem + "' is not offered by " + model_ + " (" +
+                     names_of(rcm.get_entries()) + ")");
+  }
+  if (!rcm_config.select(&rcm, index)) throw Host_Error("the resolution/colour/memory entry cannot be selected");
+
+  // Port.
+  const auto io_caps = caps->get_io_capabilities();
+  const std::wstring port = widen(config.port);
+  if (!io_caps || !io_caps->get_ports().find_by_name(port.c_str())) {
+    throw Host_Error("port '" + config.port + "' is not offered by " + model_ + " (" +
+                     (io_caps ? names_of(io_caps->get_ports()) : std::string("none")) + ")");
+  }
+  need(settings->get_io_configuration(), "I/O configuration").set_port_name(port.c_str());
+
+  // Custom data items, as the Custom Properties dialog keeps them.
+  VT_Custom_Configurations& items = need(settings->get_custom_configuration(), "custom configuration");
+  auto set_item = [&](const wchar_t* key, const VT_Custom_Data& data) {
+    auto item = items.find_by_name(key);
+    if (!item) {
+      if (!items.add_item(VT_Custom_Config_Item(key))) throw Host_Error("not enough memory for a custom item");
+      item = items.find_by_name(key);
+    }
+    if (!item || !item->set_custom_data(&data)) throw Host_Error("not enough memory for a custom item");
+  };
+  for (std::size_t i = 0; i < kCustomKeyCount; ++i) {
+    if (!config.custom[i]) continue;
+    if (custom_key_kind(i) == Custom_Key_Kind::Boolean) {
+      set_item(custom_keys()[i], VT_Std_Boolean_Custom_Data(*config.custom[i] != 0));
+    } else {
+      set_item(custom_keys()[i], VT_Std_Long_Custom_Data(*config.custom[i]));
+    }
+  }
+  if (config.background) {
+    set_item(L"RASTER_RGB_Back_Color", VT_Std_Long_Custom_Data(static_cast<LONG>(*config.background)));
+  }
+}
+
+void Plotter::read_page() {
+  const auto caps = definition_->get_plotter_capabilities();
+  const auto settings = definition_->get_plotter_configuration();
+  const VT_Media_Capabilities& media = need(need(caps, "capabilities").get_media_capabilities(), "media capabilities");
+  const VT_Media_Configuration& media_config =
+      need(need(settings, "configuration").get_media_configuration(), "media configuration");
+  page_.size_name = media_config.get_media_size_name().c_str();
+  if (const auto size = media.find_media_size(&media_config)) {
+    page_.sheet_width_mm = size->get_width();
+    page_.sheet_height_mm = size->get_height();
+  }
+  page_.bounds = media_config.get_printable_bounds();
+  const auto rcm = caps->get_res_color_mem_capabilities();
+  const auto rcm_config = settings->get_res_color_mem_configuration();
+  if (const auto entry = rcm ? rcm->get_selected_entry(rcm_config.get()) : VT_Smart_Pointer<VT_ResColorMem>()) {
+    entry->get_resolution(page_.dpi_x, page_.dpi_y);
+    page_.entry_name = entry->get_name().c_str();
+    page_.color_system = entry->get_color_system();
+    page_.color_count = entry->get_color_count();
+  }
+}
+
+Plotter_Config Plotter::current_config() const {
+  Plotter_Config config;
+  config.model = model_;
+  const auto settings = definition_->get_plotter_configuration();
+  if (!settings) return config;
+  if (const auto media = settings->get_media_configuration()) {
+    config.media_source = narrow(media->get_media_source_name().c_str());
+    config.media_size = narrow(media->get_media_size_name().c_str());
+    config.copies = media->get_copies();
+  }
+  config.res_color_mem = narrow(page_.entry_name);
+  if (const auto io = settings->get_io_configuration()) config.port = narrow(io->get_port_name().c_str());
+  if (const auto items = settings->get_custom_configuration()) {
+    for (std::size_t i = 0; i < kCustomKeyCount; ++i) {
+      const auto item = items->find_by_name(custom_keys()[i]);
+      const auto data = item ? item->get_custom_data() : VT_Smart_Pointer<VT_Custom_Data>();
+      if (data) config.custom[i] = data->get_long_value();
+    }
+    if (const auto back = items->find_by_name(L"RASTER_RGB_Back_Color")) {
+      if (const auto data = back->get_custom_data()) config.background = static_cast<uint32_t>(data->get_long_value()) & 0xFFFFFFu;
+    }
+  }
+  return config;
+}
+
+}  // namespace plothost

@@ -1,0 +1,161 @@
+#include "host/plothost/plugin.h"
+
+#include <hcreg/hcreg.h>
+#include <pm/pm_object.h>
+#include <zerna_build_config.h>
+
+#include <new>
+#include <system_error>
+
+#include "host/plothost/text.h"
+
+namespace plothost {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The decorated names the host looks up.
+constexpr const char* kFactoryConstructor = "_ZN31VT_RASTER_Plotter_Class_FactoryC1Ev";
+constexpr const char* kFactoryDestructor = "_ZN31VT_RASTER_Plotter_Class_FactoryD1Ev";
+constexpr const char* kCreateDefinition =
+    "_ZNK31VT_RASTER_Plotter_Class_Factory28VD_Create_Plotter_DefinitionE16VT_Smart_PointerI16VT_Error_HandlerE";
+constexpr const char* kCreateCapsLoader =
+    "_ZNK31VT_RASTER_Plotter_Class_Factory21VD_Create_Caps_LoaderE16VT_Smart_PointerI16VT_Error_HandlerE";
+constexpr const char* kCreateDevice = "VD_Create_Plotter_Device";
+
+// Texts of the host libraries' own message ids (they carry no resource module).
+const char* host_message_text(int id) {
+  switch (id) {
+    case VT_Host_Message_No_Memory:
+      return "Not enough memory";
+    case PM_Message_Bad_Argument:
+      return "Property file: bad argument";
+    case PM_Message_Cannot_Open:
+      return "Property file cannot be opened";
+    case PM_Message_Malformed:
+      return "Property file is malformed";
+    case PM_Message_Bad_Description:
+      return "Printer description file does not describe a plotter";
+    default:
+      return "";
+  }
+}
+
+std::string text_or_empty(const wchar_t* text) { return text ? narrow(text) : std::string(); }
+
+}  // namespace
+
+fs::path default_plugin_file() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path bin = ec ? fs::current_path() : exe.parent_path();
+  return bin.parent_path() / "plugins" / PLOTHOST_PLUGIN_NAME;
+}
+
+Plugin_Error to_plugin_error(const VT_Exception& error) {
+  Plugin_Error::Details details;
+  details.message_id = error.message_id();
+  details.severe = error.kind() == 4;
+  if (error.resource_module() != nullptr) {
+    wchar_t text[4096] = {};
+    if (LoadStringW(error.resource_module(), static_cast<UINT>(error.message_id()), text, 4096) > 0) {
+      details.message = narrow(text);
+    }
+  } else {
+    details.message = host_message_text(error.message_id());
+  }
+  details.location = error.location() ? text_or_empty(error.location()) : text_or_empty(nullptr);
+  if (details.location.empty() && error.narrow_location()) details.location = error.narrow_location();
+  details.detail = text_or_empty(error.detail());
+  details.revision = text_or_empty(error.revision());
+  for (int i = 0; i < error.trace_count(); ++i) {
+    if (const wchar_t* entry = error.trace(i)) details.trace.push_back(narrow(entry));
+  }
+  return Plugin_Error(std::move(details));
+}
+
+template <class F>
+F Plugin::find(const char* name) const {
+  const FARPROC address = GetProcAddress(module_, name);
+  if (!address) {
+    throw Host_Error("the plug-in " + file_.string() + " does not export " + name);
+  }
+  // Through the generic function pointer, as a host does with an exported address.
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(address));
+}
+
+Plugin::Plugin(const fs::path& plugin_file) : file_(fs::absolute(plugin_file)) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file_, ec)) {
+    throw Host_Error("no plug-in at " + file_.string());
+  }
+  module_ = LoadLibraryW(windows_path(file_).c_str());
+  if (!module_) {
+    std::string why = zwin::last_load_error();
+    if (why.empty()) why = "its start-up failed (error " + std::to_string(GetLastError()) + ")";
+    throw Host_Error("cannot load the plug-in " + file_.string() + ": " + why);
+  }
+  try {
+    const auto construct = find<Constructor>(kFactoryConstructor);
+    destroy_factory_ = find<Destructor>(kFactoryDestructor);
+    create_definition_ = find<Create_Definition>(kCreateDefinition);
+    create_caps_loader_ = find<Create_Caps_Loader>(kCreateCapsLoader);
+    create_device_ = find<Create_Device>(kCreateDevice);
+    guard([&] { construct(factory_room_); });
+    factory_made_ = true;
+  } catch (...) {
+    FreeLibrary(module_);
+    throw;
+  }
+}
+
+Plugin::~Plugin() {
+  if (factory_made_) destroy_factory_(factory_room_);
+  FreeLibrary(module_);
+}
+
+const VT_Plotter_Class_Factory& Plugin::factory() const {
+  return *std::launder(reinterpret_cast<const VT_Plotter_Class_Factory*>(factory_room_));
+}
+
+fs::path Plugin::description_folder() const {
+  const fs::path folder = file_.parent_path();
+  if constexpr (zerna::kHostVersion == 10) {
+    return folder;
+  }
+  const std::string language = narrow(GetLanguage());
+  return language.empty() ? folder : folder / language;
+}
+
+fs::path Plugin::description_file(const std::string& model) const {
+  if (model.empty() || model.find_first_of("/\\") != std::string::npos || model == "." || model == "..") {
+    throw Host_Error("'" + model + "' is not a model name (a description file name without .DRC)");
+  }
+  const fs::path file = description_folder() / (model + ".DRC");
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    throw Host_Error("no description file for model " + model + " (looked for " + file.string() + ")");
+  }
+  return file;
+}
+
+std::unique_ptr<VT_Plotter_Definition> Plugin::create_definition(VT_Smart_Pointer<VT_Error_Handler> handler) const {
+  std::unique_ptr<VT_Plotter_Definition> definition(
+      guard([&] { return create_definition_(&factory(), std::move(handler)); }));
+  if (!definition) throw Host_Error("the plug-in made no plotter definition");
+  return definition;
+}
+
+std::unique_ptr<VT_Caps_Loader> Plugin::create_caps_loader(VT_Smart_Pointer<VT_Error_Handler> handler) const {
+  std::unique_ptr<VT_Caps_Loader> loader(guard([&] { return create_caps_loader_(&factory(), std::move(handler)); }));
+  if (!loader) throw Host_Error("the plug-in made no capabilities loader");
+  return loader;
+}
+
+std::unique_ptr<VT_Plotter_Device_Data> Plugin::create_device() const {
+  std::unique_ptr<VT_Plotter_Device_Data> device(guard([&] { return create_device_(); }));
+  if (!device) throw Host_Error("the plug-in made no plotter device");
+  return device;
+}
+
+}  // namespace plothost

@@ -1,0 +1,622 @@
+// Stand-in of the printer output module Z_KQRT31.DLL. It checks every record the device hands it,
+// keeps each job's call order, and writes the printer data stream of docs/printer-stream.md
+// through the data-write callback during the call that produces the data.
+//
+// Result codes: 0 success; -2 a call the job's state does not allow; -4 memory could not be had;
+// -5 a handle that is not a live job; -10 a record or argument that fails its checks; -15 the
+// data-write callback did not answer 1. ZERNA_OUTPUT_FAULT (fault_setting.h) injects others.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "device/output_records.h"
+#include "modules/output/fault_setting.h"
+#include "modules/output/printer_stream_format.h"
+#include "modules/output/row_coder.h"
+
+namespace output_module {
+namespace {
+
+namespace fmt = printer_stream_format;
+
+// Longest texts the module accepts, in bytes without the terminator.
+constexpr std::size_t kMaxPath = 1023;
+constexpr std::size_t kMaxUserName = 62;
+constexpr std::size_t kMaxDocumentName = 126;
+constexpr std::size_t kMaxComputerName = 32;
+constexpr std::size_t kMaxDriverName = 63;
+constexpr std::size_t kMaxSystemVersion = 31;
+
+// Thrown inside an entry point to answer a result code; never crosses the C boundary.
+struct Answer {
+  int32_t code;
+};
+
+[[noreturn]] void fail(int32_t code) { throw Answer{code}; }
+
+void require(bool ok) {
+  if (!ok) {
+    fail(kOutputUnidentified);
+  }
+}
+
+// Length of a text that must be present and end within `limit` bytes.
+std::size_t checked_text(const char* text, std::size_t limit) {
+  require(text != nullptr);
+  const std::size_t n = strnlen(text, limit + 1);
+  require(n <= limit);
+  return n;
+}
+
+// A text with its stated length, which must be its real length.
+void check_counted_text(const char* text, int32_t length, std::size_t limit) {
+  require(length >= 0 && checked_text(text, limit) == static_cast<std::size_t>(length));
+}
+
+bool all_zero(const void* bytes, std::size_t n) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- Building blocks -------------------------------------------------------------------------
+
+// Appends blocks to a byte buffer that grows but never shrinks, so a job allocates only while
+// its bands get larger.
+class Block_Buffer {
+ public:
+  void clear() { used_ = 0; }
+  const uint8_t* data() const { return bytes_.data(); }
+  std::size_t size() const { return used_; }
+
+  // Room for `n` more bytes; returns where they go.
+  uint8_t* reserve(std::size_t n) {
+    if (bytes_.size() - used_ < n) {
+      bytes_.resize(used_ + n);
+    }
+    return bytes_.data() + used_;
+  }
+  void commit(std::size_t n) { used_ += n; }
+
+  void put(const void* p, std::size_t n) {
+    std::memcpy(reserve(n), p, n);
+    commit(n);
+  }
+  void put_u8(uint8_t v) { put(&v, 1); }
+  void put_u16(uint16_t v) { put(&v, 2); }
+  void put_u32(uint32_t v) { put(&v, 4); }
+  void put_u64(uint64_t v) { put(&v, 8); }
+
+  // Starts a block; returns the position of its length field for end_block.
+  std::size_t begin_block(const char (&tag)[5]) {
+    put(tag, fmt::kTagSize);
+    const std::size_t at = used_;
+    put_u32(0);
+    return at;
+  }
+  void end_block(std::size_t lengthAt) {
+    const auto length = static_cast<uint32_t>(used_ - lengthAt - 4);
+    std::memcpy(bytes_.data() + lengthAt, &length, 4);
+  }
+
+  void entry_integer(const char* name, int64_t v) {
+    entry_head(fmt::kEntryInteger, name);
+    put_u64(static_cast<uint64_t>(v));
+  }
+  void entry_flags(const char* name, uint64_t v) {
+    entry_head(fmt::kEntryFlags, name);
+    put_u64(v);
+  }
+  void entry_text(const char* name, const char* text, std::size_t n) {
+    entry_head(fmt::kEntryText, name);
+    put_u32(static_cast<uint32_t>(n));
+    put(text, n);
+  }
+
+ private:
+  void entry_head(fmt::Entry_Kind kind, const char* name) {
+    const std::size_t n = std::strlen(name);
+    put_u8(kind);
+    put_u8(static_cast<uint8_t>(n));
+    put(name, n);
+  }
+
+  std::vector<uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
+
+// One record field as a stream entry: its name, where it lies and how wide it is.
+struct Field {
+  const char* name;
+  std::size_t offset;
+  std::size_t size;  // 2, 4 or 8 bytes
+  fmt::Entry_Kind kind;
+};
+#define FIELD(record, member, name, kind) Field{name, offsetof(record, member), sizeof(record::member), kind}
+constexpr auto I = fmt::kEntryInteger;
+constexpr auto F = fmt::kEntryFlags;
+
+void put_fields(Block_Buffer& out, const void* record, std::initializer_list<Field> fields) {
+  const auto* base = static_cast<const uint8_t*>(record);
+  for (const Field& f : fields) {
+    if (f.kind == fmt::kEntryFlags) {
+      uint64_t v = 0;
+      std::memcpy(&v, base + f.offset, f.size);
+      out.entry_flags(f.name, v);
+    } else if (f.size == 2) {
+      int16_t v;
+      std::memcpy(&v, base + f.offset, 2);
+      out.entry_integer(f.name, v);
+    } else if (f.size == 4) {
+      int32_t v;
+      std::memcpy(&v, base + f.offset, 4);
+      out.entry_integer(f.name, v);
+    } else {
+      int64_t v;
+      std::memcpy(&v, base + f.offset, 8);
+      out.entry_integer(f.name, v);
+    }
+  }
+}
+
+// Every value the device sets in the job's records, in record order.
+void put_job_records(Block_Buffer& out, const Raster_Job_Info& info, const Raster_Module_Paths& paths) {
+  using J = Raster_Job_Info;
+  put_fields(out, &info, {
+      FIELD(J, leadCode, "info.lead_code", I),
+      FIELD(J, modeC1, "info.mode_c1", I),
+      FIELD(J, colorFlag, "info.color_flag", I),
+      FIELD(J, modeC4, "info.mode_c4", I),
+      FIELD(J, modeC5, "info.mode_c5", I),
+      FIELD(J, modeC6, "info.mode_c6", I),
+      FIELD(J, modeC7, "info.mode_c7", I),
+      FIELD(J, paperWidth, "info.paper_width", I),
+      FIELD(J, paperHeight, "info.paper_height", I),
+      FIELD(J, printableWidth, "info.printable_width", I),
+      FIELD(J, printableHeight, "info.printable_height", I),
+      FIELD(J, printableWidth2, "info.printable_width_2", I),
+      FIELD(J, printableHeight2, "info.printable_height_2", I),
+      FIELD(J, reserved52, "info.reserved_52", I),
+      FIELD(J, feedMargin, "info.feed_margin", I),
+      FIELD(J, mediaType, "info.media_type", I),
+      FIELD(J, modeC9, "info.mode_c9", I),
+      FIELD(J, reserved68, "info.reserved_68", I),
+      FIELD(J, printFlags, "info.print_flags", F),
+      FIELD(J, feedFlags, "info.feed_flags", F),
+      FIELD(J, reserved80, "info.reserved_80", I),
+      FIELD(J, sourceCode, "info.source_code", I),
+      FIELD(J, paperCode, "info.paper_code", I),
+      FIELD(J, reserved92, "info.reserved_92", F),
+      FIELD(J, reserved96, "info.reserved_96", I),
+      FIELD(J, modeC3, "info.mode_c3", I),
+  });
+  out.entry_integer("info.borderless_record", info.borderless != nullptr ? 1 : 0);
+  put_fields(out, &info, {
+      FIELD(J, borderlessMargin, "info.borderless_margin", I),
+      FIELD(J, reserved128, "info.reserved_128", I),
+      FIELD(J, reserved152, "info.reserved_152", I),
+      FIELD(J, reserved160, "info.reserved_160", I),
+      FIELD(J, reserved168, "info.reserved_168", I),
+      FIELD(J, reserved176, "info.reserved_176", I),
+  });
+  out.entry_text("info.module_path", info.modulePath, std::strlen(info.modulePath));
+
+  if (info.borderless != nullptr) {
+    using B = Raster_Borderless_Record;
+    put_fields(out, info.borderless, {
+        FIELD(B, value, "borderless.value", F),
+        FIELD(B, reserved8, "borderless.reserved_8", I),
+    });
+  }
+
+  using A = Raster_Adjustment;
+  put_fields(out, info.adjustment, {
+      FIELD(A, leadCode, "adjustment.lead_code", I),
+      FIELD(A, version, "adjustment.version", I),
+      FIELD(A, inkDensity, "adjustment.ink_density", I),
+      FIELD(A, feedOffset, "adjustment.feed_offset", I),
+      FIELD(A, pathDelayTime, "adjustment.path_delay_time", I),
+      FIELD(A, paperThick, "adjustment.paper_thick", I),
+      FIELD(A, suction, "adjustment.suction", I),
+      FIELD(A, pageDryingTime, "adjustment.page_drying_time", I),
+      FIELD(A, platenGap, "adjustment.platen_gap", I),
+      FIELD(A, reserved30, "adjustment.reserved_30", I),
+      FIELD(A, rollTension, "adjustment.roll_tension", I),
+  });
+
+  using H = Raster_Job_Header;
+  const Raster_Job_Header& h = *info.header;
+  put_fields(out, &h, {
+      FIELD(H, leadCode, "header.lead_code", I),
+      FIELD(H, color4Reserved, "header.color4_reserved", I),
+      FIELD(H, reserved16, "header.reserved_16", I),
+  });
+  out.entry_text("header.user_name", h.userName, static_cast<std::size_t>(h.userNameLength));
+  out.entry_integer("header.user_name_length", h.userNameLength);
+  out.entry_text("header.document_name", h.documentName, static_cast<std::size_t>(h.documentNameLength));
+  out.entry_integer("header.document_name_length", h.documentNameLength);
+  out.entry_text("header.computer_name", h.computerName, static_cast<std::size_t>(h.computerNameLength));
+  out.entry_integer("header.computer_name_length", h.computerNameLength);
+  put_fields(out, &h, {FIELD(H, reserved68, "header.reserved_68", I)});
+  out.entry_text("header.driver_name", h.driverName, static_cast<std::size_t>(h.driverNameLength));
+  out.entry_integer("header.driver_name_length", h.driverNameLength);
+  out.entry_text("header.system_version", h.systemVersion, static_cast<std::size_t>(h.systemVersionLength));
+  out.entry_integer("header.system_version_length", h.systemVersionLength);
+
+  using P = Raster_Module_Paths;
+  out.entry_text("paths.qvb_module", paths.qvbModule, std::strlen(paths.qvbModule));
+  out.entry_text("paths.lpn_module", paths.lpnModule, std::strlen(paths.lpnModule));
+  out.entry_text("paths.color_module", paths.colorModules[0], std::strlen(paths.colorModules[0]));
+  put_fields(out, &paths, {FIELD(P, reserved24, "paths.reserved_24", I)});
+  out.entry_integer("paths.write_callback", 1);
+  put_fields(out, &paths, {FIELD(P, reserved40, "paths.reserved_40", I)});
+}
+
+void put_page_records(Block_Buffer& out, const Raster_Page_Info& page) {
+  using G = Raster_Page_Info;
+  put_fields(out, &page, {
+      FIELD(G, leadCode, "lead_code", I),
+      FIELD(G, quality, "quality", I),
+      FIELD(G, reserved8, "reserved_8", I),
+      FIELD(G, reserved12, "reserved_12", I),
+      FIELD(G, reserved16, "reserved_16", I),
+      Field{"reserved_20", offsetof(G, reserved20) + 0, 4, I},
+      Field{"reserved_24", offsetof(G, reserved20) + 4, 4, I},
+      Field{"reserved_28", offsetof(G, reserved20) + 8, 4, I},
+      Field{"reserved_32", offsetof(G, reserved20) + 12, 4, I},
+      Field{"reserved_36", offsetof(G, reserved20) + 16, 4, I},
+      FIELD(G, gamma, "gamma", I),
+      FIELD(G, reserved44, "reserved_44", I),
+      Field{"reserved_48", offsetof(G, reserved48) + 0, 4, I},
+      Field{"reserved_52", offsetof(G, reserved48) + 4, 4, I},
+      Field{"reserved_56", offsetof(G, reserved48) + 8, 4, I},
+      Field{"reserved_60", offsetof(G, reserved48) + 12, 4, I},
+      Field{"reserved_64", offsetof(G, reserved48) + 16, 4, I},
+      Field{"reserved_68", offsetof(G, reserved48) + 20, 4, I},
+      Field{"reserved_72", offsetof(G, reserved48) + 24, 4, I},
+      Field{"reserved_76", offsetof(G, reserved48) + 28, 4, I},
+      Field{"reserved_80", offsetof(G, reserved48) + 32, 4, I},
+      Field{"reserved_84", offsetof(G, reserved48) + 36, 4, I},
+  });
+  out.entry_integer("mono_gamma_record", page.monoGamma != nullptr ? 1 : 0);
+  if (page.monoGamma != nullptr) {
+    using M = Raster_Mono_Gamma;
+    put_fields(out, page.monoGamma, {
+        FIELD(M, leadValue, "mono_gamma.lead_value", I),
+        FIELD(M, reserved4, "mono_gamma.reserved_4", I),
+        FIELD(M, reserved8, "mono_gamma.reserved_8", I),
+        FIELD(M, gamma, "mono_gamma.gamma", I),
+        Field{"mono_gamma.reserved_16", offsetof(M, reserved16) + 0, 4, I},
+        Field{"mono_gamma.reserved_20", offsetof(M, reserved16) + 4, 4, I},
+        Field{"mono_gamma.reserved_24", offsetof(M, reserved16) + 8, 4, I},
+        Field{"mono_gamma.reserved_28", offsetof(M, reserved16) + 12, 4, I},
+        Field{"mono_gamma.reserved_32", offsetof(M, reserved16) + 16, 4, I},
+        Field{"mono_gamma.reserved_36", offsetof(M, reserved16) + 20, 4, I},
+    });
+  }
+}
+#undef FIELD
+
+// ---- Jobs ------------------------------------------------------------------------------------
+
+struct Job {
+  Raster_Write_Callback write = nullptr;
+  std::optional<Fault> fault;
+  uint32_t calls[static_cast<std::size_t>(Entry_Point::Count)] = {};
+
+  bool pageOpen = false;
+  bool bandsClosed = false;  // a one-row band ended the page's bands
+  uint32_t pages = 0;        // pages begun
+  int32_t nextRow = 0;       // top of the next band
+  int32_t pageWidth = 0;     // 0 until the page's first band
+
+  Block_Buffer out;
+  std::vector<uint8_t> white;  // one white row of pageWidth pixels
+  bool inCallback = false;     // the job's output is being handed over
+};
+
+// Live jobs. A handle is a Job address, but it is looked up here before it is used.
+std::vector<std::unique_ptr<Job>>& live_jobs() {
+  static std::vector<std::unique_ptr<Job>> jobs;
+  return jobs;
+}
+
+// The live job behind a handle. A call for a job whose output the callback is receiving (the
+// callback calling back in) is out of order.
+Job& find_job(void* handle) {
+  for (const auto& job : live_jobs()) {
+    if (job.get() == handle) {
+      if (job->inCallback) {
+        fail(kOutputProcedureViolation);
+      }
+      return *job;
+    }
+  }
+  fail(kOutputBadHandle);
+}
+
+void destroy_job(Job& job) {
+  auto& jobs = live_jobs();
+  for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+    if (it->get() == &job) {
+      jobs.erase(it);
+      return;
+    }
+  }
+}
+
+// Counts a call that passed its checks; true when the fault setting picks it.
+bool fault_hits(Job& job, Entry_Point entry) {
+  const uint32_t n = ++job.calls[static_cast<std::size_t>(entry)];
+  return job.fault && job.fault->entry == entry && job.fault->occurrence == n;
+}
+
+// Answers the injected result code when the setting picks this call and asks for one.
+void maybe_inject_result(Job& job, Entry_Point entry, bool& shortWrite) {
+  shortWrite = false;
+  if (fault_hits(job, entry)) {
+    if (!job.fault->shortWrite) {
+      fail(job.fault->result);
+    }
+    shortWrite = true;
+  }
+}
+
+// Hands the buffered blocks to the device, cut short when the fault setting asks for it.
+void flush(Job& job, void* handle, bool shortWrite) {
+  std::size_t n = job.out.size();
+  if (shortWrite) {
+    n = n / 2;
+  }
+  struct In_Callback {
+    bool& flag;
+    explicit In_Callback(bool& f) : flag(f) { flag = true; }
+    ~In_Callback() { flag = false; }
+  } during(job.inCallback);
+  const int32_t answer = job.write(handle, job.out.data(), static_cast<uint32_t>(n));
+  job.out.clear();
+  if (answer != 1) {
+    fail(kOutputSpoolerError);
+  }
+}
+
+void end_page(Job& job) {
+  const std::size_t at = job.out.begin_block(fmt::kEndPageTag);
+  job.out.put_u32(job.pages);
+  job.out.put_u32(static_cast<uint32_t>(job.nextRow));
+  job.out.end_block(at);
+  job.pageOpen = false;
+}
+
+// Runs an entry point body; turns answers and exceptions into result codes.
+template <typename Body>
+int32_t guarded(Body&& body) {
+  try {
+    body();
+    return kOutputOk;
+  } catch (const Answer& answer) {
+    return answer.code;
+  } catch (const std::bad_alloc&) {
+    return kOutputMemoryWriteFailed;
+  } catch (...) {
+    return kOutputUnidentified;
+  }
+}
+
+void check_job_records(const Raster_Job_Info* info, const Raster_Module_Paths* paths) {
+  require(info != nullptr && paths != nullptr);
+  require(info->leadCode == 8);
+  checked_text(info->modulePath, kMaxPath);
+
+  const Raster_Adjustment* adjustment = info->adjustment;
+  require(adjustment != nullptr && adjustment->leadCode == 3);
+
+  const Raster_Job_Header* h = info->header;
+  require(h != nullptr && h->leadCode == 3);
+  check_counted_text(h->userName, h->userNameLength, kMaxUserName);
+  check_counted_text(h->documentName, h->documentNameLength, kMaxDocumentName);
+  check_counted_text(h->computerName, h->computerNameLength, kMaxComputerName);
+  check_counted_text(h->driverName, h->driverNameLength, kMaxDriverName);
+  check_counted_text(h->systemVersion, h->systemVersionLength, kMaxSystemVersion);
+
+  checked_text(paths->qvbModule, kMaxPath);
+  checked_text(paths->lpnModule, kMaxPath);
+  require(paths->colorModules != nullptr);
+  checked_text(paths->colorModules[0], kMaxPath);
+  require(paths->colorModules[1] == nullptr);
+  require(paths->writeData != nullptr);
+}
+
+void check_band(const Job& job, const Raster_Band_Info* info, const Raster_Band_Data* data, const void* reserved,
+                const Raster_Band_Rect* rect, const void* trailer) {
+  require(info != nullptr && data != nullptr && rect != nullptr && trailer != nullptr && reserved == nullptr);
+  require(all_zero(info->reserved0, sizeof info->reserved0));
+  require(info->width > 0 && static_cast<uint32_t>(info->width) <= fmt::kMaxBandWidth);
+  require(info->rows == 1 || info->rows == 2);
+  require(job.pageWidth == 0 || info->width == job.pageWidth);
+  require(data->rows != nullptr && data->bytesPerRow == info->width * 4);
+  require(rect->left == 0 && rect->right == info->width);
+  require(rect->top == job.nextRow && rect->top <= INT32_MAX - info->rows && rect->bottom == rect->top + info->rows);
+  require(all_zero(trailer, kBandTrailerSize));
+}
+
+}  // namespace
+}  // namespace output_module
+
+using namespace output_module;
+
+#define OUTPUT_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Starts a job: checks the records, writes the job block and hands out the job's handle.
+// On failure *job stays null.
+OUTPUT_MODULE_EXPORT int32_t InitJob(void** job, const Raster_Job_Info* info, const Raster_Module_Paths* paths) {
+  return guarded([&] {
+    require(job != nullptr);
+    *job = nullptr;
+    check_job_records(info, paths);
+
+    auto created = std::make_unique<Job>();
+    created->write = paths->writeData;
+    created->fault = read_fault_setting();
+    bool shortWrite = false;
+    maybe_inject_result(*created, Entry_Point::InitJob, shortWrite);
+
+    Job& j = *created;
+    live_jobs().push_back(std::move(created));
+    try {
+      const std::size_t at = j.out.begin_block(fmt::kJobTag);
+      j.out.put_u16(fmt::kFormatVersion);
+      j.out.put_u16(0);
+      put_job_records(j.out, *info, *paths);
+      j.out.end_block(at);
+      flush(j, &j, shortWrite);
+    } catch (...) {
+      destroy_job(j);
+      throw;
+    }
+    *job = &j;
+  });
+}
+
+// Starts a page of the job: writes the page block.
+OUTPUT_MODULE_EXPORT int32_t InitPage(void* job, const Raster_Page_Info* page) {
+  return guarded([&] {
+    Job& j = find_job(job);
+    if (j.pageOpen) {
+      fail(kOutputProcedureViolation);
+    }
+    require(page != nullptr && page->leadCode == 3);
+    bool shortWrite = false;
+    maybe_inject_result(j, Entry_Point::InitPage, shortWrite);
+
+    ++j.pages;
+    j.pageOpen = true;
+    j.bandsClosed = false;
+    j.nextRow = 0;
+    j.pageWidth = 0;
+    const std::size_t at = j.out.begin_block(fmt::kPageTag);
+    j.out.put_u32(j.pages);
+    put_page_records(j.out, *page);
+    j.out.end_block(at);
+    flush(j, job, shortWrite);
+  });
+}
+
+// Takes one band of one or two rows: checks its geometry and writes it run-length coded.
+OUTPUT_MODULE_EXPORT int32_t BandOut(void* job, const Raster_Band_Info* info, const Raster_Band_Data* data,
+                                     void* reserved, const Raster_Band_Rect* rect, const void* trailer) {
+  return guarded([&] {
+    Job& j = find_job(job);
+    if (!j.pageOpen || j.bandsClosed) {
+      fail(kOutputProcedureViolation);
+    }
+    check_band(j, info, data, reserved, rect, trailer);
+    bool shortWrite = false;
+    maybe_inject_result(j, Entry_Point::BandOut, shortWrite);
+
+    const auto width = static_cast<uint32_t>(info->width);
+    if (j.white.size() != std::size_t{width} * 4) {
+      j.white.assign(std::size_t{width} * 4, 0xFF);
+      for (std::size_t i = 3; i < j.white.size(); i += 4) {
+        j.white[i] = 0;
+      }
+    }
+    const std::size_t at = j.out.begin_block(fmt::kBandTag);
+    j.out.put_u32(static_cast<uint32_t>(rect->top));
+    j.out.put_u32(static_cast<uint32_t>(info->rows));
+    j.out.put_u32(width);
+    for (int32_t r = 0; r < info->rows; ++r) {
+      uint8_t* dst = j.out.reserve(fmt::max_coded_row(width));
+      const std::size_t n = code_row(data->rows + std::size_t(r) * std::size_t(data->bytesPerRow), width,
+                                     j.white.data(), dst);
+      if (n == 0) {
+        j.out.clear();
+        fail(kOutputUnidentified);  // a pixel's fourth byte is not 0
+      }
+      j.out.commit(n);
+    }
+    j.out.end_block(at);
+
+    j.pageWidth = info->width;
+    j.nextRow = rect->bottom;
+    j.bandsClosed = info->rows == 1;
+    flush(j, job, shortWrite);
+  });
+}
+
+// Ends the open page: writes the end-of-page block.
+OUTPUT_MODULE_EXPORT int32_t TerminatePage(void* job) {
+  return guarded([&] {
+    Job& j = find_job(job);
+    if (!j.pageOpen) {
+      fail(kOutputProcedureViolation);
+    }
+    bool shortWrite = false;
+    maybe_inject_result(j, Entry_Point::TerminatePage, shortWrite);
+    end_page(j);
+    flush(j, job, shortWrite);
+  });
+}
+
+// Ends the job and releases its handle in every case. A page still open is ended first and the
+// call answers -2. An injected result code releases the job without writing anything.
+OUTPUT_MODULE_EXPORT int32_t DestroyJob(void* job) {
+  return guarded([&] {
+    Job& j = find_job(job);
+    const bool hit = fault_hits(j, Entry_Point::DestroyJob);
+    if (hit && !j.fault->shortWrite) {
+      const int32_t injected = j.fault->result;
+      destroy_job(j);
+      fail(injected);
+    }
+    const bool pageWasOpen = j.pageOpen;
+    if (pageWasOpen) {
+      end_page(j);
+    }
+    const std::size_t at = j.out.begin_block(fmt::kEndJobTag);
+    j.out.put_u32(j.pages);
+    j.out.end_block(at);
+    try {
+      flush(j, job, hit);
+    } catch (...) {
+      destroy_job(j);
+      throw;
+    }
+    destroy_job(j);
+    if (pageWasOpen) {
+      fail(kOutputProcedureViolation);
+    }
+  });
+}
+
+// Returns the job to the state after InitJob: an open page is ended as TerminatePage ends it.
+// The device never calls it.
+OUTPUT_MODULE_EXPORT int32_t ResetJob(void* job) {
+  return guarded([&] {
+    Job& j = find_job(job);
+    if (j.pageOpen) {
+      end_page(j);
+      flush(j, job, false);
+    }
+  });
+}
+
+// The same as TerminatePage. The device never calls it.
+OUTPUT_MODULE_EXPORT int32_t TerminatePageEx(void* job) { return TerminatePage(job); }
+
+static_assert(std::is_same_v<decltype(&InitJob), Raster_InitJob_Proc>);
+static_assert(std::is_same_v<decltype(&InitPage), Raster_InitPage_Proc>);
+static_assert(std::is_same_v<decltype(&BandOut), Raster_BandOut_Proc>);
+static_assert(std::is_same_v<decltype(&TerminatePage), Raster_TerminatePage_Proc>);
+static_assert(std::is_same_v<decltype(&DestroyJob), Raster_DestroyJob_Proc>);
+static_assert(std::is_same_v<decltype(&ResetJob), Raster_ResetJob_Proc>);
+static_assert(std::is_same_v<decltype(&TerminatePageEx), Raster_TerminatePageEx_Proc>);

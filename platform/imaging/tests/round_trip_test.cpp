@@ -1,0 +1,133 @@
+// Round trips through put1/put8/put32/putRow and the row reader, compared byte for byte with a
+// plain dense image that applies the same rules pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <ovaq/image.h>
+
+#include "dense_reference.h"
+#include "test_support.h"
+
+namespace {
+
+using ovaq_test::DenseReference;
+using ovaq_test::Depth;
+
+struct RoundTripCase {
+  Depth depth;
+  int32_t tileKind;
+  int32_t width, height;
+};
+
+std::string caseName(const testing::TestParamInfo<RoundTripCase>& info) {
+  std::string name = std::string(info.param.depth.name) + "_kind" + std::to_string(info.param.tileKind);
+  for (char& c : name) {
+    if (c == '-') {
+      c = '_';
+    }
+  }
+  return name;
+}
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.depth.name << " " << c.width << " x " << c.height << ", tile kind " << c.tileKind;
+}
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+// The whole image, and regions at uneven origins, read as the reference reads them.
+void expectSameRows(Ovaq::Image& image, const DenseReference& reference, std::mt19937& random) {
+  const int32_t w = reference.width(), h = reference.height();
+  std::vector<uint8_t> expected;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto row = reference.row(y, 0, w);
+    expected.insert(expected.end(), row.begin(), row.end());
+  }
+  ASSERT_EQ(ovaq_test::readAll(image), expected) << "whole image";
+  for (int i = 0; i < 20; ++i) {
+    const int32_t x = static_cast<int32_t>(random() % w), y = static_cast<int32_t>(random() % h);
+    const int32_t rw = 1 + static_cast<int32_t>(random() % (w - x)), rh = 1 + static_cast<int32_t>(random() % (h - y));
+    std::vector<uint8_t> region;
+    for (int32_t r = y; r < y + rh; ++r) {
+      const auto row = reference.row(r, x, rw);
+      region.insert(region.end(), row.begin(), row.end());
+    }
+    ASSERT_EQ(ovaq_test::readRegion(image, {x, y}, {rw, rh}), region)
+        << "region at " << x << "," << y << " of " << rw << " x " << rh;
+  }
+}
+
+TEST_P(RoundTrip, RandomWritesReadBackAsTheDenseReference) {
+  const RoundTripCase& c = GetParam();
+  auto image = ovaq_test::makeImage(c.depth, c.width, c.height, c.tileKind);
+  ASSERT_TRUE(image->isValid());
+  auto context = ovaq_test::makeContext(*image);
+  ASSERT_NE(context, nullptr);
+  DenseReference reference(c.width, c.height, c.depth.type, 0);
+  std::mt19937 random(1234);
+  std::vector<uint8_t> data(static_cast<size_t>(c.width + 64) * 4);
+
+  for (int round = 0; round < 3; ++round) {
+    for (int op = 0; op < 3000; ++op) {
+      const int32_t x = static_cast<int32_t>(random() % (c.width + 40)) - 20;
+      const int32_t y = static_cast<int32_t>(random() % (c.height + 10)) - 5;
+      if (random() % 8 != 0) {
+        const uint32_t raw = random() % 3 == 0 ? 0 : static_cast<uint32_t>(random());
+        const uint32_t value = c.depth.type == Ovaq::PixelType::Bit1    ? raw & 1u
+                               : c.depth.type == Ovaq::PixelType::Byte8 ? raw & 0xFFu
+                                                                        : raw;
+        const bool written = ovaq_test::put(*context, c.depth.type, x, y, value);
+        ASSERT_EQ(written, reference.put(x, y, value)) << "put at " << x << "," << y;
+      } else {
+        const int32_t count = static_cast<int32_t>(random() % (c.width + 40));
+        for (uint8_t& b : data) {
+          b = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());
+        }
+        ASSERT_EQ(context->putRow(y, x, count, data.data()), reference.putRow(y, x, count, data.data()))
+            << "putRow at " << x << "," << y << " count " << count;
+      }
+    }
+    expectSameRows(*image, reference, random);
+    if (round == 1) {
+      ASSERT_TRUE(image->clear());
+      reference.clear(0);
+      expectSameRows(*image, reference, random);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, RoundTrip,
+    testing::Values(RoundTripCase{ovaq_test::kDepths[0], 3, 1300, 70}, RoundTripCase{ovaq_test::kDepths[0], 5, 4200, 70},
+                    RoundTripCase{ovaq_test::kDepths[1], 3, 301, 70}, RoundTripCase{ovaq_test::kDepths[1], 5, 600, 130},
+                    RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130}),
+    caseName);
+
+TEST(RoundTrip, OneBitRowsKeepTheirBitsAtEveryAlignment) {
+  // A run of alternating bytes written at each of 16 columns, crossing a tile edge, read back
+  // through readers at each of 8 origins.
+  auto image = ovaq_test::makeImage(ovaq_test::kDepths[0], 1100, 16, 3);  // tiles 512 pixels wide
+  auto context = ovaq_test::makeContext(*image);
+  DenseReference reference(1100, 16, Ovaq::PixelType::Bit1, 0);
+  const std::vector<uint8_t> bits = {0xA5, 0x3C, 0xFF, 0x01, 0x80, 0x7E, 0xC3, 0x99, 0x42, 0x5F};  // 80 bits
+  for (int32_t row = 0; row < 16; ++row) {
+    const int32_t column = 500 + row;
+    const int32_t count = 60 + row;
+    ASSERT_EQ(context->putRow(row, column, count, bits.data()), count);
+    reference.putRow(row, column, count, bits.data());
+  }
+  for (int32_t x = 495; x < 503; ++x) {
+    std::vector<uint8_t> expected;
+    for (int32_t row = 0; row < 16; ++row) {
+      const auto r = reference.row(row, x, 90);
+      expected.insert(expected.end(), r.begin(), r.end());
+    }
+    EXPECT_EQ(ovaq_test::readRegion(*image, {x, 0}, {90, 16}), expected) << "reader origin " << x;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Everything of the host's plotter configuration library.
+#pragma once
+
+#include "vt_class_factory.h"
+#include "vt_custom.h"
+#include "vt_error_handler.h"
+#include "vt_exception.h"
+#include "vt_fault.h"
+#include "vt_forward.h"
+#include "vt_media.h"
+#include "vt_meta.h"
+#include "vt_named.h"
+#include "vt_object.h"
+#include "vt_object_list.h"
+#include "vt_pens.h"
+#include "vt_plotter_caps.h"
+#include "vt_plotter_definition.h"
+#include "vt_plotter_io.h"
+#include "vt_rescolormem.h"
+#include "vt_shoebox.h"
+#include "vt_smart_pointer.h"
+#include "vt_string.h"

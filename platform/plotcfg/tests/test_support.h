@@ -1,0 +1,60 @@
+// Helpers shared by the library's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <plotcfg/vt_fault.h>
+#include <plotcfg/vt_smart_pointer.h>
+
+// Resets injected faults around every test and checks that the test left no reference in the pool.
+class PlotcfgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vt_fault::reset();
+    m_pool_objects = SPMP().object_count();
+  }
+  void TearDown() override {
+    vt_fault::reset();
+    EXPECT_EQ(SPMP().object_count(), m_pool_objects) << "references left in the pool";
+  }
+
+ private:
+  std::size_t m_pool_objects = 0;
+};
+
+// A fresh folder under the system's temporary folder, removed with its content at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+// The bytes of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
+// A wide text as narrow ASCII for failure messages.
+std::string narrow(const wchar_t* text);
+
+// The table index of a virtual operation from its member pointer (the platform's C++ ABI encodes
+// a virtual member pointer as 1 + its byte offset in the table). The destructor takes two entries.
+template <class M>
+long table_entry(M member) {
+  static_assert(sizeof(M) == 2 * sizeof(long));
+  long words[2];
+  std::memcpy(words, &member, sizeof words);
+  return (words[0] - 1) / static_cast<long>(sizeof(void*));
+}
+// Slot number as the host counts it: the deleting destructor is slot 0.
+template <class M>
+long slot_of(M member) {
+  return table_entry(member) - 1;
+}

@@ -1,0 +1,31 @@
+// Inside the Win32 stand-in only: helpers shared by the kernel's source files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace zwin::detail {
+
+// Wide text to the UTF-8 bytes Linux file names are made of (characters that are no Unicode
+// scalar value become U+FFFD), and back (bytes that are no UTF-8 become U+FFFD).
+std::string to_utf8(std::wstring_view text);
+std::wstring from_utf8(std::string_view text);
+
+// The Windows error that stands for an errno value.
+DWORD error_from_errno(int err);
+// ERROR_PATH_NOT_FOUND when the folder of `unix_path` is missing, else ERROR_FILE_NOT_FOUND.
+DWORD not_found_error(const std::string& unix_path);
+
+// A Windows path made absolute and normal: "X:\a\b" (upper-case drive, "\" only, no "." or "..",
+// no trailing "\" except the root "X:\"). nullopt for an empty text or a network path.
+std::optional<std::wstring> full_windows_path(std::wstring_view path);
+// The Unix path of a full Windows path; nullopt when its drive is not mapped.
+std::optional<std::string> unix_of_full(const std::wstring& full);
+
+// Case-insensitive comparison as Windows compares module names.
+bool equal_no_case(std::wstring_view a, std::wstring_view b);
+
+}  // namespace zwin::detail

@@ -1,0 +1,214 @@
+// The user of the headless window system. A test or the host simulator says here what the user does
+// when a dialog of a given template opens, how message boxes, file dialogs and the colour picker
+// are answered, and which display the machine has. Each action sends exactly the messages that the
+// same user action sends on Windows (docs/window-system.md lists them). Observers can read every
+// window's state and are told of dialogs, progress bars and message boxes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "msgbox.h"
+#include "types.h"
+
+namespace zwin {
+
+// ---- What the user does -------------------------------------------------------------------------
+
+struct UserAction {
+  enum class Kind {
+    click,         // mouse click on a button or check box
+    set_check,     // click a check box only when its state differs from `value` (0 or 1)
+    pick,          // open a combo's list, click entry `value` (or the entry `text`), list closes
+    cancel_list,   // open a combo's list and close it again with Escape
+    arrow_select,  // focus a combo and press Up/Down until entry `value` is selected (no close-up)
+    type,          // click into an edit, select its whole text and type `text` key by key
+    append,        // click into an edit after its last character and type `text` key by key
+    drag,          // press on a trackbar's thumb, move it through `path`, release
+    f1,            // press F1 in the window that has the focus
+    enter,         // press Enter (the default push button)
+    escape,        // press Escape (Cancel)
+    run,           // call `code` with the dialog's handle (to look at or change state mid-dialog)
+  };
+  Kind kind = Kind::click;
+  int control = 0;
+  int value = 0;
+  std::wstring text;      // pick: entry text when not empty; type/append: the keys ('\b' = Backspace)
+  std::vector<int> path;  // drag: thumb positions in order
+  std::function<void(HWND)> code;
+
+  // A readable form, e.g. "pick 1002 #3", used in automation messages.
+  std::wstring describe() const;
+};
+
+namespace act {
+UserAction click(int control);
+UserAction set_check(int control, bool checked);
+UserAction pick(int combo, int index);
+UserAction pick(int combo, const std::wstring& entry_text);
+UserAction cancel_list(int combo);
+UserAction arrow_select(int combo, int index);
+UserAction type(int edit, const std::wstring& keys);
+UserAction append(int edit, const std::wstring& keys);
+UserAction drag(int trackbar, int position);
+UserAction drag(int trackbar, std::vector<int> positions);
+UserAction f1();
+UserAction enter();
+UserAction escape();
+UserAction run(std::function<void(HWND)> code);
+}  // namespace act
+
+// Queues what the user does in the next modal dialog made from template `template_id`. Scripts of
+// one template are used in the order queued, one per dialog. When a script is used up and the dialog
+// is still open, or a dialog opens without a script, the dialog is cancelled (WM_COMMAND IDCANCEL,
+// and EndDialog(IDCANCEL) when the dialog ignores it), so nothing ever waits for a user.
+WINAPI_EXPORT void script_dialog(int template_id, std::vector<UserAction> actions);
+
+// ---- Answers of the other dialogs ---------------------------------------------------------------
+
+struct FileDialogAnswer {
+  bool cancel = true;
+  std::wstring path;  // a Windows path ("Z:\\tmp\\x.px_")
+  static FileDialogAnswer choose(std::wstring path) { return {false, std::move(path)}; }
+  static FileDialogAnswer cancelled() { return {}; }
+};
+
+struct FileDialogRecord {
+  bool save = false;  // save dialog (else open)
+  HWND owner = nullptr;
+  std::wstring title, initial_dir, initial_file, default_ext;
+  std::vector<std::pair<std::wstring, std::wstring>> filter;  // label, pattern
+  DWORD flags = 0;
+  std::vector<std::wstring> refused;  // answers the dialog did not accept (e.g. a missing file)
+  bool ok = false;
+  std::wstring result;  // the full path handed back
+};
+
+// Queues the answer of the next file dialog (first in, first out). An answer the dialog refuses
+// (a file that must exist and does not) is recorded and the next answer is tried; when none is
+// left the dialog is cancelled.
+WINAPI_EXPORT void queue_file_dialog(FileDialogAnswer answer);
+WINAPI_EXPORT const std::vector<FileDialogRecord>& file_dialog_log();
+
+// The colour index (0 to 255) the user picks in the next colour picker; the picker module takes it
+// with take_color_choice (none queued: the user closes the picker without a choice).
+WINAPI_EXPORT void queue_color_choice(int index);
+WINAPI_EXPORT std::optional<int> take_color_choice();
+
+// Message boxes: queue_message_box_answer and message_box_log (msgbox.h).
+
+// ---- What happened ------------------------------------------------------------------------------
+
+struct DialogRecord {
+  int template_id = 0;
+  bool modal = false;
+  HWND hwnd = nullptr;
+  bool scripted = false;         // a script was waiting for it
+  bool ended = false;
+  INT_PTR result = 0;            // the EndDialog result once ended
+  bool cancelled_by_system = false;  // nothing left to do: the window system cancelled it
+};
+
+// Every dialog made since the last reset, oldest first.
+WINAPI_EXPORT const std::vector<DialogRecord>& dialog_log();
+// Actions that could not be carried out (a missing or disabled control, a bad entry index...),
+// each with the dialog and the action; the action then sends nothing.
+WINAPI_EXPORT const std::vector<std::wstring>& automation_errors();
+// Forgets every script, queued answer and log (message boxes included).
+WINAPI_EXPORT void reset_automation();
+
+// ---- Reading window state -----------------------------------------------------------------------
+
+struct WindowState {
+  HWND hwnd = nullptr;  // null when the handle names no window
+  std::wstring class_name;
+  int id = 0;
+  std::wstring text;
+  DWORD style = 0, ex_style = 0;
+  bool enabled = false;
+  bool visible = false;  // the window and all its parents are visible
+  bool focused = false;
+  RECT rect{};  // in the parent's client coordinates (screen for top-level windows)
+  HWND parent = nullptr;
+  std::vector<HWND> children;
+  int template_id = 0;  // dialogs
+  // Buttons.
+  int check = 0;
+  // Combo boxes.
+  std::vector<std::wstring> items;
+  std::vector<ULONG_PTR> item_data;
+  int selection = -1;
+  bool dropped = false;
+  // Edits.
+  int text_limit = 0;
+  int sel_start = 0, sel_end = 0;
+  // Trackbars and progress bars.
+  int range_min = 0, range_max = 0, position = 0;
+  int tic_freq = 0, page_size = 0, step = 0;
+  // Bitmap statics: the resource id of the picture, 0 for none.
+  int bitmap_id = 0;
+};
+
+WINAPI_EXPORT WindowState window_state(HWND hwnd);
+// The state of the child `id` of `parent` (hwnd null when there is none).
+WINAPI_EXPORT WindowState control_state(HWND parent, int id);
+// Top-level windows that exist, in creation order.
+WINAPI_EXPORT std::vector<HWND> top_level_windows();
+// The newest dialog of the template that still exists; null when there is none.
+WINAPI_EXPORT HWND find_dialog_window(int template_id);
+// A readable tree of the window and its children with their states (for failure messages).
+WINAPI_EXPORT std::wstring describe_window_tree(HWND hwnd);
+
+// ---- Being told ---------------------------------------------------------------------------------
+
+struct ProgressState {
+  HWND bar = nullptr;
+  HWND parent = nullptr;
+  int id = 0;
+  int range_min = 0, range_max = 0, position = 0, step = 0;
+  bool visible = false;
+  bool destroyed = false;
+};
+
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  virtual void dialog_opened(HWND /*dialog*/, int /*template_id*/, bool /*modal*/) {}
+  virtual void dialog_ended(HWND /*dialog*/, int /*template_id*/, INT_PTR /*result*/) {}
+  virtual void window_destroyed(HWND /*hwnd*/) {}
+  // A progress bar was made, changed its range, step or position, or was destroyed.
+  virtual void progress_changed(const ProgressState& /*state*/) {}
+  virtual void message_box_shown(const MessageBoxRecord& /*record*/) {}
+};
+
+// Observers are called in the order added; remove one before it is destroyed.
+WINAPI_EXPORT void add_observer(Observer* observer);
+WINAPI_EXPORT void remove_observer(Observer* observer);
+
+// ---- The machine --------------------------------------------------------------------------------
+
+enum class Display { true_color, palette_256 };
+// The display the GDI works with: a 32-bit true-colour display (the default) or an 8-bit display
+// with a 256-entry system palette (20 static colours, entries 10-245 free for realised palettes).
+WINAPI_EXPORT void set_display(Display display);
+WINAPI_EXPORT Display display();
+
+// ---- Pictures -----------------------------------------------------------------------------------
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // top row first, COLORREF values 0x00BBGGRR
+  COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Draws the window with its frame and all visible children as they are now, at the template's
+// dialog-unit layout. Owner-drawn items are drawn by their owners (WM_DRAWITEM); nothing else is
+// sent to the application. An empty picture for a handle that names no window.
+WINAPI_EXPORT Picture render_window(HWND hwnd);
+// Writes an RGB PNG file (a Linux path); false when the file cannot be written.
+WINAPI_EXPORT bool write_png(const Picture& picture, const std::string& path);
+WINAPI_EXPORT bool save_window_png(HWND hwnd, const std::string& path);
+
+}  // namespace zwin

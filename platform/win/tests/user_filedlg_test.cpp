@@ -1,0 +1,96 @@
+// The file dialogs: queued answers, the default extension, files that must exist, cancelling,
+// a buffer too small for the path, and what the dialog was asked to show.
+#include <filesystem>
+#include <fstream>
+
+#include "user_test_support.h"
+#include "win/commdlg.h"
+#include "win/kernel.h"
+
+namespace {
+
+using namespace zwin_test;
+
+class FileDialogTest : public WindowSystemTest {
+ protected:
+  void SetUp() override {
+    WindowSystemTest::SetUp();
+    folder = std::filesystem::temp_directory_path() /
+             ("zwin_filedlg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "present.px_") << "x";
+    win_folder = zwin::windows_path(folder.string());
+    if (!win_folder.empty() && win_folder.back() != L'\\') win_folder += L'\\';
+  }
+  void TearDown() override {
+    WindowSystemTest::TearDown();
+    std::filesystem::remove_all(folder);
+  }
+  OPENFILENAMEW ofn(wchar_t* buffer, DWORD size, DWORD flags) {
+    OPENFILENAMEW o{};
+    o.lStructSize = sizeof o;
+    o.lpstrFile = buffer;
+    o.nMaxFile = size;
+    o.Flags = flags;
+    o.lpstrDefExt = L"px_";
+    o.lpstrFilter = L"Advanced Definitions (zernaQZ46X86X.px_)\0*.px_\0\0";
+    o.lpstrInitialDir = L"c:\\";
+    o.lpstrTitle = L"Select Folder";
+    return o;
+  }
+  std::filesystem::path folder;
+  std::wstring win_folder;
+};
+
+TEST_F(FileDialogTest, TheChosenPathComesBackWithTheDefaultExtension) {
+  wchar_t buf[512] = L"zernaQZ46X86X.px_";
+  OPENFILENAMEW o = ofn(buf, 512, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"settings"));
+  ASSERT_TRUE(GetSaveFileNameW(&o));
+  EXPECT_EQ(std::wstring(buf), win_folder + L"settings.px_");
+  EXPECT_EQ(std::wstring(buf + o.nFileOffset), L"settings.px_");
+  EXPECT_EQ(std::wstring(buf + o.nFileExtension), L"px_");
+  ASSERT_EQ(zwin::file_dialog_log().size(), 1u);
+  const zwin::FileDialogRecord& r = zwin::file_dialog_log()[0];
+  EXPECT_TRUE(r.save);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.title, L"Select Folder");
+  EXPECT_EQ(r.initial_dir, L"c:\\");
+  EXPECT_EQ(r.initial_file, L"zernaQZ46X86X.px_");
+  ASSERT_EQ(r.filter.size(), 1u);
+  EXPECT_EQ(r.filter[0].first, L"Advanced Definitions (zernaQZ46X86X.px_)");
+  EXPECT_EQ(r.filter[0].second, L"*.px_");
+}
+
+TEST_F(FileDialogTest, AFileThatMustExistAndDoesNotIsRefused) {
+  wchar_t buf[512] = L"*.px_";
+  OPENFILENAMEW o = ofn(buf, 512, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"missing.px_"));
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"present.px_"));
+  ASSERT_TRUE(GetOpenFileNameW(&o));
+  EXPECT_EQ(std::wstring(buf), win_folder + L"present.px_");
+  EXPECT_EQ(zwin::file_dialog_log()[0].refused, std::vector<std::wstring>{win_folder + L"missing.px_"});
+
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"missing.px_"));
+  EXPECT_FALSE(GetOpenFileNameW(&o)) << "no answer left after the refusal: cancelled";
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+TEST_F(FileDialogTest, CancelNoAnswerAndASmallBufferFail) {
+  wchar_t buf[8] = L"";
+  OPENFILENAMEW o = ofn(buf, 8, OFN_HIDEREADONLY);
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::cancelled());
+  EXPECT_FALSE(GetSaveFileNameW(&o));
+  EXPECT_FALSE(GetSaveFileNameW(&o)) << "nothing queued: the user cancels";
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"long-file-name.px_"));
+  EXPECT_FALSE(GetSaveFileNameW(&o));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+  OPENFILENAMEW bad{};
+  EXPECT_FALSE(GetOpenFileNameW(&bad));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+  EXPECT_EQ(zwin::file_dialog_log().size(), 3u);
+}
+
+}  // namespace

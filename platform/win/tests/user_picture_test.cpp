@@ -1,0 +1,123 @@
+// Pictures of dialogs: the frame, the controls in their state, a bitmap static at its own size,
+// progress bars; written as a PNG file under the build folder for a person to look at.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "user_test_support.h"
+
+#ifndef ZWIN_PICTURE_DIR
+#define ZWIN_PICTURE_DIR "pictures"
+#endif
+
+namespace {
+
+using namespace zwin_test;
+namespace act = zwin::act;
+
+// Width and height from a PNG file's header.
+bool png_size(const std::string& path, int* w, int* h) {
+  std::ifstream f(path, std::ios::binary);
+  unsigned char head[24] = {};
+  if (!f.read(reinterpret_cast<char*>(head), 24)) return false;
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(head, sig, 8) != 0) return false;
+  *w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+  *h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+  return true;
+}
+
+class PictureTest : public WindowSystemTest {
+ protected:
+  void SetUp() override {
+    WindowSystemTest::SetUp();
+    make_module();
+    recorder.handlers[WM_INITDIALOG] = [](HWND dlg, WPARAM, LPARAM) -> INT_PTR {
+      for (const wchar_t* s : {L"Plain Paper", L"Coated Paper"})
+        SendDlgItemMessageW(dlg, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      SendDlgItemMessageW(dlg, kCombo, CB_SETCURSEL, 1, 0);
+      SendDlgItemMessageW(dlg, kColorCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Red"));
+      SendDlgItemMessageW(dlg, kColorCombo, CB_SETCURSEL, 0, 0);
+      SendDlgItemMessageW(dlg, kSlider, TBM_SETRANGE, TRUE, MAKELPARAM(-50, 50));
+      SendDlgItemMessageW(dlg, kSlider, TBM_SETTICFREQ, 10, 0);
+      SendDlgItemMessageW(dlg, kSlider, TBM_SETPOS, TRUE, 25);
+      SetDlgItemTextW(dlg, kEdit, L"-25");
+      CheckDlgButton(dlg, kCheck, BST_CHECKED);
+      HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 250, 150, 120, 16, dlg,
+                                 nullptr, nullptr, nullptr);
+      SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 4));
+      SendMessageW(bar, PBM_SETPOS, 3, 0);
+      return TRUE;
+    };
+    // The colour combo's owner draws a swatch and the entry's text, as an owner-drawn combo does.
+    recorder.handlers[WM_DRAWITEM] = [](HWND, WPARAM, LPARAM lp) -> INT_PTR {
+      const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (static_cast<int>(di->itemID) < 0) return TRUE;
+      wchar_t text[32] = L"";
+      SendMessageW(di->hwndItem, CB_GETLBTEXT, di->itemID, reinterpret_cast<LPARAM>(text));
+      const int h = di->rcItem.bottom - di->rcItem.top;
+      SetBkColor(di->hDC, GetSysColor(COLOR_WINDOW));
+      SetTextColor(di->hDC, GetSysColor(COLOR_WINDOWTEXT));
+      ExtTextOutW(di->hDC, di->rcItem.left + h + 1, di->rcItem.top + (h - 13) / 2, ETO_OPAQUE | ETO_CLIPPED,
+                  &di->rcItem, text, static_cast<UINT>(wcslen(text)), nullptr);
+      RECT sw{di->rcItem.left + 2, di->rcItem.top + 2, di->rcItem.left + 2 + (h - 4), di->rcItem.bottom - 2};
+      HBRUSH b = CreateSolidBrush(PALETTERGB(255, 0, 0));
+      FillRect(di->hDC, &sw, b);
+      FrameRect(di->hDC, &sw, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      DeleteObject(b);
+      return TRUE;
+    };
+  }
+};
+
+TEST_F(PictureTest, ATestDialogIsDrawnAsItStandsAndWrittenAsPng) {
+  zwin::Picture picture;
+  RECT dlg_rect{}, bitmap_rect{}, check_rect{};
+  std::string path = std::string(ZWIN_PICTURE_DIR) + "/control_test_dialog.png";
+  std::filesystem::create_directories(ZWIN_PICTURE_DIR);
+  bool written = false;
+  zwin::script_dialog(kTestDialog, {act::run([&](HWND h) {
+                        picture = zwin::render_window(h);
+                        written = zwin::save_window_png(h, path);
+                        GetWindowRect(h, &dlg_rect);
+                        GetWindowRect(GetDlgItem(h, kPicture), &bitmap_rect);
+                        GetWindowRect(GetDlgItem(h, kCheck), &check_rect);
+                      })});
+  DialogBoxParamW(module, MAKEINTRESOURCEW(kTestDialog), nullptr, recording_proc, 0);
+  ASSERT_TRUE(written);
+  int w = 0, h = 0;
+  ASSERT_TRUE(png_size(path, &w, &h));
+  EXPECT_EQ(w, dlg_rect.right - dlg_rect.left);
+  EXPECT_EQ(h, dlg_rect.bottom - dlg_rect.top);
+  EXPECT_EQ(w, picture.width);
+
+  // The caption bar of the active dialog.
+  EXPECT_EQ(picture.at(w / 2, 8), GetSysColor(COLOR_ACTIVECAPTION));
+  // The bitmap static took the picture's own size (24 x 12), left half red, right half blue.
+  EXPECT_EQ(bitmap_rect.right - bitmap_rect.left, 24);
+  EXPECT_EQ(bitmap_rect.bottom - bitmap_rect.top, 12);
+  const int bx = bitmap_rect.left - dlg_rect.left, by = bitmap_rect.top - dlg_rect.top;
+  EXPECT_EQ(picture.at(bx + 2, by + 2), RGB(255, 0, 0));
+  EXPECT_EQ(picture.at(bx + 20, by + 10), RGB(0, 0, 255));
+  // The check box is white inside with a black mark.
+  const int cx = check_rect.left - dlg_rect.left, cy = check_rect.top - dlg_rect.top;
+  const int box_top = cy + ((check_rect.bottom - check_rect.top) - 13) / 2;
+  int dark = 0;
+  for (int y = box_top + 2; y < box_top + 11; ++y)
+    for (int x = cx + 2; x < cx + 11; ++x) dark += picture.at(x, y) == RGB(0, 0, 0);
+  EXPECT_EQ(dark, 21) << "the pixels of the check mark";
+  std::printf("picture written to %s\n", path.c_str());
+}
+
+TEST_F(PictureTest, AWindowThatIsGoneGivesNoPicture) {
+  EXPECT_EQ(zwin::render_window(reinterpret_cast<HWND>(0x4444)).width, 0);
+  EXPECT_FALSE(zwin::save_window_png(nullptr, "/nonexistent/x.png"));
+  zwin::Picture p;
+  p.width = 1;
+  p.height = 1;
+  p.pixels = {0};
+  EXPECT_FALSE(zwin::write_png(p, "/nonexistent-folder/x.png"));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Pictures of windows: a window with its frame and caption and every visible child drawn as it is
+// now into a memory bitmap, and that bitmap written as a PNG file. The controls draw themselves
+// through their class procedure (WM_PRINTCLIENT), so a subclassing application is not called;
+// only owner-drawn items go to their owner (WM_DRAWITEM), which draws them into the picture.
+#include <algorithm>
+
+#include "../gdi/gdi_internal.h"
+#include "window_internal.h"
+
+namespace zwin {
+namespace {
+
+void frame_and_caption(HDC hdc, const detail::Window& w, bool active) {
+  RECT r{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+  const bool top = !(w.style & WS_CHILD);
+  if (top && ((w.style & (WS_DLGFRAME | WS_THICKFRAME)) || (w.ex_style & WS_EX_DLGMODALFRAME))) {
+    DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    const RECT in = detail::nonclient_insets(w);
+    const int extra = in.left - 2;
+    for (int i = 0; i < extra; ++i) {
+      FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+      r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    }
+  } else if (w.style & WS_BORDER) {
+    FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  if ((w.style & WS_CAPTION) == WS_CAPTION) {
+    RECT bar{r.left, r.top, r.right, r.top + 18};
+    FillRect(hdc, &bar, GetSysColorBrush(COLOR_BTNFACE));
+    RECT title{bar.left, bar.top, bar.right, bar.bottom - 1};
+    FillRect(hdc, &title, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    int text_right = title.right - 2;
+    if (w.style & WS_SYSMENU) {
+      // The close box: a raised button with a cross.
+      RECT box{title.right - 18, title.top + 2, title.right - 2, title.top + 16};
+      FillRect(hdc, &box, GetSysColorBrush(COLOR_BTNFACE));
+      detail::draw_edge(hdc, box, EDGE_RAISED);
+      for (int i = 0; i < 7; ++i) {
+        for (int t = 0; t < 2; ++t) {
+          SetPixel(hdc, box.left + 4 + i + t, box.top + 3 + i, GetSysColor(COLOR_BTNTEXT));
+          SetPixel(hdc, box.left + 10 - i + t, box.top + 3 + i, GetSysColor(COLOR_BTNTEXT));
+        }
+      }
+      text_right = box.left - 2;
+    }
+    RECT text{title.left + 4, title.top, text_right, title.bottom};
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    DrawTextW(hdc, w.text.c_str(), static_cast<int>(w.text.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    r.top += 18;
+  }
+  if (w.ex_style & WS_EX_CLIENTEDGE) DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (w.ex_style & WS_EX_STATICEDGE) DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+}
+
+// Draws a window whose top-left corner is at `at` (device coordinates of the picture).
+void draw(HDC hdc, HWND hwnd, POINT at, bool root) {
+  detail::Window* w = detail::find(hwnd);
+  if (!w || (!root && !(w->style & WS_VISIBLE))) return;
+  const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  const int saved = SaveDC(hdc);
+  SetViewportOrgEx(hdc, at.x, at.y, nullptr);
+  IntersectClipRect(hdc, 0, 0, width, height);
+  frame_and_caption(hdc, *w, GetActiveWindow() == hwnd);
+  const RECT in = detail::nonclient_insets(*w);
+  const RECT client = detail::client_rect(*w);
+  const POINT origin{at.x + in.left, at.y + in.top};
+  SetViewportOrgEx(hdc, origin.x, origin.y, nullptr);
+  IntersectClipRect(hdc, 0, 0, client.right, client.bottom);
+  const std::shared_ptr<detail::WindowClass> cls = w->cls;
+  if (cls && cls->system && cls->proc != DefDlgProcW) {
+    cls->proc(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT);
+  } else {
+    HBRUSH back = cls && cls->background ? cls->background : GetSysColorBrush(COLOR_BTNFACE);
+    RECT r = client;
+    FillRect(hdc, &r, back);
+  }
+  if (detail::find(hwnd)) {
+    const std::vector<HWND> children = detail::find(hwnd)->children;
+    for (HWND c : children) {
+      detail::Window* cw = detail::find(c);
+      if (!cw) continue;
+      draw(hdc, c, {origin.x + cw->rect.left, origin.y + cw->rect.top}, false);
+    }
+  }
+  RestoreDC(hdc, saved);
+}
+
+}  // namespace
+
+Picture render_window(HWND hwnd) {
+  Picture p;
+  detail::Window* w = detail::find(hwnd);
+  if (!w) return p;
+  const int width = std::clamp(static_cast<int>(w->rect.right - w->rect.left), 1, 8192);
+  const int height = std::clamp(static_cast<int>(w->rect.bottom - w->rect.top), 1, 8192);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(mem, width, height);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT all{0, 0, width, height};
+  FillRect(mem, &all, GetSysColorBrush(COLOR_BTNFACE));
+  draw(mem, hwnd, {0, 0}, true);
+  if (gdi::Bitmap* b = gdi::find_bitmap(bmp)) {
+    p.width = b->width;
+    p.height = b->height;
+    p.pixels = b->pixels;
+  }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return p;
+}
+
+bool save_window_png(HWND hwnd, const std::string& path) {
+  const Picture p = render_window(hwnd);
+  return p.width > 0 && write_png(p, path);
+}
+
+}  // namespace zwin
