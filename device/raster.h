@@ -84,7 +84,9 @@ class RASTER_Driver : public VT_Plotter_Device_Data {
   // module, or an unbound device.
   void begin_picture(VT_Document_Info* info) override;
   // Sends the page to the printer through the output module (bands, copies, status window).
-  // Raises VT_Error 104 when the plotter io does not open or the module reports a failure.
+  // Raises VT_Error 104 when the plotter io does not open, the module or one of its entry points
+  // cannot be had, or the module reports a failure; VT_Error 100 when its buffers cannot be had.
+  // The page image is released and the plot-status object let go in every case.
   void end_picture() override;
   // Does nothing.
   void update() override;

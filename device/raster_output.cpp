@@ -1,9 +1,491 @@
-// PLACEHOLDER (from helper H, so that zerna_code links while the page output is being written):
-// helper J replaces this whole file (or deletes it when end_picture lives elsewhere). The fill
-// operations are J's already (raster_output_records.cpp).
+// RASTER_Driver::end_picture: the page goes to the printer. One job of the output module per page,
+// fed two rows at a time; the module's output flows through write_output_data into the plotter io
+// and, when further copies are wanted, into the copies spool, which is replayed for every further
+// copy. A modeless "Print Spool Status" window shows the progress.
+//
+// Every resource of a page (plotter io, spool, module, buffers, row reader, window) is owned by a
+// holder below, so a raised error and a normal end release the same things.
+#include <windows.h>
+
+#include <afxwin.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <plotcfg/vt_fault.h>
+#include <plotcfg/vt_plotter_definition.h>
+#include <plotcfg/vt_shoebox.h>
+
+#include "device/media_size_tables.h"
+#include "device/output_result.h"
 #include "device/raster.h"
+#include "device/raster_output.h"
+#include "device/raster_texts.h"
+#include "model/app.h"
+#include "model/errors.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr wchar_t kOutputLocation[] = L"RASTER_Driver::end_picture";
+constexpr wchar_t kOutputModuleName[] = L"Z_KQRT31.DLL";
+constexpr wchar_t kSpoolFileName[] = L"zerna.cpy";
+// Segments a page can have beyond one per row: InitJob and InitPage, a lone last row, the end.
+constexpr int64_t kSpoolExtraSegments = 10;
+// Largest band buffer line the device makes (pixels); far beyond any page the module takes.
+constexpr int64_t kLargestLine = int64_t{1} << 26;
+
+[[noreturn]] void raise_output_error(Raster_Message_Id id, const wchar_t* detail) {
+  raise_error(Raster_Error_Kind::error, id, kOutputLocation, detail, kRevisionRaster);
+}
+
+// A module failure: VT_Error 104 with the text of the module's result code.
+[[noreturn]] void raise_module_result(int32_t result) {
+  CString text;
+  output_result_text(result, text);
+  raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, text);
+}
+
+// Allocations of the page output go through the host's fault injection, so tests reach the paths
+// where memory cannot be had.
+template <typename T>
+std::unique_ptr<T[]> allocate(std::size_t count) {
+  if (vt_fault::allocation_should_fail()) return nullptr;
+  return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+}
+
+// ---- Holders -------------------------------------------------------------------------------------
+
+// The end of every page, however it ends: the plot-status object is let go and the page image
+// released (with its write context).
+class Page_End {
+ public:
+  explicit Page_End(RASTER_Driver& driver) : driver_(driver) {}
+  ~Page_End() {
+    driver_.m_plot_status = nullptr;
+    driver_.m_raster.release();
+  }
+  Page_End(const Page_End&) = delete;
+  Page_End& operator=(const Page_End&) = delete;
+
+ private:
+  RASTER_Driver& driver_;
+};
+
+// The plotter io while it is open.
+class Open_Io {
+ public:
+  explicit Open_Io(VT_Plotter_IO& io) : io_(&io) {}
+  ~Open_Io() { close(); }
+  Open_Io(const Open_Io&) = delete;
+  Open_Io& operator=(const Open_Io&) = delete;
+  void close() noexcept {
+    if (io_ == nullptr) return;
+    VT_Plotter_IO* const io = io_;
+    io_ = nullptr;
+    try {
+      io->close();
+    } catch (...) {
+      // Closing is the last thing done with the io; there is no one left to tell.
+    }
+  }
+
+ private:
+  VT_Plotter_IO* io_;
+};
+
+// The copies spool of this page: none at the start, file closed and sizes freed at the end.
+class Spool {
+ public:
+  Spool() {
+    g_spool_file = INVALID_HANDLE_VALUE;
+    free_sizes();
+    g_spool_segment = 0;
+    g_spool_offset = 0;
+    g_spool_largest = 0;
+    g_spool_damaged = false;
+  }
+  ~Spool() {
+    close_file();
+    free_sizes();
+  }
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+
+  // Creates the spool file anew (or empties it) and makes room for the segment sizes. A file that
+  // cannot be created leaves the spool without one; sizes that cannot be had leave no spool at all.
+  void start(const std::wstring& path, int64_t segments) {
+    g_spool_file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    try {
+      if (vt_fault::allocation_should_fail()) throw std::bad_alloc();
+      g_spool_sizes.reserve(static_cast<std::size_t>(segments));
+      g_spool_sizes.push_back(0);
+    } catch (const std::bad_alloc&) {
+      free_sizes();
+      close_file();
+    }
+  }
+  static void close_file() noexcept {
+    if (g_spool_file != INVALID_HANDLE_VALUE) CloseHandle(g_spool_file);
+    g_spool_file = INVALID_HANDLE_VALUE;
+  }
+  static void free_sizes() noexcept { std::vector<int64_t>().swap(g_spool_sizes); }
+};
+
+// The output module while it is loaded.
+class Module {
+ public:
+  Module() = default;
+  ~Module() { unload(); }
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+  bool load(const std::wstring& path) {
+    handle_ = LoadLibraryW(path.c_str());
+    return handle_ != nullptr;
+  }
+  template <typename Proc>
+  Proc find(const char* name) const {
+    // Through the generic function pointer, as an address found by name always is.
+    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(handle_, name)));
+  }
+  void unload() noexcept {
+    if (handle_ != nullptr) FreeLibrary(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HMODULE handle_ = nullptr;
+};
+
+// The status window while it is shown. A modeless dialog ended with EndDialog is only hidden, so
+// it is destroyed too: every page would otherwise leave a window behind.
+class Status_Window {
+ public:
+  Status_Window() = default;
+  ~Status_Window() { close(); }
+  Status_Window(const Status_Window&) = delete;
+  Status_Window& operator=(const Status_Window&) = delete;
+  void open(HWND window) { window_ = window; }
+  HWND get() const { return window_; }
+  void close() noexcept {
+    if (window_ == nullptr) return;
+    const HWND window = window_;
+    window_ = nullptr;
+    if (IsWindow(window)) {
+      EndDialog(window, 0);
+      DestroyWindow(window);
+    }
+  }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+// A file opened for the replay.
+class Replay_File {
+ public:
+  explicit Replay_File(HANDLE file) : file_(file) {}
+  ~Replay_File() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  Replay_File(const Replay_File&) = delete;
+  Replay_File& operator=(const Replay_File&) = delete;
+  HANDLE get() const { return file_; }
+
+ private:
+  HANDLE file_;
+};
+
+// ---- Small steps ---------------------------------------------------------------------------------
+
+// The plot's output name as the shoebox holds it (empty without one).
+std::wstring output_name_of(const VT_Plotter_Definition* definition) {
+  if (definition == nullptr) return {};
+  const VT_Smart_Pointer<VT_Shoebox> shoebox = definition->get_shoebox();
+  return shoebox ? std::wstring(shoebox->get_output_name().c_str()) : std::wstring();
+}
+
+// Drive, folder and file name of an output name. The parts are taken whole, whatever their length;
+// a name the splitter refuses has no parts.
+struct Name_Parts {
+  std::wstring drive;
+  std::wstring folder;
+  std::wstring file;
+};
+
+Name_Parts split_output_name(const std::wstring& name) {
+  const std::size_t room = name.size() + 1;
+  std::wstring drive(3, L'\0');
+  std::wstring folder(room, L'\0');
+  std::wstring file(room, L'\0');
+  if (_wsplitpath_s(name.c_str(), drive.data(), drive.size(), folder.data(), folder.size(), file.data(), file.size(),
+                    nullptr, 0) != 0) {
+    return {};
+  }
+  return {drive.c_str(), folder.c_str(), file.c_str()};
+}
+
+void step(HWND bar) { SendMessageW(bar, PBM_STEPIT, 0, 0); }
+
+// Counts rows (or segments) for the copies bar, which moves once every `step_rows` of them.
+class Copies_Counter {
+ public:
+  explicit Copies_Counter(float step_rows) : step_rows_(step_rows) {}
+  void reset() { count_ = 0; }
+  // Adds one; true when the copies bar is due a step.
+  bool add() {
+    ++count_;
+    if (static_cast<float>(count_) < step_rows_) return false;
+    count_ = 0;
+    return true;
+  }
+
+ private:
+  float step_rows_;
+  int64_t count_ = 0;
+};
+
+// A later copy lost (no spool, a spool that does not hold the first copy, or a failed read): the
+// current driver's plot-status object hears it once, as for printer data that did not get out.
+void report_lost_copies() {
+  RASTER_Driver* const driver = g_current_driver;
+  if (driver == nullptr || driver->m_io_failed) return;
+  if (driver->m_plot_status != nullptr) driver->m_plot_status->status(VT_Plot_Status::Write_Failed);
+  driver->m_io_failed = 1;
+}
+
+bool seek(HANDLE file, int64_t offset) {
+  LONG high = static_cast<LONG>(offset >> 32);
+  const DWORD low = SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFF), &high, FILE_BEGIN);
+  return !(low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS);
+}
+
+int64_t file_size(HANDLE file) {
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return -1;
+  return static_cast<int64_t>(high) << 32 | low;
+}
+
+// Reads one segment of `size` bytes and hands it to the current driver. False, with nothing sent,
+// when the file does not give all of it.
+bool replay_segment(HANDLE file, uint8_t* buffer, int64_t size) {
+  if (size <= 0) return true;
+  DWORD read = 0;
+  const auto wanted = static_cast<DWORD>(size);
+  if (!ReadFile(file, buffer, wanted, &read, nullptr) || read != wanted) return false;
+  raster_write_to_current_driver(buffer, read);
+  return true;
+}
+
+// Copies 2 and onward, replayed from the spool file one segment at a time. Sends nothing that was
+// not read back: without a complete spool the further copies are not sent and the loss is reported.
+void replay_copies(RASTER_Driver& driver, const std::wstring& spool_path, float copies_step) {
+  const int32_t last = g_spool_segment;
+  bool complete = !g_spool_damaged && !g_spool_sizes.empty();
+  const int64_t total = complete ? g_spool_offset + g_spool_sizes[static_cast<std::size_t>(last)] : 0;
+
+  std::unique_ptr<uint8_t[]> buffer;
+  if (complete) {
+    buffer = allocate<uint8_t>(static_cast<std::size_t>(std::max<int64_t>(g_spool_largest, 1)));
+    complete = buffer != nullptr;
+  }
+  const Replay_File file(complete ? CreateFileW(spool_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                  : INVALID_HANDLE_VALUE);
+  complete = complete && file.get() != INVALID_HANDLE_VALUE && file_size(file.get()) == total;
+  if (!complete) {
+    report_lost_copies();
+    return;
+  }
+
+  Copies_Counter counter(copies_step);
+  for (int32_t copy = 2; copy <= driver.m_copies; ++copy) {
+    if (!seek(file.get(), 0)) {
+      report_lost_copies();
+      return;
+    }
+    raster_set_bar_range(g_page_bar, last);
+    SendMessageW(g_page_bar, PBM_SETSTEP, 1, 0);
+    SendMessageW(g_page_bar, PBM_SETPOS, 0, 0);
+    counter.reset();
+    for (int32_t j = 0; j <= last; ++j) {
+      if (driver.is_plot_cancelled()) {
+        // The module's end of page and end of job close the copy that was under way.
+        if (!seek(file.get(), g_spool_offset) ||
+            !replay_segment(file.get(), buffer.get(), g_spool_sizes[static_cast<std::size_t>(last)])) {
+          report_lost_copies();
+        }
+        return;
+      }
+      step(g_page_bar);
+      if (counter.add()) step(g_copies_bar);
+      if (!replay_segment(file.get(), buffer.get(), g_spool_sizes[static_cast<std::size_t>(j)])) {
+        report_lost_copies();
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 void RASTER_Driver::end_picture() {
-  m_plot_status = nullptr;
-  m_raster.release();
+  const int32_t depth = raster_page_depth(m_color_system);
+  if (is_plot_cancelled()) {
+    m_plot_status = nullptr;
+    m_raster.release();
+    return;
+  }
+  const Page_End page_end(*this);
+
+  const std::wstring output_name = output_name_of(m_plotter_definition);
+  if (!m_plotter_io || !m_plotter_io->open()) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"m_plotter_io");
+  Open_Io io(*m_plotter_io);
+  Spool spool;
+
+  const std::unique_ptr<Ovaq::RowReader> reader(
+      m_raster.m_image ? m_raster.m_image->createRowReader(Ovaq::Size{m_raster.m_width, m_raster.m_height},
+                                                           Ovaq::Point{0, m_offset_y}, 0)
+                       : nullptr);
+  if (!reader) return;  // nothing to send: no job, no window
+
+  // Both buffers are had before the job starts, so running short of memory never leaves a job
+  // half sent. Band buffer: two lines, the second at m_band_width pixels.
+  Ovaq::DataBuffer row_buffer;
+  if (vt_fault::allocation_should_fail() || !row_buffer.setSize(static_cast<std::size_t>(reader->size().width) * 4)) {
+    raise_output_error(RASTER_MSG_MEMORY_ALLOCATION, L"data buffer");
+  }
+  // Each line receives every pixel the module reads of it (normally the window is the wider).
+  const int32_t line_pixels = std::max({m_window_width, m_band_width, 0});
+  std::unique_ptr<uint8_t[]> band;
+  if (line_pixels <= kLargestLine) band = allocate<uint8_t>(static_cast<std::size_t>(line_pixels) * 8 + 8);
+  if (!band) raise_output_error(RASTER_MSG_MEMORY_ALLOCATION, L"band buffer");
+  uint8_t* const lines[2] = {band.get(), band.get() + std::max<int64_t>(m_band_width, 0) * 4};
+
+  const Name_Parts parts = split_output_name(output_name);
+  const std::wstring spool_path = parts.drive + parts.folder + kSpoolFileName;
+  if (m_copies >= 2) {
+    if (!parts.file.empty()) {
+      m_copies = 1;  // output to a file gets one copy
+    } else {
+      spool.start(spool_path, std::max<int64_t>(m_window_height, 0) + kSpoolExtraSegments);
+    }
+  }
+
+  Module module;
+  if (!module.load(std::wstring(g_module_folder, wcsnlen(g_module_folder, kModuleFolderLength)) + kOutputModuleName)) {
+    raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, kOutputModuleName);
+  }
+  const auto init_job = module.find<Raster_InitJob_Proc>("InitJob");
+  const auto init_page = module.find<Raster_InitPage_Proc>("InitPage");
+  const auto band_out = module.find<Raster_BandOut_Proc>("BandOut");
+  const auto terminate_page = module.find<Raster_TerminatePage_Proc>("TerminatePage");
+  const auto destroy_job = module.find<Raster_DestroyJob_Proc>("DestroyJob");
+  module.find<Raster_ResetJob_Proc>("ResetJob");                // looked up, never called
+  module.find<Raster_TerminatePageEx_Proc>("TerminatePageEx");  // looked up, never called
+  if (!init_job) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"InitJob");
+  if (!init_page) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"InitPage");
+  if (!band_out) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"BandOut");
+  if (!terminate_page) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"TerminatePage");
+  if (!destroy_job) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"DestroyJob");
+
+  const uint8_t wide_gamma = raster_job_wide_gamma(*this);
+  Raster_Job_Records records;
+  raster_fill_job_records(*this, depth, wide_gamma, records);
+  void* job = nullptr;
+  if (const int32_t result = init_job(&job, &records.info, &records.paths); result != kOutputOk) {
+    raise_module_result(result);
+  }
+  raster_fill_page_records(*this, wide_gamma, records);
+  if (const int32_t result = init_page(job, &records.page); result != kOutputOk) raise_module_result(result);
+
+  // The status window.
+  g_status_module = get_resource_library();
+  g_page_bar_max = m_window_height;
+  g_copies_bar_max = m_copies >= 2 ? 100 : 0;
+  const auto copies_step = static_cast<float>(static_cast<double>(m_window_height) * m_copies / 100.0);
+  const int template_id = g_current_driver == nullptr ? IDD_SPOOL_STATUS_NOTHING
+                          : !parts.file.empty()       ? IDD_SPOOL_STATUS_FILE
+                                                      : IDD_SPOOL_STATUS;
+  g_status_window = g_page_bar = g_copies_bar = nullptr;
+  Status_Window window;
+  window.open(CreateDialogParamW(g_status_module, MAKEINTRESOURCEW(template_id), GetActiveWindow(),
+                                 spool_status_dialog_proc, 0));
+  if (m_copies >= 2) {
+    CString title;
+    title.Format(rasterDeviceTexts.spoolStatusCopies, m_copies);
+    SetWindowTextW(window.get(), title);
+  } else {
+    SetDlgItemTextW(window.get(), IDC_COPIES_LABEL, rasterDeviceTexts.spoolStatusPage);
+    SetDlgItemTextW(window.get(), IDC_PAGE_LABEL, L"");
+  }
+  if (m_copies >= 2) step(g_copies_bar);
+  raster_close_segment();
+
+  if (m_media_source == kSourceBorderless) --m_window_height;
+
+  // One band of `rows` rows from the top of the band buffer; a module failure is raised.
+  auto send_band = [&](int32_t top, int32_t rows) {
+    Raster_Band_Info info{};
+    info.width = m_band_width;
+    info.rows = rows;
+    Raster_Band_Data data{};
+    data.bytesPerRow = m_band_width * 4;
+    data.rows = band.get();
+    const Raster_Band_Rect rect{0, top, m_band_width, top + rows};
+    const uint8_t trailer[kBandTrailerSize] = {};
+    if (const int32_t result = band_out(job, &info, &data, nullptr, &rect, trailer); result != kOutputOk) {
+      raise_module_result(result);
+    }
+  };
+
+  Raster_Fetch_Context fetch{reader.get(), &row_buffer};
+  const int32_t grey = g_grey_rgb32;
+  const int64_t end_row = int64_t{m_window_height} - m_offset_y;
+  Copies_Counter counter(copies_step);
+  bool pending = false;  // a first row waits in line 0 for its partner
+  bool ran_to_end = true;
+  int32_t band_top = 0;
+  for (int64_t y = m_offset_y; y < end_row; ++y) {
+    step(g_page_bar);
+    if (counter.add() && m_copies >= 2) step(g_copies_bar);
+    if (is_plot_cancelled()) {
+      m_copies = 1;
+      ran_to_end = false;
+      break;
+    }
+    if (!fetch_band_row(fetch, depth, grey, line_pixels, lines[pending ? 1 : 0])) {
+      ran_to_end = false;
+      break;
+    }
+    if (pending) {
+      send_band(band_top, 2);
+      band_top += 2;
+    }
+    pending = !pending;
+    raster_close_segment();
+  }
+  if (ran_to_end && pending) {
+    if (depth == 1) {
+      g_palette_rgb[0] = Raster_Palette_Rgb{0, 0, 0};
+      g_palette_rgb[255] = Raster_Palette_Rgb{255, 255, 255};
+    }
+    // The lone last row: band_top is the row after the last pair, h - 1 of a page of h rows.
+    send_band(band_top, 1);
+    raster_close_segment();
+  }
+
+  band.reset();
+  terminate_page(job);
+  destroy_job(job);
+  module.unload();
+  Spool::close_file();
+
+  if (m_copies >= 2) replay_copies(*this, spool_path, copies_step);
+  window.close();
 }

@@ -27,9 +27,25 @@ inline uint64_t load64(const uint8_t* p) {
 
 inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// `n` copies of one pixel word.
+// `n` copies of one pixel word, 64 bytes at a time.
 inline void fill_pixels(uint8_t* out, std::size_t n, uint32_t word) {
-  for (std::size_t i = 0; i < n; ++i) store32(out + 4 * i, word);
+  uint8_t block[64];
+  for (std::size_t k = 0; k < 16; ++k) store32(block + 4 * k, word);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) std::memcpy(out + 4 * i, block, 64);
+  for (; i < n; ++i) store32(out + 4 * i, word);
+}
+
+// Pixels from `i` on that are zero (untouched paper), counted in groups of eight: 32 bytes are
+// tested at a time.
+inline std::size_t zero_run_rgb32(const uint8_t* src, std::size_t i, std::size_t n) {
+  std::size_t j = i;
+  while (j + 8 <= n) {
+    const uint8_t* p = src + 4 * j;
+    if ((load64(p) | load64(p + 8) | load64(p + 16) | load64(p + 24)) != 0) break;
+    j += 8;
+  }
+  return j - i;
 }
 
 inline uint32_t pixel_word(uint32_t red, uint32_t green, uint32_t blue) { return red | green << 8 | blue << 16; }
@@ -53,13 +69,10 @@ void convert_rgb32_row(const uint8_t* src, std::size_t n, bool grey, uint8_t* ou
   uint32_t last_stored = 0;
   uint32_t last_word = kBandWhite;
   while (i < n) {
-    if (i + 8 <= n) {
-      const uint8_t* p = src + 4 * i;
-      if ((load64(p) | load64(p + 8) | load64(p + 16) | load64(p + 24)) == 0) {
-        fill_pixels(out + 4 * i, 8, kBandWhite);
-        i += 8;
-        continue;
-      }
+    if (const std::size_t run = zero_run_rgb32(src, i, n); run > 0) {
+      fill_pixels(out + 4 * i, run, kBandWhite);
+      i += run;
+      continue;
     }
     const std::size_t end = std::min(n, i + 8);
     for (; i < end; ++i) {
@@ -81,9 +94,11 @@ void convert_index8_row(const uint8_t* src, std::size_t n, uint8_t* out) {
   }
   std::size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n && load64(src + i) == 0) {
-      fill_pixels(out + 4 * i, 8, table[0]);
-      i += 8;
+    std::size_t run = 0;
+    while (i + run + 8 <= n && load64(src + i + run) == 0) run += 8;
+    if (run > 0) {
+      fill_pixels(out + 4 * i, run, table[0]);
+      i += run;
       continue;
     }
     const std::size_t end = std::min(n, i + 8);
@@ -96,9 +111,11 @@ void convert_bitonal_row(const uint8_t* src, std::size_t n, uint8_t* out) {
   std::size_t i = 0;  // pixel
   while (i < n) {
     const std::size_t byte = i / 8;  // i is a multiple of 8 here
-    if (i + 64 <= n && load64(src + byte) == 0) {
-      fill_pixels(out + 4 * i, 64, kBandWhite);
-      i += 64;
+    std::size_t run = 0;
+    while (i + run + 64 <= n && load64(src + byte + run / 8) == 0) run += 64;
+    if (run > 0) {
+      fill_pixels(out + 4 * i, run, kBandWhite);
+      i += run;
       continue;
     }
     const uint8_t bits = src[byte];

@@ -32,10 +32,13 @@ void raster_write_to_current_driver(const uint8_t* data, uint64_t length) noexce
       length -= piece;
     }
   } catch (...) {
-    if (!driver->m_io_failed && driver->m_plot_status != nullptr) {
-      driver->m_plot_status->status(VT_Plot_Status::Write_Failed);
-    }
+    const bool first = driver->m_io_failed == 0;
     driver->m_io_failed = 1;
+    try {
+      if (first && driver->m_plot_status != nullptr) driver->m_plot_status->status(VT_Plot_Status::Write_Failed);
+    } catch (...) {
+      // The host's status object failed too; the page is already marked as lost.
+    }
   }
 }
 

@@ -3,13 +3,13 @@
 // in rasterdraw_ism.cpp. Source unit `rasterdraw`.
 #include "device/rasterdraw.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-
 #include <vorla/vt_contour_set.h>
 #include <vorla/vt_rendition.h>
 #include <vorla/vt_standard_draw.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "device/rasterdraw_internal.h"
 
@@ -36,8 +36,8 @@ struct Dot_Value {
 
 // The value of a dot of `color` (null: the rendition's colour or colour index). A colour system
 // outside 0 to 2 raises the colour-system error with `location`.
-Dot_Value dot_value(const RASTER_Driver& driver, const VT_Rendition& rendition, const uint32_t* color,
-                    const wchar_t* location) {
+[[gnu::always_inline]] inline Dot_Value dot_value(const RASTER_Driver& driver, const VT_Rendition& rendition,
+                                                  const uint32_t* color, const wchar_t* location) {
   switch (driver.m_color_system) {
     case kColorSystemIndexed:
       return {kColorSystemIndexed, color ? (*color & 0xFFu) : rendition.color_index()};
@@ -52,7 +52,7 @@ Dot_Value dot_value(const RASTER_Driver& driver, const VT_Rendition& rendition, 
 }
 
 // Writes one pixel of a dot; the caller has checked that (column, row) lies in the page area.
-void put_dot(const Page_Area& page, const Dot_Value& dot, int64_t column, int64_t row) {
+[[gnu::always_inline]] inline void put_dot(const Page_Area& page, const Dot_Value& dot, int64_t column, int64_t row) {
   const auto c = static_cast<int32_t>(column);
   const auto r = static_cast<int32_t>(row);
   switch (dot.color_system) {
@@ -66,6 +66,15 @@ void put_dot(const Page_Area& page, const Dot_Value& dot, int64_t column, int64_
       page.context->put1(c, r, static_cast<int32_t>(dot.value));
       break;
   }
+}
+
+// True when the device point lies in the clip region; holds a reference for the time of the test.
+// Kept out of line: a dot's own path then reads its coordinates one at a time, as the host has
+// just stored them, instead of as one wide read that has to wait for both stores.
+[[gnu::noinline]] bool inside_clip(VT_Contour_Set_Data& clip, const VT_DCI_Point& point) {
+  const VT_Counted_Ref<VT_Contour_Set_Data> hold(&clip);
+  return clip.point_inside(
+      VT_Point{static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)});
 }
 
 // The length of the flat pen the host is given for polytriangles: a tenth of the resolution times
@@ -111,9 +120,7 @@ void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& r
   RASTER_Driver* driver = driver_of(device);
   if (driver == nullptr || !begin_action(*driver) || !rasterdraw::point_on_page(*driver, point)) return;
   if (VT_Contour_Set_Data* clip = rendition.clip_region()) {
-    const VT_Counted_Ref<VT_Contour_Set_Data> hold(clip);
-    const VT_Point position{static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)};
-    if (!clip->point_inside(position)) return;
+    if (!inside_clip(*clip, point)) return;
   }
   const int64_t column = page_image::column_of(point.x, driver->m_offset_x);
   const int64_t row = page_image::row_of(point.y, driver->m_window_height, driver->m_offset_y);
@@ -199,7 +206,7 @@ void draw_bitonal_image(VT_Renderer_Data* device, const VT_Rendition& rendition,
     return;
   }
   if (!rasterdraw::point_on_page(*driver, start)) return;
-  if (data == nullptr || row_bytes < 1) return;
+  if (data == nullptr || row_bytes < 1 || !rasterdraw::page_is_bitonal(*driver)) return;
 
   const rasterdraw::Rectangle rect = rasterdraw::image_rectangle(*driver, start, end);
   const Page_Area page = page_area(*driver);

@@ -3,11 +3,11 @@
 // source unit. Not part of the device's interface.
 #pragma once
 
-#include <algorithm>
-#include <cstdint>
-
 #include <vorla/image_source.h>
 #include <vorla/vt_geometry.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "device/page_image.h"
 #include "device/raster.h"
@@ -45,20 +45,25 @@ struct Page_Area {
   int64_t width = 0;
   int64_t height = 0;
 
-  bool contains(int64_t column, int64_t row) const {
-    return column >= 0 && row >= 0 && column < width && row < height;
-  }
+  bool contains(int64_t column, int64_t row) const { return column >= 0 && row >= 0 && column < width && row < height; }
 };
 
 inline Page_Area page_area(const RASTER_Driver& driver) {
   const Raster_Buffer& raster = driver.m_raster;
-  if (!raster.m_context || !raster.m_image) return {};
-  const Ovaq::Size size = raster.m_image->size();
+  if (!raster.m_context) return {};
+  // The buffer keeps the size it made its image with; the context refuses anything beyond the
+  // image in any case.
   Page_Area area;
   area.context = raster.m_context.get();
-  area.width = std::max<int64_t>(0, std::min<int64_t>(int64_t{driver.m_window_width} + 1, size.width));
-  area.height = std::max<int64_t>(0, std::min<int64_t>(int64_t{driver.m_window_height} + 1, size.height));
+  area.width = std::max<int64_t>(0, std::min<int64_t>(int64_t{driver.m_window_width} + 1, raster.m_width));
+  area.height = std::max<int64_t>(0, std::min<int64_t>(int64_t{driver.m_window_height} + 1, raster.m_height));
   return area;
+}
+
+// True when the page image holds 1 bit per pixel. Packed bit rows are written only into such an
+// image: another image would read the row as wider pixels, past the end of the row.
+inline bool page_is_bitonal(const RASTER_Driver& driver) {
+  return driver.m_raster.m_image && driver.m_raster.m_image->pixelType() == Ovaq::PixelType::Bit1;
 }
 
 // The part of a run of `count` positions from `first` on that lies in 0 .. limit - 1: where it

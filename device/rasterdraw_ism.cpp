@@ -1,14 +1,14 @@
 // The shared-image conversion: an image whose rows an image source delivers on request is fetched
 // chunk by chunk in the page image's pixel format and written into the page image.
+#include <vorla/vt_contour_set.h>
+#include <vorla/vt_rendition.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
-
-#include <vorla/vt_contour_set.h>
-#include <vorla/vt_rendition.h>
 
 #include "device/rasterdraw.h"
 #include "device/rasterdraw_internal.h"
@@ -134,9 +134,9 @@ void write_chunk(const Page_Area& page, Format format, const Chunk_Place& place,
         for (int32_t j = 0; j < count; ++j) {
           uint8_t* pixel = row_buffer + 4 * j;
           page_image::exchange_black_white(pixel[0], pixel[1], pixel[2]);
-          if (honour_transparency && (pixel[3] == 0 || (pixel[0] == kTransparentRgb[0] &&
-                                                        pixel[1] == kTransparentRgb[1] &&
-                                                        pixel[2] == kTransparentRgb[2]))) {
+          if (honour_transparency &&
+              (pixel[3] == 0 ||
+               (pixel[0] == kTransparentRgb[0] && pixel[1] == kTransparentRgb[1] && pixel[2] == kTransparentRgb[2]))) {
             continue;
           }
           page.context->put32(first_column + j, row, page_image::pack_rgbx(pixel[0], pixel[1], pixel[2], pixel[3]));
@@ -165,8 +165,8 @@ void write_chunk(const Page_Area& page, Format format, const Chunk_Place& place,
       case Format::bits1: {
         // Whole bytes cut off at the left are stepped over; the row write cuts the bits left.
         const int64_t bit_skip = columns.skip % 8;
-        page.context->putRow(row, static_cast<int32_t>(columns.first - bit_skip), static_cast<int32_t>(count + bit_skip),
-                             source + columns.skip / 8);
+        page.context->putRow(row, static_cast<int32_t>(columns.first - bit_skip),
+                             static_cast<int32_t>(count + bit_skip), source + columns.skip / 8);
         break;
       }
     }
@@ -332,7 +332,9 @@ void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& re
         // Looked up again for every chunk: the source's callback may have changed the page.
         const Page_Area page = page_area(driver);
         const Chunk_Place place{int64_t{driver.m_window_height} - image_y - remaining + 1, rows, image_x, width};
-        write_chunk(page, plan.format, place, *delivered, honour_transparency, row_buffer.get(), row_buffer_pixels);
+        if (plan.format != Format::bits1 || page_is_bitonal(driver)) {
+          write_chunk(page, plan.format, place, *delivered, honour_transparency, row_buffer.get(), row_buffer_pixels);
+        }
         if (plan.scratch && scratch.m_image) {
           const Ovaq::Size size = scratch.m_image->size();
           std::unique_ptr<Ovaq::RowReader> reader(scratch.m_image->createRowReader(size, Ovaq::Point{0, 0}, 0));

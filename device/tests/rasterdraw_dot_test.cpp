@@ -45,8 +45,8 @@ TEST_F(DotTest, RgbDotsAreStoredWithBlackAndWhiteExchanged) {
   struct Case {
     const char* name;
     uint32_t color;
-    uint32_t stored;     // red, green, blue, fourth byte, lowest first
-    uint32_t reads_as;   // red, green, blue after the row fetch's exchange
+    uint32_t stored;    // red, green, blue, fourth byte, lowest first
+    uint32_t reads_as;  // red, green, blue after the row fetch's exchange
   };
   const Case cases[] = {
       {"pure black", 0x00000000u, page_image::pack_rgbx(255, 255, 255, 0), page_image::pack_rgbx(0, 0, 0, 0)},
@@ -54,7 +54,8 @@ TEST_F(DotTest, RgbDotsAreStoredWithBlackAndWhiteExchanged) {
       {"red 0xFF0000", 0x00FF0000u, page_image::pack_rgbx(255, 0, 0, 0), page_image::pack_rgbx(255, 0, 0, 0)},
       {"top byte carried", 0x7F102030u, page_image::pack_rgbx(0x10, 0x20, 0x30, 0x7F),
        page_image::pack_rgbx(0x10, 0x20, 0x30, 0x7F)},
-      {"almost white stays", 0x00FFFFFEu, page_image::pack_rgbx(255, 255, 254, 0), page_image::pack_rgbx(255, 255, 254, 0)},
+      {"almost white stays", 0x00FFFFFEu, page_image::pack_rgbx(255, 255, 254, 0),
+       page_image::pack_rgbx(255, 255, 254, 0)},
   };
   for (const Case& c : cases) {
     make_page({.color_system = kColorSystemRgb});
@@ -201,7 +202,10 @@ TEST_F(DotTest, AColourSystemOutsideZeroToTwoRaisesTheSevereErrorAndDrawsNothing
   const Case cases[] = {
       {"clear", [](VT_Renderer_Data* d) { raster_plotter_clear_drawing_buffer(d, nullptr); },
        L"raster_plotter_clear_drawing_buffer"},
-      {"dot", [&](VT_Renderer_Data* d) { raster_plotter_draw_dci_dot(d, VT_Rendition(), VT_DCI_Point{1, 1, 0}, &red); },
+      {"dot",
+       [&](VT_Renderer_Data* d) {
+         raster_plotter_draw_dci_dot(d, VT_Rendition(), VT_DCI_Point{1, 1, 0}, &red);
+       },
        L"raster_plotter_draw_dci_dot"},
       {"block dot",
        [&](VT_Renderer_Data* d) {
@@ -229,8 +233,9 @@ TEST_F(DotTest, DotOffThePageMeetsNoColourSystemError) {
   make_page();
   driver().m_color_system = 7;
   const uint32_t red = 0x00FF0000u;
-  EXPECT_FALSE(catch_host_exception(
-      [&] { raster_plotter_draw_dci_dot(device(), VT_Rendition(), VT_DCI_Point{-1, 0, 0}, &red); }));
+  EXPECT_FALSE(catch_host_exception([&] {
+    raster_plotter_draw_dci_dot(device(), VT_Rendition(), VT_DCI_Point{-1, 0, 0}, &red);
+  }));
 }
 
 // ---- Clear, cancel, current driver -----------------------------------------------------------------
@@ -261,7 +266,10 @@ TEST_F(DotTest, ACancelReleasesThePageImageAndDrawsNothing) {
   static const uint8_t bits[2] = {0xFF, 0xFF};
   static const uint8_t bytes[4] = {1, 2, 3, 4};
   const Case cases[] = {
-      {"dot", [&](VT_Renderer_Data* d) { raster_plotter_draw_dci_dot(d, VT_Rendition(), VT_DCI_Point{1, 1, 0}, &red); }},
+      {"dot",
+       [&](VT_Renderer_Data* d) {
+         raster_plotter_draw_dci_dot(d, VT_Rendition(), VT_DCI_Point{1, 1, 0}, &red);
+       }},
       {"block dot",
        [&](VT_Renderer_Data* d) {
          raster_plotter_draw_over400dpi_dci_dot(d, VT_Rendition(), VT_DCI_Point{1, 1, 0}, &red);
@@ -302,7 +310,10 @@ TEST_F(DotTest, EveryActionMakesItsDriverTheCurrentOne) {
   const uint32_t red = 0x00FF0000u;
   const std::vector<std::pair<const char*, std::function<void()>>> actions = {
       {"clear", [&] { raster_plotter_clear_drawing_buffer(device(), nullptr); }},
-      {"dot off the page", [&] { raster_plotter_draw_dci_dot(device(), VT_Rendition(), VT_DCI_Point{-9, 0, 0}, &red); }},
+      {"dot off the page",
+       [&] {
+         raster_plotter_draw_dci_dot(device(), VT_Rendition(), VT_DCI_Point{-9, 0, 0}, &red);
+       }},
       {"block dot", [&] { raster_plotter_draw_over400dpi_dci_dot(device(), VT_Rendition(), VT_DCI_Point{}, &red); }},
       {"polytriangle", [&] { draw_polytriangle(device(), VT_Rendition(), 0, nullptr); }},
       {"image", [&] { draw_dci_image(device(), VT_Rendition(), VT_DCI_Point{}, VT_Shared_Image()); }},
@@ -340,10 +351,10 @@ TEST_F(DotTest, BitonalRowsOfTheDevicesFormatAreCopiedFirstRowOnTop) {
   // Two rows of 12 pixels: 1010 0000 1111 and 0000 0000 0001.
   const uint8_t data[] = {0xA0, 0xF0, 0x00, 0x10};
   const std::pair<VT_DCI_Point, VT_DCI_Point> corners[] = {
-      {{5, 10, 0}, {16, 9, 0}},   // start top left
-      {{16, 9, 0}, {5, 10, 0}},   // start bottom right
-      {{16, 10, 0}, {5, 9, 0}},   // start top right
-      {{5, 9, 0}, {16, 10, 0}},   // start bottom left
+      {{5, 10, 0}, {16, 9, 0}},  // start top left
+      {{16, 9, 0}, {5, 10, 0}},  // start bottom right
+      {{16, 10, 0}, {5, 9, 0}},  // start top right
+      {{5, 9, 0}, {16, 10, 0}},  // start bottom left
   };
   for (const auto& [start, end] : corners) {
     make_page({.color_system = kColorSystemBitonal});
@@ -377,6 +388,19 @@ TEST_F(DotTest, BitonalRowsAreCutAtThePageAndAtTheirRowLength) {
     make_page({.color_system = kColorSystemBitonal, .pad = 20});
     draw_bitonal_image(device(), VT_Rendition(), c.start, c.end, c.row_bytes, c.data.data(), VT_Bitonal_Set_Not_Black);
     EXPECT_EQ(marked_pixels(), c.expected) << c.name;
+  }
+}
+
+TEST_F(DotTest, BitonalRowsAreWrittenOnlyIntoABitonalPageImage) {
+  // An RGB page whose options still carry the bitonal format of an earlier binding: the packed row
+  // must not be read as 32-bit pixels.
+  for (int32_t system : {kColorSystemRgb, kColorSystemIndexed}) {
+    make_page({.color_system = system});
+    driver().current_renderer_options().set_bitonal_format(VT_Bitonal_Set_Black);
+    const std::vector<uint8_t> row(2, 0xFF);
+    draw_bitonal_image(device(), VT_Rendition(), VT_DCI_Point{0, 5, 0}, VT_DCI_Point{15, 5, 0}, 2, row.data(),
+                       VT_Bitonal_Set_Black);
+    EXPECT_TRUE(marked_pixels().empty()) << "colour system " << system;
   }
 }
 

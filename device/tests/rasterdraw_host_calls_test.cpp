@@ -78,7 +78,7 @@ TEST_F(HostCallsTest, PolytriangleFillsEachTriangleOfTheStripInOrder) {
   make_page({.dpi = 720});
   VT_Rendition rendition;
   // Triangles 0 and 2 are wider than tall, triangle 1 is as wide as tall (not wide).
-  const VT_DCI_Point strip[5] = {{0, 0, 0}, {10, 0, 0}, {0, 4, 0}, {4, 4, 0}, {-20, 0, 0}};
+  const VT_DCI_Point strip[5] = {{0, 0, 0}, {10, 0, 0}, {0, 4, 0}, {0, 10, 0}, {-20, 4, 0}};
   draw_polytriangle(device(), rendition, 5, strip);
   ASSERT_EQ(g_fills.size(), 3u);
   const bool wide[3] = {true, false, true};

@@ -40,15 +40,27 @@ TEST_F(IsmTest, ChunksOfAtMost512KiBFromTheTopDown) {
     std::vector<std::pair<int32_t, int32_t>> chunk_rows;  // lowest and highest y of each request, y0 = 100
   };
   const Case cases[] = {
-      {"RGB, 1000 wide, 300 rows: 131 rows a chunk", {.color_system = kColorSystemRgb}, 1000, 300,
+      {"RGB, 1000 wide, 300 rows: 131 rows a chunk",
+       {.color_system = kColorSystemRgb},
+       1000,
+       300,
        {{269, 399}, {138, 268}, {100, 137}}},
       {"fewer rows than a chunk holds: one chunk", {.color_system = kColorSystemRgb}, 1000, 20, {{100, 119}}},
       {"exactly two chunks", {.color_system = kColorSystemRgb}, 1000, 262, {{231, 361}, {100, 230}}},
-      {"indexed, 1001 wide: rows of 1004 bytes, 522 rows a chunk", {.color_system = kColorSystemIndexed}, 1001, 600,
+      {"indexed, 1001 wide: rows of 1004 bytes, 522 rows a chunk",
+       {.color_system = kColorSystemIndexed},
+       1001,
+       600,
        {{178, 699}, {100, 177}}},
       {"bitonal 1 bit, 8193 wide: rows of 1028 bytes, 510 a chunk",
-       {.color_system = kColorSystemBitonal, .back_color = 0xFFFFFFFFu}, 8193, 511, {{101, 610}, {100, 100}}},
-      {"a row wider than 512 KiB: one row a chunk", {.color_system = kColorSystemRgb}, 140000, 3,
+       {.color_system = kColorSystemBitonal, .back_color = 0xFFFFFFFFu},
+       8193,
+       511,
+       {{101, 610}, {100, 100}}},
+      {"a row wider than 512 KiB: one row a chunk",
+       {.color_system = kColorSystemRgb},
+       140000,
+       3,
        {{102, 102}, {101, 101}, {100, 100}}},
   };
   for (const Case& c : cases) {
@@ -86,16 +98,51 @@ TEST_F(IsmTest, RequestBytesForEachFormat) {
   // Background red 0x11, green 0x22, blue 0x33; foreground fields of the source 0x144, 0x155, 0x166.
   const uint32_t back = 0xFF332211u;
   const Case cases[] = {
-      {"32 bits", {.color_system = kColorSystemRgb, .back_color = back}, false, 3, 32, {0x11, 0x22, 0x33},
-       {0x2A, 0x4E, 0x57}, {0x44, 0x55, 0x66}, 1},
-      {"8 bits", {.color_system = kColorSystemIndexed, .back_color = back}, false, 1, 8, {0, 0, 0x33}, {254, 0, 0x57},
-       {9, 0, 0x66}, 2},
-      {"1 bit (white background, no clip, no flag)", {.color_system = kColorSystemBitonal, .back_color = back}, false, 0,
-       1, {0, 0, 0x33}, {0, 0, 0x57}, {1, 0, 0x66}, 1},
-      {"2 bits (white background, clipped)", {.color_system = kColorSystemBitonal, .back_color = back}, true, 1, 2,
-       {2, 0, 0x33}, {0, 0, 0x57}, {1, 0, 0x66}, 2},
-      {"2 bits (black background)", {.color_system = kColorSystemBitonal, .back_color = 0xFF000000u}, false, 1, 2,
-       {1, 0, 0}, {0, 0, 0x57}, {2, 0, 0x66}, 2},
+      {"32 bits",
+       {.color_system = kColorSystemRgb, .back_color = back},
+       false,
+       3,
+       32,
+       {0x11, 0x22, 0x33},
+       {0x2A, 0x4E, 0x57},
+       {0x44, 0x55, 0x66},
+       1},
+      {"8 bits",
+       {.color_system = kColorSystemIndexed, .back_color = back},
+       false,
+       1,
+       8,
+       {0, 0, 0x33},
+       {254, 0, 0x57},
+       {9, 0, 0x66},
+       2},
+      {"1 bit (white background, no clip, no flag)",
+       {.color_system = kColorSystemBitonal, .back_color = back},
+       false,
+       0,
+       1,
+       {0, 0, 0x33},
+       {0, 0, 0x57},
+       {1, 0, 0x66},
+       1},
+      {"2 bits (white background, clipped)",
+       {.color_system = kColorSystemBitonal, .back_color = back},
+       true,
+       1,
+       2,
+       {2, 0, 0x33},
+       {0, 0, 0x57},
+       {1, 0, 0x66},
+       2},
+      {"2 bits (black background)",
+       {.color_system = kColorSystemBitonal, .back_color = 0xFF000000u},
+       false,
+       1,
+       2,
+       {1, 0, 0},
+       {0, 0, 0x57},
+       {2, 0, 0x66},
+       2},
   };
   for (const Case& c : cases) {
     make_page(c.page);
@@ -152,15 +199,17 @@ TEST_F(IsmTest, PaletteTableHoldsTheFormatsColours) {
   struct Case {
     const char* name;
     Page_Setup page;
-    bool clip;
     std::vector<std::array<uint8_t, 3>> entries;
   };
   const Case cases[] = {
-      {"8 bits: the device palette", {.color_system = kColorSystemIndexed}, false,
+      {"8 bits: the device palette",
+       {.color_system = kColorSystemIndexed},
        {{0, 255, 0}, {1, 254, 0}, {2, 253, 1}, {254, 1, 127}, {255, 0, 127}}},
-      {"1 bit: white, black", {.color_system = kColorSystemBitonal, .back_color = 0xFFFFFFFFu}, false,
+      {"1 bit: white, black",
+       {.color_system = kColorSystemBitonal, .back_color = 0xFFFFFFFFu},
        {{255, 255, 255}, {0, 0, 0}}},
-      {"2 bits: white, black, white, white", {.color_system = kColorSystemBitonal, .back_color = 0xFF000000u}, false,
+      {"2 bits: white, black, white, white",
+       {.color_system = kColorSystemBitonal, .back_color = 0xFF000000u},
        {{255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {255, 255, 255}}},
   };
   for (const Case& c : cases) {
@@ -277,6 +326,19 @@ TEST_F(IsmTest, BitonalPixelsInOneAndTwoBits) {
   EXPECT_EQ(marked_columns(H), (std::vector<int32_t>{0, 3, 6, 9}));
 }
 
+TEST_F(IsmTest, OneBitRowsAreWrittenOnlyIntoABitonalPageImage) {
+  // The colour system says bitonal, but the page image was made for RGB: the packed rows must not
+  // be read as 32-bit pixels.
+  make_page({.color_system = kColorSystemRgb, .back_color = 0xFFFFFFFFu});
+  driver().m_color_system = kColorSystemBitonal;
+  Recording_Source source(0, 0, 15, 0);
+  source.pixel = [](int64_t, int32_t) { return 1u; };
+  draw(source, 0, 0);
+  ASSERT_EQ(source.request_records.size(), 1u);
+  EXPECT_EQ(source.request_records[0].bits_per_pixel, 1);
+  EXPECT_TRUE(marked_pixels().empty());
+}
+
 TEST_F(IsmTest, PixelsOutsideThePageAreCutOff) {
   struct Case {
     const char* name;
@@ -305,7 +367,9 @@ TEST_F(IsmTest, RowDistanceOnlyStepsFromRowToRow) {
     make_page();
     Recording_Source source(0, 0, 1, 1);
     source.extra_distance = extra;
-    source.pixel = [](int64_t j, int32_t y) { return page_image::pack_rgbx(static_cast<uint8_t>(10 * y + j + 1), 0, 0, 255); };
+    source.pixel = [](int64_t j, int32_t y) {
+      return page_image::pack_rgbx(static_cast<uint8_t>(10 * y + j + 1), 0, 0, 255);
+    };
     draw(source, 0, 0);
     // Image row y1 = 1 is the top row (image row H - 1), y0 = 0 below it.
     EXPECT_EQ(page_image::red_of(pixel32(0, H - 1)), 11) << "extra " << extra;
@@ -329,7 +393,9 @@ TEST_F(IsmTest, EachImageGetsANewSerialThatIsNeverZero) {
       {"indexed: by 2", {.color_system = kColorSystemIndexed}, 5, {7, 9}},
       {"RGB past the top: 0 is skipped", {.color_system = kColorSystemRgb}, -1, {1, 2}},
       {"indexed past the top: 0 is skipped", {.color_system = kColorSystemIndexed}, -2, {1, 3}},
-      {"RGB from the largest value", {.color_system = kColorSystemRgb}, std::numeric_limits<int32_t>::max(),
+      {"RGB from the largest value",
+       {.color_system = kColorSystemRgb},
+       std::numeric_limits<int32_t>::max(),
        {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 1}},
   };
   for (const Case& c : cases) {
@@ -453,8 +519,8 @@ TEST_F(IsmTest, ErrorsComeBeforeAnyRequest) {
     EXPECT_EQ(caught->kind, c.kind) << c.name << ": " << describe(caught);
     EXPECT_EQ(caught->message_id, c.message_id) << c.name;
     EXPECT_EQ(caught->location, L"raster_plotter_draw_dci_ism_image") << c.name;
-    EXPECT_EQ(caught->detail, c.detail_id == 116 ? L"Invalid color system or palette depth"
-                                                 : L"INTERNAL ERROR - Memory allocation")
+    EXPECT_EQ(caught->detail,
+              c.detail_id == 116 ? L"Invalid color system or palette depth" : L"INTERNAL ERROR - Memory allocation")
         << c.name;
     EXPECT_EQ(caught->revision, kRevisionRasterDraw) << c.name;
     EXPECT_TRUE(source.requests.empty()) << c.name;

@@ -28,7 +28,7 @@ std::vector<uint8_t> host_pixels(std::initializer_list<uint32_t> colors) {
 Raster_Rgb_Bytes rgb(uint8_t red, uint8_t green, uint8_t blue) { return Raster_Rgb_Bytes{red, green, blue}; }
 
 class RowsTest : public Draw_Test {
- protected:
+ public:
   // Substitution rows as a binding leaves them: on, with compare and replacement colours.
   void set_row(std::size_t k, Raster_Rgb_Bytes compare, Raster_Rgb_Bytes swap) {
     driver().m_change_color = 1;
@@ -68,23 +68,30 @@ TEST_F(RowsTest, RgbSubstitutionRules) {
     t.set_row(1, red, green);
   };
   const auto black_to_green = [=](RowsTest& t) { t.set_row(0, rgb(0, 0, 0), green); };
-  const auto red_to_black = [=](RowsTest& t) { t.set_row(0, red, rgb(0, 0, 0)); };  // 0xFFFFFF, held 0, 0, 0
+  const auto red_to_black = [=](RowsTest& t) { t.set_row(0, red, rgb(0, 0, 0)); };        // 0xFFFFFF, held 0, 0, 0
   const auto red_to_white = [=](RowsTest& t) { t.set_row(0, red, rgb(255, 255, 255)); };  // 0x000000
   const Case cases[] = {
       {"convert all to black: white", to_black, 0x00FFFFFFu, page_image::pack_rgbx(255, 255, 255, 0)},
       {"convert all to black: red, top byte kept", to_black, 0x5AFF0000u, page_image::pack_rgbx(255, 255, 255, 0x5A)},
       {"convert all to black: black", to_black, 0x00000000u, page_image::pack_rgbx(255, 255, 255, 0)},
-      {"red named in rows 1 and 2: row 1 wins", red_blue_then_red_green, 0x00FF0000u, page_image::pack_rgbx(0, 0, 255, 0)},
+      {"red named in rows 1 and 2: row 1 wins", red_blue_then_red_green, 0x00FF0000u,
+       page_image::pack_rgbx(0, 0, 255, 0)},
       {"other colours pass rows 1 and 2", red_blue_then_red_green, 0x00102030u, page_image::pack_rgbx(16, 32, 48, 0)},
       {"black compare colour: black is replaced", black_to_green, 0x00000000u, page_image::pack_rgbx(0, 255, 0, 0)},
       {"black compare colour: white is not", black_to_green, 0x00FFFFFFu, page_image::pack_rgbx(0, 0, 0, 0)},
-      {"replacement 0xFFFFFF is stored 255, 255, 255", red_to_black, 0x00FF0000u, page_image::pack_rgbx(255, 255, 255, 0)},
+      {"replacement 0xFFFFFF is stored 255, 255, 255", red_to_black, 0x00FF0000u,
+       page_image::pack_rgbx(255, 255, 255, 0)},
       {"replacement 0x000000 is stored 0, 0, 0", red_to_white, 0x00FF0000u, page_image::pack_rgbx(0, 0, 0, 0)},
-      {"row that is off", [=](RowsTest& t) { t.set_row(0, red, blue); t.driver().m_convert_color[0] = 0; },
+      {"row that is off",
+       [=](RowsTest& t) {
+         t.set_row(0, red, blue);
+         t.driver().m_convert_color[0] = 0;
+       },
        0x00FF0000u, page_image::pack_rgbx(255, 0, 0, 0)},
       {"substitution on, nothing selected", [](RowsTest& t) { t.driver().m_change_color = 1; }, 0x00FF0000u,
        page_image::pack_rgbx(255, 0, 0, 0)},
-      {"row 3 alone", [=](RowsTest& t) { t.set_row(2, red, blue); }, 0x7FFF0000u, page_image::pack_rgbx(0, 0, 255, 0x7F)},
+      {"row 3 alone", [=](RowsTest& t) { t.set_row(2, red, blue); }, 0x7FFF0000u,
+       page_image::pack_rgbx(0, 0, 255, 0x7F)},
   };
   for (const Case& c : cases) {
     make_page();
@@ -120,7 +127,9 @@ TEST_F(RowsTest, RgbRowLengthGivesThePixelsPerRow) {
     raster_plotter_draw_rgb32_image(device(), VT_Rendition(), c.start, c.end, c.row_length, data.data());
     const std::vector<int32_t> marked = marked_columns(H - 5);
     EXPECT_EQ(static_cast<int32_t>(marked.size()), c.pixels_in_row) << c.name;
-    if (!marked.empty()) EXPECT_EQ(marked.front(), c.start.x) << c.name;
+    if (!marked.empty()) {
+      EXPECT_EQ(marked.front(), c.start.x) << c.name;
+    }
     EXPECT_EQ(marked_pixels().size(), marked.size()) << c.name << ": one row only";
   }
 }
@@ -237,7 +246,8 @@ TEST_F(RowsTest, IndexSubstitutionRules) {
        },
        {0, 5, 7, 1, 200}},
       {"substitution on, nothing selected: written unchanged",
-       [](RASTER_Driver& d) { d.m_change_color = 1; }, {0, 5, 7, 44, 200}},
+       [](RASTER_Driver& d) { d.m_change_color = 1; },
+       {0, 5, 7, 44, 200}},
   };
   const uint8_t row[5] = {0, 5, 7, 44, 200};
   for (const Case& c : cases) {
@@ -275,12 +285,14 @@ TEST_F(RowsTest, NoRowBufferRaisesTheSevereErrorBeforeAnyRowIsWritten) {
   const Case cases[] = {
       {"8-bit rows with substitution", kColorSystemIndexed,
        [](VT_Renderer_Data* d) {
-         raster_plotter_draw_index8_image(d, VT_Rendition(), VT_DCI_Point{0, 3, 0}, VT_DCI_Point{3, 0, 0}, 4, data.data());
+         raster_plotter_draw_index8_image(d, VT_Rendition(), VT_DCI_Point{0, 3, 0}, VT_DCI_Point{3, 0, 0}, 4,
+                                          data.data());
        },
        L"raster_plotter_draw_index8_image"},
       {"32-bit rows", kColorSystemRgb,
        [](VT_Renderer_Data* d) {
-         raster_plotter_draw_rgb32_image(d, VT_Rendition(), VT_DCI_Point{0, 3, 0}, VT_DCI_Point{3, 0, 0}, 0, data.data());
+         raster_plotter_draw_rgb32_image(d, VT_Rendition(), VT_DCI_Point{0, 3, 0}, VT_DCI_Point{3, 0, 0}, 0,
+                                         data.data());
        },
        L"raster_plotter_draw_rgb32_image"},
   };
@@ -317,8 +329,15 @@ TEST_F(RowsTest, SourceImagesAreConvertedWithTheirBottomLeftCorner) {
   draw_dci_image(device(), VT_Rendition(), VT_DCI_Point{10, 20, 0}, source.shared_image());
   ASSERT_EQ(source.requests.size(), 1u);
   // The top left corner (10, 20) is the top row H - 20; the image goes down from there.
-  EXPECT_EQ(marked_pixels(), (Pixels{{10, H - 20}, {11, H - 20}, {12, H - 20}, {10, H - 19}, {11, H - 19},
-                                     {12, H - 19}, {10, H - 18}, {11, H - 18}, {12, H - 18}}));
+  EXPECT_EQ(marked_pixels(), (Pixels{{10, H - 20},
+                                     {11, H - 20},
+                                     {12, H - 20},
+                                     {10, H - 19},
+                                     {11, H - 19},
+                                     {12, H - 19},
+                                     {10, H - 18},
+                                     {11, H - 18},
+                                     {12, H - 18}}));
 }
 
 TEST_F(RowsTest, OtherImagesGoToTheHostsRoutineWithThePointUnchanged) {
@@ -335,7 +354,9 @@ TEST_F(RowsTest, FloatPointIsTruncatedTowardZero) {
   const auto drawn = [this](const std::function<void(const VT_Shared_Image&)>& place) {
     make_page();
     Recording_Source source(0, 0, 1, 1);
-    source.pixel = [](int64_t j, int32_t y) { return page_image::pack_rgbx(static_cast<uint8_t>(j + 1), static_cast<uint8_t>(y + 1), 0, 255); };
+    source.pixel = [](int64_t j, int32_t y) {
+      return page_image::pack_rgbx(static_cast<uint8_t>(j + 1), static_cast<uint8_t>(y + 1), 0, 255);
+    };
     place(source.shared_image());
     Pixels pixels = marked_pixels();
     std::vector<uint32_t> values;

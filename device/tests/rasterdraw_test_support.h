@@ -4,13 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
-
 #include <plotcfg/vt_exception.h>
 #include <plotcfg/vt_fault.h>
 #include <plotcfg/vt_shoebox.h>
 #include <vorla/vorla.h>
+#include <windows.h>
 
 #include <array>
 #include <cstdint>
@@ -25,6 +23,7 @@
 #include "device/raster.h"
 #include "device/rasterdraw.h"
 #include "model/app.h"
+#include "model/errors.h"
 
 namespace rasterdraw_test {
 
@@ -75,7 +74,8 @@ struct Page_Setup {
 inline std::array<Ovaq::RgbColor, 256> test_palette() {
   std::array<Ovaq::RgbColor, 256> palette{};
   for (int i = 0; i < 256; ++i) {
-    palette[i] = Ovaq::RgbColor{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2), 255};
+    palette[i] =
+        Ovaq::RgbColor{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2), 255};
   }
   return palette;
 }
@@ -83,7 +83,7 @@ inline std::array<Ovaq::RgbColor, 256> test_palette() {
 // A driver drawing into a fresh page image, its actions installed as a binding would. The resource
 // library is loaded when the build has one, so error details carry their texts.
 class Draw_Test : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     vt_fault::reset();
     saved_resources_ = theApp.m_hResourceLibrary;
@@ -122,24 +122,27 @@ class Draw_Test : public ::testing::Test {
           d.m_palette.writable_entry(i)->color = vt_color_word(palette[i].red, palette[i].green, palette[i].blue);
         }
         d.m_raster.create_indexed(image_width, image_height, palette.data());
-        d.m_actions.draw_index8_image = vt_action_record(static_cast<VT_Renderer_Data*>(&d), &raster_plotter_draw_index8_image);
+        d.actions().draw_index8_image =
+            vt_action_record(static_cast<VT_Renderer_Data*>(&d), &raster_plotter_draw_index8_image);
         break;
       }
       case kColorSystemBitonal:
         d.m_raster.create(image_width, image_height, kRasterKindBitonal, kRasterKindBitonal, kRasterImageDataType);
         d.current_renderer_options().set_bitonal_format((setup.back_color & 0xFFFFFFu) != 0 ? VT_Bitonal_Set_Black
-                                                                                          : VT_Bitonal_Set_Not_Black);
-        d.m_actions.draw_bitonal_image = vt_action_record(static_cast<VT_Renderer_Data*>(&d), &draw_bitonal_image);
+                                                                                            : VT_Bitonal_Set_Not_Black);
+        d.actions().draw_bitonal_image = vt_action_record(static_cast<VT_Renderer_Data*>(&d), &draw_bitonal_image);
         break;
       default:
         d.m_raster.create(image_width, image_height, kRasterKindRgb, kRasterKindRgb, kRasterImageDataType);
-        d.m_actions.draw_rgb32_image = vt_action_record(static_cast<VT_Renderer_Data*>(&d), &raster_plotter_draw_rgb32_image);
+        d.actions().draw_rgb32_image =
+            vt_action_record(static_cast<VT_Renderer_Data*>(&d), &raster_plotter_draw_rgb32_image);
         break;
     }
     d.current_renderer_options().set_color_system(setup.color_system);
     d.current_renderer_options().set_window_size(setup.width, setup.height);
     if (setup.dpi > 400) {
-      d.m_actions.draw_dci_dot = vt_action_record(static_cast<VT_Renderer_Data*>(&d), &raster_plotter_draw_over400dpi_dci_dot);
+      d.actions().draw_dci_dot =
+          vt_action_record(static_cast<VT_Renderer_Data*>(&d), &raster_plotter_draw_over400dpi_dci_dot);
     }
     EXPECT_TRUE(d.m_raster.m_context) << "no page image";
     return d;
@@ -150,7 +153,7 @@ class Draw_Test : public ::testing::Test {
 
   // The bytes of image row `row` (the whole image width, packed as the image stores it).
   std::vector<uint8_t> image_row(int32_t row) const {
-    const Ovaq::Image& image = *driver_->m_raster.m_image;
+    Ovaq::Image& image = *driver_->m_raster.m_image;
     const Ovaq::Size size = image.size();
     std::unique_ptr<Ovaq::RowReader> reader(image.createRowReader(Ovaq::Size{size.width, 1}, Ovaq::Point{0, row}, 0));
     if (!reader) return {};
@@ -167,9 +170,7 @@ class Draw_Test : public ::testing::Test {
     return value;
   }
   uint8_t pixel8(int32_t column, int32_t row) const { return image_row(row).at(column); }
-  int bit(int32_t column, int32_t row) const {
-    return (image_row(row).at(column / 8) >> (7 - column % 8)) & 1;
-  }
+  int bit(int32_t column, int32_t row) const { return (image_row(row).at(column / 8) >> (7 - column % 8)) & 1; }
   // Columns of `row` that hold something other than zero (a new page holds zero everywhere).
   std::vector<int32_t> marked_columns(int32_t row) const {
     std::vector<int32_t> columns;
@@ -178,9 +179,15 @@ class Draw_Test : public ::testing::Test {
     for (int32_t c = 0; c < width; ++c) {
       bool set = false;
       switch (driver_->m_color_system) {
-        case kColorSystemIndexed: set = bytes[c] != 0; break;
-        case kColorSystemBitonal: set = ((bytes[c / 8] >> (7 - c % 8)) & 1) != 0; break;
-        default: set = bytes[4 * c] || bytes[4 * c + 1] || bytes[4 * c + 2] || bytes[4 * c + 3]; break;
+        case kColorSystemIndexed:
+          set = bytes[c] != 0;
+          break;
+        case kColorSystemBitonal:
+          set = ((bytes[c / 8] >> (7 - c % 8)) & 1) != 0;
+          break;
+        default:
+          set = bytes[4 * c] || bytes[4 * c + 1] || bytes[4 * c + 2] || bytes[4 * c + 3];
+          break;
       }
       if (set) columns.push_back(c);
     }
@@ -261,7 +268,8 @@ class Recording_Source {
     self->request_records.push_back(*request);
     // The busy flag lives in the image source the device was given: found through the context
     // field, whose address the device passes.
-    auto* source = reinterpret_cast<Image_Source*>(reinterpret_cast<uint8_t*>(context) - offsetof(Image_Source, context));
+    auto* source =
+        reinterpret_cast<Image_Source*>(reinterpret_cast<uint8_t*>(context) - offsetof(Image_Source, context));
     self->drawn = source;
     self->busy_at_fetch.push_back(source->busy);
     if (self->on_fetch) self->on_fetch();

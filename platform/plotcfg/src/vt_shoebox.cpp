@@ -4,7 +4,7 @@ VT_Plot_Status::VT_Plot_Status() = default;
 VT_Plot_Status::~VT_Plot_Status() = default;
 
 LONG VT_Plot_Status::status(LONG code) {
-  m_calls.push_back(code);
+  if (m_calls.size() < kCallLogCapacity) m_calls.push_back(code);
   switch (code) {
     case Query_Cancel: {
       ++m_queries;

@@ -31,17 +31,19 @@ class PLOTCFG_API VT_Plot_Status : public VT_Object {
   void set_cancelled(bool cancelled);
   // The n-th cancel query from now on (1 = the next) and every later one answer cancelled.
   void cancel_at_query(int n);
-  int cancel_queries() const { return m_queries; }
-  int write_failures() const { return m_write_failures; }
-  // Every code received, oldest first.
+  long long cancel_queries() const { return m_queries; }
+  long long write_failures() const { return m_write_failures; }
+  // The first kCallLogCapacity codes received, oldest first. The device asks for a cancel once per
+  // drawn dot, so the log is bounded: a whole page must not grow it without end.
+  static constexpr std::size_t kCallLogCapacity = 4096;
   const std::vector<LONG>& calls() const { return m_calls; }
 
  private:
   bool m_cancelled = false;
-  int m_cancel_at = 0;  // query number (counted from m_queries_base) that starts the cancel
-  int m_queries_base = 0;
-  int m_queries = 0;
-  int m_write_failures = 0;
+  long long m_cancel_at = 0;  // query number (counted from m_queries_base) that starts the cancel
+  long long m_queries_base = 0;
+  long long m_queries = 0;
+  long long m_write_failures = 0;
   std::vector<LONG> m_calls;
 };
 

@@ -1,0 +1,194 @@
+// The row fetch of the page output: the per-pixel rules by page depth, the block writes of
+// untouched stretches against the plain per-pixel rule on random rows, and reading a page image.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "device/page_image.h"
+#include "device/raster.h"
+#include "device/raster_buffer.h"
+#include "device/raster_output.h"
+
+namespace {
+
+using Pixel = std::array<uint8_t, 4>;
+
+std::vector<Pixel> pixels_of(const std::vector<uint8_t>& line) {
+  std::vector<Pixel> out(line.size() / 4);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = {line[4 * i], line[4 * i + 1], line[4 * i + 2], line[4 * i + 3]};
+  return out;
+}
+
+std::vector<Pixel> convert(const std::vector<uint8_t>& source, int32_t source_pixels, int32_t depth, int32_t grey,
+                           int32_t count) {
+  std::vector<uint8_t> line(static_cast<std::size_t>(count) * 4, 0xCD);
+  convert_band_row(source.empty() ? nullptr : source.data(), source_pixels, depth, grey, count, line.data());
+  return pixels_of(line);
+}
+
+constexpr Pixel kWhite{255, 255, 255, 0};
+constexpr Pixel kBlack{0, 0, 0, 0};
+
+// The rule, one pixel at a time, as the output module must receive it.
+std::vector<uint8_t> plain_row(const uint8_t* source, int32_t source_pixels, int32_t depth, int32_t grey,
+                               int32_t count) {
+  std::vector<uint8_t> out;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t red = 255, green = 255, blue = 255;
+    if (i < source_pixels) {
+      if (depth == 24) {
+        red = source[4 * i];
+        green = source[4 * i + 1];
+        blue = source[4 * i + 2];
+        swap_black_white(red, green, blue);
+        if (grey != 0 && !(red == green && green == blue)) {
+          red = green = blue = static_cast<uint8_t>((30 * red + 59 * green + 11 * blue) / 100);
+        }
+      } else if (depth == 8) {
+        const Raster_Palette_Rgb& c = g_palette_rgb[source[i]];
+        red = static_cast<uint8_t>(c.red);
+        green = static_cast<uint8_t>(c.green);
+        blue = static_cast<uint8_t>(c.blue);
+      } else {
+        const bool set = (source[i / 8] >> (7 - i % 8)) & 1;
+        red = green = blue = set ? 0 : 255;
+      }
+    }
+    out.insert(out.end(), {red, green, blue, 0});
+  }
+  return out;
+}
+
+class RowFetch : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = g_palette_rgb; }
+  void TearDown() override { g_palette_rgb = saved_; }
+
+ private:
+  std::array<Raster_Palette_Rgb, kPaletteRgbEntries> saved_{};
+};
+
+TEST(SwapBlackWhite, OnlyPureBlackAndWhiteAreExchanged) {
+  struct Row {
+    std::array<uint8_t, 3> in, out;
+  } const rows[] = {
+      {{255, 255, 255}, {0, 0, 0}},     {{0, 0, 0}, {255, 255, 255}},   {{255, 255, 254}, {255, 255, 254}},
+      {{0, 0, 1}, {0, 0, 1}},           {{128, 128, 128}, {128, 128, 128}},
+  };
+  for (const Row& row : rows) {
+    std::array<uint8_t, 3> c = row.in;
+    swap_black_white(c[0], c[1], c[2]);
+    EXPECT_EQ(c, row.out) << int(row.in[0]) << "," << int(row.in[1]) << "," << int(row.in[2]);
+  }
+}
+
+TEST_F(RowFetch, PixelRulesByDepth) {
+  // 32-bit: stored white prints black, stored black prints white, the fourth byte is never sent.
+  const std::vector<uint8_t> rgb = {255, 255, 255, 9, 0, 0, 0, 7, 200, 100, 50, 0, 255, 255, 254, 0};
+  EXPECT_EQ(convert(rgb, 4, 24, 0, 4), (std::vector<Pixel>{kBlack, kWhite, {200, 100, 50, 0}, {255, 255, 254, 0}}));
+  EXPECT_EQ(convert(rgb, 4, 24, 1, 4),
+            (std::vector<Pixel>{kBlack, kWhite, {124, 124, 124, 0}, {254, 254, 254, 0}}))
+      << "grey: (30 r + 59 g + 11 b) / 100";
+
+  // 1-bit: a set bit is black, most significant bit first.
+  EXPECT_EQ(convert({0x80}, 8, 1, 0, 8),
+            (std::vector<Pixel>{kBlack, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite}));
+  EXPECT_EQ(convert({0x01, 0xC0}, 10, 1, 0, 10)[7], kBlack);
+  EXPECT_EQ(convert({0x01, 0xC0}, 10, 1, 0, 10)[9], kBlack);
+
+  // 8-bit: the palette table, each value taken as one byte.
+  g_palette_rgb[5] = Raster_Palette_Rgb{10, 20, 30};
+  g_palette_rgb[0] = Raster_Palette_Rgb{1, 2, 3};
+  g_palette_rgb[6] = Raster_Palette_Rgb{256 + 7, 8, 9};
+  EXPECT_EQ(convert({5, 0, 6}, 3, 8, 0, 3), (std::vector<Pixel>{{10, 20, 30, 0}, {1, 2, 3, 0}, {7, 8, 9, 0}}));
+}
+
+TEST_F(RowFetch, PixelsBeyondTheSourceRowAreWhite) {
+  EXPECT_EQ(convert({0xFF}, 8, 1, 0, 10)[8], kWhite);
+  EXPECT_EQ(convert({0xFF}, 8, 1, 0, 10)[9], kWhite);
+  EXPECT_EQ(convert({}, 0, 24, 0, 3), (std::vector<Pixel>{kWhite, kWhite, kWhite}));
+  EXPECT_EQ(convert({1, 2, 3, 0}, 1, 7, 0, 2), (std::vector<Pixel>{kWhite, kWhite})) << "an unknown depth sends paper";
+}
+
+TEST_F(RowFetch, BlockWritesGiveTheBytesOfThePerPixelRule) {
+  std::mt19937 random(20240611);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 256; ++i) {
+    g_palette_rgb[i] = Raster_Palette_Rgb{below(256), below(256), below(256)};
+  }
+  const int32_t depths[] = {24, 8, 1};
+  for (int round = 0; round < 600; ++round) {
+    const int32_t depth = depths[below(3)];
+    const int32_t source_pixels = below(400);
+    const int32_t count = below(420);
+    const int32_t grey = below(2);
+    const std::size_t bytes = depth == 24 ? 4u * source_pixels : depth == 8 ? source_pixels : (source_pixels + 7) / 8;
+    // Stretches of untouched paper (zero bytes) between stretches of drawing.
+    std::vector<uint8_t> source(bytes);
+    for (std::size_t at = 0; at < bytes;) {
+      const std::size_t run = std::min<std::size_t>(bytes - at, 1 + below(90));
+      const bool drawn = below(3) == 0;
+      const uint8_t colour = static_cast<uint8_t>(below(4) == 0 ? 255 : below(256));
+      for (std::size_t k = 0; k < run; ++k) {
+        source[at + k] = drawn ? (below(2) ? colour : static_cast<uint8_t>(below(256))) : 0;
+      }
+      at += run;
+    }
+    // An unaligned line, so the block writes cannot lean on alignment.
+    std::vector<uint8_t> line(static_cast<std::size_t>(count) * 4 + 1, 0xCD);
+    convert_band_row(source.empty() ? nullptr : source.data(), source_pixels, depth, grey, count, line.data() + 1);
+    const std::vector<uint8_t> fast(line.begin() + 1, line.end());
+    const std::vector<uint8_t> plain = plain_row(source.data(), source_pixels, depth, grey, count);
+    ASSERT_EQ(fast, plain) << "round " << round << ": depth " << depth << ", " << source_pixels
+                           << " source pixels, " << count << " asked, grey " << grey;
+  }
+}
+
+TEST_F(RowFetch, RowsOfAPageImageUntilNoneIsLeft) {
+  Raster_Buffer page;
+  page.create(10, 3, kRasterKindRgb, kRasterKindRgb, kRasterImageDataType);
+  ASSERT_TRUE(page.m_context);
+  page.m_context->put32(2, 1, page_image::stored_pixel(0x00FF0000u));  // red at row 1
+  page.m_context->put32(9, 2, page_image::stored_pixel(0x00000000u));  // black at the last column
+  std::unique_ptr<Ovaq::RowReader> reader(page.m_image->createRowReader(Ovaq::Size{10, 3}, Ovaq::Point{0, 0}, 0));
+  ASSERT_TRUE(reader);
+  Ovaq::DataBuffer buffer;
+  Raster_Fetch_Context context{reader.get(), &buffer};
+  std::vector<uint8_t> line(12 * 4);
+  std::vector<std::vector<Pixel>> rows;
+  while (fetch_band_row(context, 24, 0, 12, line.data())) rows.push_back(pixels_of(line));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], std::vector<Pixel>(12, kWhite)) << "a new page is white paper";
+  EXPECT_EQ(rows[1][2], (Pixel{255, 0, 0, 0}));
+  EXPECT_EQ(rows[2][9], kBlack);
+  EXPECT_EQ(rows[2][10], kWhite) << "beyond the image's row";
+  EXPECT_FALSE(fetch_band_row(context, 24, 0, 12, line.data())) << "no row left";
+
+  Raster_Fetch_Context empty{nullptr, &buffer};
+  EXPECT_FALSE(fetch_band_row(empty, 24, 0, 12, line.data()));
+}
+
+TEST_F(RowFetch, NewBitonalAndIndexedPagesReadAsPaperAndBackground) {
+  g_palette_rgb[0] = Raster_Palette_Rgb{250, 240, 230};
+  for (const int32_t depth : {1, 8}) {
+    Raster_Buffer page;
+    if (depth == 1) {
+      page.create(70, 1, kRasterKindBitonal, kRasterKindBitonal, kRasterImageDataType);
+    } else {
+      std::array<Ovaq::RgbColor, 256> palette{};
+      page.create_indexed(70, 1, palette.data());
+    }
+    std::unique_ptr<Ovaq::RowReader> reader(page.m_image->createRowReader(Ovaq::Size{70, 1}, Ovaq::Point{0, 0}, 0));
+    Ovaq::DataBuffer buffer;
+    Raster_Fetch_Context context{reader.get(), &buffer};
+    std::vector<uint8_t> line(70 * 4);
+    ASSERT_TRUE(fetch_band_row(context, depth, 0, 70, line.data()));
+    const Pixel expected = depth == 1 ? kWhite : Pixel{250, 240, 230, 0};
+    EXPECT_EQ(pixels_of(line), std::vector<Pixel>(70, expected)) << "depth " << depth;
+  }
+}
+
+}  // namespace

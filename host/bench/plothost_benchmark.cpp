@@ -1,0 +1,141 @@
+// Whole plots through plothost's library on an ARCH E sheet (36 x 48 inches) of the 44-inch model:
+// a CAD sheet of 10,000 lines in 8 colours, 200 filled polygons, hatching through clip regions and
+// one 2000 x 1500 RGB image, three pages per plot, at 720 and at 360 dpi. Each run reports the first
+// page, the further pages, the process's peak memory and the page image's peak (docs/performance.md).
+//
+//   build/<x>/bin/plothost_benchmark --benchmark_filter=ArchE/720    (one resolution per process,
+//   build/<x>/bin/plothost_benchmark --benchmark_filter=ArchE/360     so that its first page is cold)
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <string>
+
+#include <hcreg/hcreg.h>
+#include <win/msgbox.h>
+
+#include "host/plothost/drawing.h"
+#include "host/plothost/plot.h"
+#include "host/plothost/plotter_config.h"
+#include "host/plothost/plugin.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kSheetWidth = 914.4;   // ARCH E portrait, mm
+constexpr double kSheetHeight = 1219.2;
+constexpr uint32_t kColours[8] = {0xD01C1C, 0x1C8C2A, 0x1C3CC8, 0xE0A000, 0x8C14A0, 0x009AAA, 0x6A3A10, 0x141414};
+
+// A small deterministic generator, so every run draws the same sheet.
+class Random {
+ public:
+  double uniform(double lo, double hi) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return lo + (hi - lo) * static_cast<double>(state_ >> 11) / 9007199254740992.0;
+  }
+
+ private:
+  uint64_t state_ = 0x5EED;
+};
+
+void line(std::string& out, double x0, double y0, double x1, double y1, double width) {
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  const double nx = -(y1 - y0) / length * width / 2, ny = (x1 - x0) / length * width / 2;
+  char text[160];
+  std::snprintf(text, sizeof text, "polytriangle %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", x0 + nx, y0 + ny, x0 - nx,
+                y0 - ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny);
+  out += text;
+}
+
+void colour(std::string& out, uint32_t c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "color 0x%06X\n", c);
+  out += text;
+}
+
+// The benchmark sheet, in millimetres, drawn `pages` times.
+std::string arch_e_sheet(int pages) {
+  std::string page = "clear\n";
+  Random random;
+  const double left = 15, right = kSheetWidth - 15, bottom = 15, top = kSheetHeight - 15;
+  colour(page, kColours[7]);
+  line(page, left, bottom, right, bottom, 0.7);
+  line(page, right, bottom, right, top, 0.7);
+  line(page, right, top, left, top, 0.7);
+  line(page, left, top, left, bottom, 0.7);
+  for (int i = 0; i < 10000; ++i) {
+    if (i % 1250 == 0) colour(page, kColours[i / 1250]);
+    const double x = random.uniform(left + 60, right - 60), y = random.uniform(bottom + 60, top - 60);
+    const double a = random.uniform(0, 2 * 3.14159265358979), l = random.uniform(5, 60);
+    line(page, x, y, x + l * std::cos(a), y + l * std::sin(a), i % 4 == 0 ? 0.35 : 0.18);
+  }
+  for (int i = 0; i < 200; ++i) {
+    colour(page, kColours[i % 8]);
+    const double cx = random.uniform(left + 50, right - 50), cy = random.uniform(bottom + 50, top - 50);
+    const double r = random.uniform(5, 40);
+    const int sides = 3 + i % 6;
+    page += "polygon";
+    for (int k = 0; k < sides; ++k) {
+      char point[64];
+      std::snprintf(point, sizeof point, " %.3f %.3f", cx + r * std::cos(2 * 3.14159265358979 * k / sides),
+                    cy + r * std::sin(2 * 3.14159265358979 * k / sides));
+      page += point;
+    }
+    page += "\n";
+  }
+  for (int h = 0; h < 20; ++h) {
+    const double x0 = left + 40 + (h % 4) * 200, y0 = bottom + 40 + (h / 4) * 220, x1 = x0 + 120, y1 = y0 + 80;
+    char clip[160];
+    std::snprintf(clip, sizeof clip, "clip %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", x0, y0, x1, y0, x1, y1, x0, y1);
+    page += clip;
+    colour(page, kColours[h % 8]);
+    for (double d = -80; d < 120; d += 2.5) line(page, x0 + d, y0, x0 + d + 80, y1, 0.18);
+    page += "clip none\n";
+  }
+  page += "image 300 900 pattern gradient 2000 1500\n";
+  std::string sheet = "zerna-drawing 1\nunits mm\n";
+  for (int p = 0; p < pages; ++p) sheet += "page\n" + page;
+  return sheet;
+}
+
+void plot_arch_e(benchmark::State& state) {
+  const int dpi = static_cast<int>(state.range(0));
+  constexpr int kPages = 3;
+  hcreg::set_language(PLOTHOST_LANGUAGE);
+  zwin::set_message_box_echo(true);
+  char folder_pattern[] = "/tmp/plothost-bench-XXXXXX";
+  const fs::path folder = ::mkdtemp(folder_pattern);
+  plothost::Drawing drawing = plothost::parse_drawing(arch_e_sheet(kPages), "arch-e.drawing", folder);
+  drawing.file = folder / "arch-e.drawing";
+  plothost::Plotter_Config config;
+  config.model = "QZ46X86X-44";
+  config.media_source = "P0";
+  config.media_size = "ARCH_E_Roll_Paper_Portrait";
+  config.res_color_mem = dpi == 720 ? "720 x 720 dpi, Colour (256)" : "360 x 360 dpi, Colour (256)";
+  config.output = folder / "arch-e.prn";
+
+  const plothost::Plugin plugin(plothost::default_plugin_file());
+  for (auto _ : state) {
+    const plothost::Plot_Summary summary = plothost::plot(plugin, config, drawing);
+    state.SetIterationTime(summary.seconds);
+    state.counters["first_page_s"] = summary.page_seconds.front();
+    state.counters["further_page_s"] =
+        std::accumulate(summary.page_seconds.begin() + 1, summary.page_seconds.end(), 0.0) / (kPages - 1);
+    state.counters["peak_rss_MiB"] = static_cast<double>(summary.peak_rss_bytes) / (1 << 20);
+    state.counters["page_image_peak_MiB"] = static_cast<double>(summary.peak_image_bytes) / (1 << 20);
+    state.counters["output_MiB"] = static_cast<double>(summary.bytes) / (1 << 20);
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+BENCHMARK(plot_arch_e)->Name("ArchE")->Arg(720)->Arg(360)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,57 @@
+#include "host/plothost/decode.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "host/decoder/png_writer.h"
+#include "host/decoder/printer_stream.h"
+#include "host/plothost/host_error.h"
+
+namespace plothost {
+
+namespace fs = std::filesystem;
+
+Decode_Result decode_printer_data(const fs::path& stream_file, const fs::path& folder, bool pictures) {
+  std::error_code ec;
+  if (!fs::is_regular_file(stream_file, ec)) throw Host_Error("cannot read the printer data " + stream_file.string() + ": no such file");
+  std::ifstream in(stream_file, std::ios::binary);
+  if (!in) throw Host_Error("cannot read the printer data " + stream_file.string());
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw Host_Error("cannot read the printer data " + stream_file.string());
+
+  printer_stream::Stream stream;
+  try {
+    stream = printer_stream::parse(bytes);
+  } catch (const printer_stream::Stream_Error& e) {
+    throw Host_Error(stream_file.string() + ": malformed printer data " + e.what());
+  }
+  fs::create_directories(folder, ec);
+  if (ec) throw Host_Error("cannot make the folder " + folder.string() + ": " + ec.message());
+
+  Decode_Result result;
+  const std::string stem = stream_file.stem().string();
+  result.records = folder / (stem + "-records.txt");
+  {
+    const std::string text = printer_stream::records_text(stream);
+    std::ofstream out(result.records, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+      throw Host_Error("cannot write " + result.records.string());
+    }
+  }
+  result.jobs = static_cast<int>(stream.jobs.size());
+  for (std::size_t j = 0; j < stream.jobs.size(); ++j) {
+    for (const printer_stream::Page& page : stream.jobs[j].pages) {
+      ++result.pages;
+      if (!pictures || page.height == 0) continue;
+      const fs::path png = folder / (stem + "-job" + std::to_string(j + 1) + "-page" + std::to_string(page.number) + ".png");
+      printer_stream::Row_Decoder rows(bytes, page);
+      const std::string failure =
+          printer_stream::write_png(png.string(), page.width, page.height, [&] { return rows.next(); });
+      if (!failure.empty()) throw Host_Error("cannot write " + png.string() + ": " + failure);
+      result.pictures.push_back(png);
+    }
+  }
+  return result;
+}
+
+}  // namespace plothost

@@ -1,0 +1,24 @@
+// Printer data back into pictures and record values, through the decoder library: one PNG picture
+// per page and the record values as text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace plothost {
+
+struct Decode_Result {
+  std::filesystem::path records;              // the record values, one "name = value" per line
+  std::vector<std::filesystem::path> pictures;  // one per page that received rows, in stream order
+  int jobs = 0;
+  int pages = 0;
+};
+
+// Decodes `stream` into `folder` (created when missing): <stem>-records.txt and
+// <stem>-job<j>-page<p>.png. Raises Host_Error when the stream cannot be read, is malformed (with
+// the byte offset and the fault) or a file cannot be written.
+Decode_Result decode_printer_data(const std::filesystem::path& stream, const std::filesystem::path& folder,
+                                  bool pictures = true);
+
+}  // namespace plothost

@@ -1,0 +1,408 @@
+// plothost: the command-line CAD host. It loads the plug-in as the CAD host does and reports what
+// it offers, keeps plotter configurations, plots drawing files through the plug-in's raster device,
+// decodes the printer data and writes the sample drawing (docs/plothost.md).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <hcreg/hcreg.h>
+#include <win/msgbox.h>
+
+#include "host/plothost/decode.h"
+#include "host/plothost/drawing.h"
+#include "host/plothost/info.h"
+#include "host/plothost/plot.h"
+#include "host/plothost/plotter.h"
+#include "host/plothost/progress.h"
+#include "host/plothost/sample.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plothost;
+
+constexpr const char* kUsage =
+    "usage: plothost [--plugin FILE] COMMAND [OPTIONS]\n"
+    "\n"
+    "commands:\n"
+    "  info     what the plug-in reports about a model\n"
+    "  config   create, change or show a plotter configuration\n"
+    "  plot     plot a drawing file into printer data\n"
+    "  decode   printer data into PNG pictures and record values\n"
+    "  sample   write the sample drawing for a configuration's media\n"
+    "\n"
+    "  --plugin FILE   the plug-in to load (default: ../plugins/" PLOTHOST_PLUGIN_NAME " beside plothost)\n"
+    "Run 'plothost COMMAND --help' for a command's options.\n";
+
+constexpr const char* kInfoUsage =
+    "usage: plothost info [--model NAME | --config FILE]\n"
+    "  Loads the plug-in, builds its plotter definition and loads the model's description file\n"
+    "  through the plug-in's capabilities loader; prints model, family, driver path, locale, help\n"
+    "  file, media sizes per source with printable areas, resolution/colour entries, ports, the custom\n"
+    "  keys and the default configuration.\n"
+    "  --model NAME    description file of the model (QZ46X86X-24 or QZ46X86X-44; default QZ46X86X-44)\n"
+    "  --config FILE   the model of a configuration, with that configuration applied\n";
+
+constexpr const char* kConfigUsage =
+    "usage: plothost config create FILE [--model NAME] [OPTIONS]\n"
+    "       plothost config set FILE [OPTIONS]\n"
+    "       plothost config show FILE\n"
+    "  create starts from the model's default configuration; set changes an existing file. The\n"
+    "  result is checked against the model before it is written.\n"
+    "  --source P0|P1|P2|P3      media source (roll, save roll, borderless roll, manual feed)\n"
+    "  --size NAME               media size: a listed identifier, or a custom name beginning with User-\n"
+    "  --width MM --height MM    the sheet of a custom User- size\n"
+    "  --resolution NAME         resolution/colour/memory entry, e.g. \"720 x 720 dpi, Colour (256)\"\n"
+    "  --copies N                1 to 9999\n"
+    "  --port NAME               FILE: plots to the output file; USB001: to the printer (its data\n"
+    "                            kept in the output file)\n"
+    "  --output FILE             the printer data file (default for create: FILE with .prn)\n"
+    "  --background 0xRRGGBB|none  the device's background colour item\n"
+    "  --set KEY=VALUE           a custom item (plothost info lists the keys); repeatable\n";
+
+constexpr const char* kPlotUsage =
+    "usage: plothost plot --config FILE DRAWING\n"
+    "  Plots every page of the drawing file (docs/drawing-file.md) through the plug-in's raster\n"
+    "  device into the configuration's output, showing the status window's progress, and ends with\n"
+    "  a summary: pages, bands, bytes, seconds, peak memory.\n";
+
+constexpr const char* kDecodeUsage =
+    "usage: plothost decode STREAM [--out DIR] [--no-pictures]\n"
+    "  Writes DIR/<stream name>-records.txt (the record values) and one PNG per page,\n"
+    "  DIR/<stream name>-job<j>-page<p>.png. DIR defaults to the stream's folder.\n";
+
+constexpr const char* kSampleUsage =
+    "usage: plothost sample --config FILE OUTPUT\n"
+    "  Writes the sample drawing (a CAD-like sheet) sized to the configuration's media.\n";
+
+// A command line that cannot be run; `help` names where the options are told.
+class Usage_Error : public std::runtime_error {
+ public:
+  Usage_Error(const std::string& what, std::string help) : std::runtime_error(what), help_(std::move(help)) {}
+  const std::string& help() const { return help_; }
+
+ private:
+  std::string help_;
+};
+
+class Arguments {
+ public:
+  Arguments(std::vector<std::string> items, std::string help) : items_(std::move(items)), help_(std::move(help)) {}
+  bool done() const { return next_ >= items_.size(); }
+  const std::string& peek() const { return items_[next_]; }
+  std::string take() { return items_[next_++]; }
+  std::string value(const std::string& option) {
+    if (done()) throw Usage_Error(option + " needs a value", help_);
+    return take();
+  }
+  [[noreturn]] void unexpected(const std::string& item) const {
+    throw Usage_Error(item.rfind("--", 0) == 0 ? "unknown option " + item : "unexpected argument '" + item + "'", help_);
+  }
+  bool wants_help() const {
+    for (const auto& item : items_) {
+      if (item == "--help" || item == "-h") return true;
+    }
+    return false;
+  }
+  const std::string& help() const { return help_; }
+
+ private:
+  std::vector<std::string> items_;
+  std::size_t next_ = 0;
+  std::string help_;
+};
+
+std::string size_text(int64_t bytes) {
+  char text[64];
+  if (bytes >= (int64_t{1} << 30)) {
+    std::snprintf(text, sizeof text, "%.2f GiB", static_cast<double>(bytes) / (1 << 30));
+  } else if (bytes >= (1 << 20)) {
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+  } else {
+    std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+  }
+  return text;
+}
+
+int run_info(const fs::path& plugin_file, Arguments args) {
+  std::optional<std::string> model;
+  std::optional<fs::path> config_file;
+  while (!args.done()) {
+    const std::string item = args.take();
+    if (item == "--model") {
+      model = args.value(item);
+    } else if (item == "--config") {
+      config_file = args.value(item);
+    } else {
+      args.unexpected(item);
+    }
+  }
+  if (model && config_file) throw Usage_Error("give --model or --config, not both", args.help());
+  std::optional<Plotter_Config> config;
+  if (config_file) config = read_config(*config_file);
+  const Plugin plugin(plugin_file);
+  const Plotter plotter = config ? Plotter(plugin, *config) : Plotter(plugin, model.value_or("QZ46X86X-44"));
+  std::fputs(info_text(plugin, plotter).c_str(), stdout);
+  return 0;
+}
+
+void apply_config_options(Arguments& args, Plotter_Config& config, bool creating) {
+  std::optional<std::string> width, height;
+  bool size_given = false;
+  while (!args.done()) {
+    const std::string item = args.take();
+    if (item == "--model") {
+      if (!creating) throw Usage_Error("--model belongs to 'config create' (a model change starts afresh)", args.help());
+      config.model = args.value(item);
+    } else if (item == "--source") {
+      config.media_source = args.value(item);
+    } else if (item == "--size") {
+      config.media_size = args.value(item);
+      size_given = true;
+    } else if (item == "--width") {
+      width = args.value(item);
+    } else if (item == "--height") {
+      height = args.value(item);
+    } else if (item == "--resolution") {
+      config.res_color_mem = args.value(item);
+    } else if (item == "--copies") {
+      const std::string text = args.value(item);
+      const auto copies = parse_int32(text);
+      if (!copies || *copies < 1 || *copies > 9999) throw Usage_Error("--copies takes 1 to 9999, not '" + text + "'", args.help());
+      config.copies = *copies;
+    } else if (item == "--port") {
+      config.port = args.value(item);
+    } else if (item == "--output") {
+      config.output = fs::absolute(args.value(item)).lexically_normal();
+    } else if (item == "--background") {
+      const std::string text = args.value(item);
+      if (text == "none") {
+        config.background.reset();
+      } else {
+        const auto colour = parse_int32(text);
+        if (!colour || text.rfind("0x", 0) != 0 || static_cast<uint32_t>(*colour) > 0xFFFFFFu) {
+          throw Usage_Error("--background takes 0xRRGGBB or none, not '" + text + "'", args.help());
+        }
+        config.background = static_cast<uint32_t>(*colour);
+      }
+    } else if (item == "--set") {
+      const std::string setting = args.value(item);
+      const std::size_t equals = setting.find('=');
+      if (equals == std::string::npos) throw Usage_Error("--set takes KEY=VALUE, not '" + setting + "'", args.help());
+      set_custom_item(config, setting.substr(0, equals), setting.substr(equals + 1));
+    } else {
+      args.unexpected(item);
+    }
+  }
+  if (width.has_value() != height.has_value()) throw Usage_Error("--width and --height go together", args.help());
+  if (width) {
+    const auto w = parse_number(*width), h = parse_number(*height);
+    if (!w || !h || *w <= 0 || *h <= 0 || *w > 10000 || *h > 10000) {
+      throw Usage_Error("--width and --height take millimetres above 0 up to 10000", args.help());
+    }
+    config.media_width_mm = *w;
+    config.media_height_mm = *h;
+  } else if (size_given) {
+    config.media_width_mm.reset();
+    config.media_height_mm.reset();
+  }
+  if (config.media_width_mm && config.media_size.rfind("User-", 0) != 0) {
+    throw Usage_Error("--width and --height belong to a custom size whose name begins with User-", args.help());
+  }
+}
+
+int run_config(const fs::path& plugin_file, Arguments args) {
+  if (args.done()) throw Usage_Error("config needs create, set or show", args.help());
+  const std::string action = args.take();
+  if (action != "create" && action != "set" && action != "show") {
+    throw Usage_Error("config takes create, set or show, not '" + action + "'", args.help());
+  }
+  if (args.done()) throw Usage_Error("config " + action + " needs the configuration file", args.help());
+  const fs::path file = args.take();
+  if (action == "show") {
+    if (!args.done()) args.unexpected(args.peek());
+    std::fputs(config_text(read_config(file)).c_str(), stdout);
+    return 0;
+  }
+  const Plugin plugin(plugin_file);
+  Plotter_Config config;
+  if (action == "create") {
+    // The model first: the other options change its defaults.
+    std::string model = "QZ46X86X-44";
+    Arguments scan = args;
+    while (!scan.done()) {
+      const std::string item = scan.take();
+      if (item == "--model" && !scan.done()) model = scan.take();
+    }
+    config = Plotter(plugin, model).current_config();
+    config.output = fs::absolute(file).replace_extension(".prn").lexically_normal();
+  } else {
+    config = read_config(file);
+  }
+  apply_config_options(args, config, action == "create");
+  { const Plotter check(plugin, config); }
+  write_config(config, file);
+  std::fputs(config_text(config).c_str(), stdout);
+  return 0;
+}
+
+int run_plot(const fs::path& plugin_file, Arguments args) {
+  std::optional<fs::path> config_file, drawing_file;
+  while (!args.done()) {
+    const std::string item = args.take();
+    if (item == "--config") {
+      config_file = args.value(item);
+    } else if (item.rfind("--", 0) != 0 && !drawing_file) {
+      drawing_file = item;
+    } else {
+      args.unexpected(item);
+    }
+  }
+  if (!config_file) throw Usage_Error("plot needs --config FILE", args.help());
+  if (!drawing_file) throw Usage_Error("plot needs the drawing file", args.help());
+  const Plotter_Config config = read_config(*config_file);
+  const Drawing drawing = read_drawing(*drawing_file);
+  const Plugin plugin(plugin_file);
+
+  Progress_Display progress(stderr, isatty(STDERR_FILENO) != 0);
+  Plot_Options options;
+  options.observer = &progress;
+  const Plot_Summary summary = plot(plugin, config, drawing, options);
+  progress.finish();
+
+  std::printf("plotted %d page%s into %s\n", summary.pages, summary.pages == 1 ? "" : "s", config.output.string().c_str());
+  std::printf("  jobs %d, bands %s, %s of printer data\n", summary.jobs,
+              summary.bands < 0 ? "unknown (the data does not decode)" : std::to_string(summary.bands).c_str(),
+              size_text(summary.bytes).c_str());
+  std::printf("  %.2f s", summary.seconds);
+  for (std::size_t i = 0; i < summary.page_seconds.size(); ++i) {
+    std::printf("%spage %zu %.2f s", i == 0 ? " (" : ", ", i + 1, summary.page_seconds[i]);
+  }
+  std::printf("%s\n", summary.page_seconds.empty() ? "" : ")");
+  std::printf("  peak memory %s (page image %s)\n", size_text(summary.peak_rss_bytes).c_str(),
+              size_text(summary.peak_image_bytes).c_str());
+  if (summary.write_failures > 0) std::printf("  %d write(s) to the output came up short\n", summary.write_failures);
+  return 0;
+}
+
+int run_decode(Arguments args) {
+  std::optional<fs::path> stream, folder;
+  bool pictures = true;
+  while (!args.done()) {
+    const std::string item = args.take();
+    if (item == "--out") {
+      folder = args.value(item);
+    } else if (item == "--no-pictures") {
+      pictures = false;
+    } else if (item.rfind("--", 0) != 0 && !stream) {
+      stream = item;
+    } else {
+      args.unexpected(item);
+    }
+  }
+  if (!stream) throw Usage_Error("decode needs the printer data file", args.help());
+  const Decode_Result result =
+      decode_printer_data(*stream, folder.value_or(fs::absolute(*stream).parent_path()), pictures);
+  std::printf("%d job%s, %d page%s\n", result.jobs, result.jobs == 1 ? "" : "s", result.pages, result.pages == 1 ? "" : "s");
+  std::printf("record values: %s\n", result.records.string().c_str());
+  for (const fs::path& picture : result.pictures) std::printf("picture:       %s\n", picture.string().c_str());
+  return 0;
+}
+
+int run_sample(const fs::path& plugin_file, Arguments args) {
+  std::optional<fs::path> config_file, output;
+  while (!args.done()) {
+    const std::string item = args.take();
+    if (item == "--config") {
+      config_file = args.value(item);
+    } else if (item.rfind("--", 0) != 0 && !output) {
+      output = item;
+    } else {
+      args.unexpected(item);
+    }
+  }
+  if (!config_file) throw Usage_Error("sample needs --config FILE", args.help());
+  if (!output) throw Usage_Error("sample needs the output file", args.help());
+  const Plotter_Config config = read_config(*config_file);
+  const Plugin plugin(plugin_file);
+  const Plotter plotter(plugin, config);
+  const std::string text = sample_drawing(plotter.page());
+  std::ofstream out(*output, std::ios::binary | std::ios::trunc);
+  if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+    throw Host_Error("cannot write " + output->string());
+  }
+  std::printf("sample drawing for %s: %s\n", config.media_size.c_str(), output->string().c_str());
+  return 0;
+}
+
+int run(int argc, char** argv) {
+  // The host's user-interface language: the plug-in finds its language folder by it.
+  hcreg::set_language(PLOTHOST_LANGUAGE);
+  std::vector<std::string> items(argv + 1, argv + argc);
+  fs::path plugin_file = default_plugin_file();
+  std::size_t i = 0;
+  while (i < items.size() && items[i].rfind("--", 0) == 0) {
+    if (items[i] == "--help" || items[i] == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (items[i] == "--plugin") {
+      if (i + 1 >= items.size()) throw Usage_Error("--plugin needs a file", "plothost --help");
+      plugin_file = items[i + 1];
+      i += 2;
+      continue;
+    }
+    throw Usage_Error("unknown option " + items[i], "plothost --help");
+  }
+  if (i >= items.size()) throw Usage_Error("no command given", "plothost --help");
+  const std::string command = items[i];
+  const char* usage = command == "info"     ? kInfoUsage
+                      : command == "config" ? kConfigUsage
+                      : command == "plot"   ? kPlotUsage
+                      : command == "decode" ? kDecodeUsage
+                      : command == "sample" ? kSampleUsage
+                                            : nullptr;
+  if (!usage) throw Usage_Error("unknown command '" + command + "'", "plothost --help");
+  Arguments args(std::vector<std::string>(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end()),
+                 "plothost " + command + " --help");
+  if (args.wants_help()) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (command == "info") return run_info(plugin_file, args);
+  if (command == "config") return run_config(plugin_file, args);
+  if (command == "plot") return run_plot(plugin_file, args);
+  if (command == "decode") return run_decode(args);
+  return run_sample(plugin_file, args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const Usage_Error& e) {
+    std::fprintf(stderr, "plothost: %s (see '%s')\n", e.what(), e.help().c_str());
+    return 2;
+  } catch (const Plugin_Error& e) {
+    std::fprintf(stderr, "plothost: the plug-in reports an error:\n%s", e.report().c_str());
+    return 1;
+  } catch (const Host_Error& e) {
+    std::fprintf(stderr, "plothost: %s\n", e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "plothost: not enough memory\n");
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "plothost: %s\n", e.what());
+    return 1;
+  }
+}

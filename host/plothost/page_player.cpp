@@ -1,0 +1,194 @@
+#include "host/plothost/page_player.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <vorla/vt_contour_set.h>
+#include <vorla/vt_standard_draw.h>
+
+#include "host/plothost/host_error.h"
+
+namespace plothost {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+int32_t to_pixel(double v) {
+  if (!std::isfinite(v)) return 0;
+  const double r = std::round(v);
+  if (r <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  if (r >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+VT_Point Page_Geometry::device_point(const Drawing_Point& p, Units units) const {
+  if (units == Units::pixels) return VT_Point{static_cast<float>(p.x), static_cast<float>(p.y), 0.0f};
+  const double x = (p.x - bounds.x_min) * dpi_x / kMmPerInch;
+  const double y = window_height - (sheet_height_mm - p.y - bounds.y_min) * dpi_y / kMmPerInch;
+  return VT_Point{static_cast<float>(x), static_cast<float>(y), 0.0f};
+}
+
+VT_DCI_Point Page_Geometry::device_pixel(const Drawing_Point& p, Units units) const {
+  if (units == Units::pixels) return VT_DCI_Point{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), 0};
+  const double x = (p.x - bounds.x_min) * dpi_x / kMmPerInch;
+  const double y = window_height - (sheet_height_mm - p.y - bounds.y_min) * dpi_y / kMmPerInch;
+  return VT_DCI_Point{to_pixel(x), to_pixel(y), 0};
+}
+
+Image_Cache::Image_Cache(const Drawing& drawing) {
+  const std::string name = drawing.file.string();
+  for (const Drawing_Page& page : drawing.pages) {
+    for (const Drawing_Call& call : page.calls) {
+      if (call.kind != Call_Kind::image) continue;
+      try {
+        if (call.image_form == Image_Form::png && !png_.count(call.png)) {
+          png_.emplace(call.png, load_png_image(call.png));
+        } else if (call.image_form == Image_Form::pattern) {
+          patterns_.emplace(&call, make_pattern_image(call.pattern, call.width, call.height));
+        }
+      } catch (const Host_Error& e) {
+        throw Host_Error(name + ":" + std::to_string(call.line) + ": " + e.what());
+      }
+    }
+  }
+}
+
+const Host_Image& Image_Cache::image_of(const Drawing_Call& call) const {
+  if (call.image_form == Image_Form::png) return *png_.at(call.png);
+  return *patterns_.at(&call);
+}
+
+void Page_Player::play(const Drawing_Page& page) {
+  rendition_ = VT_Rendition();
+  for (const Drawing_Call& call : page.calls) play_call(call);
+  rendition_ = VT_Rendition();
+}
+
+uint8_t Page_Player::nearest_palette_index(uint32_t color) const {
+  const VT_Palette& palette = device_.renderer_options().palette();
+  const int r = static_cast<int>(color >> 16 & 0xFF), g = static_cast<int>(color >> 8 & 0xFF), b = static_cast<int>(color & 0xFF);
+  int best = 0;
+  int best_distance = std::numeric_limits<int>::max();
+  for (int i = 0; i < palette.size() && i < 256; ++i) {
+    const VT_Palette_Entry* entry = palette.entry(i);
+    if (!entry) continue;
+    const int dr = static_cast<int>(entry->color >> 16 & 0xFF) - r;
+    const int dg = static_cast<int>(entry->color >> 8 & 0xFF) - g;
+    const int db = static_cast<int>(entry->color & 0xFF) - b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = i;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+void Page_Player::play_call(const Drawing_Call& call) {
+  VT_Renderer_Actions& actions = device_.actions();
+  auto pixels = [&](std::size_t first, std::size_t count) {
+    std::vector<VT_DCI_Point> points(count);
+    for (std::size_t i = 0; i < count; ++i) points[i] = geometry_.device_pixel(call.points[first + i], call.units);
+    return points;
+  };
+  switch (call.kind) {
+    case Call_Kind::clear:
+      vt_call_action(actions.clear_drawing_buffer, static_cast<const uint32_t*>(nullptr));
+      break;
+    case Call_Kind::dot: {
+      const VT_DCI_Point point = geometry_.device_pixel(call.points[0], call.units);
+      const uint32_t color = call.color.value_or(0);
+      vt_call_action(actions.draw_dci_dot, rendition_, point, call.color ? &color : nullptr);
+      break;
+    }
+    case Call_Kind::polytriangle: {
+      const auto points = pixels(0, call.points.size());
+      vt_call_action(actions.draw_dci_polytriangle, rendition_, static_cast<int32_t>(points.size()), points.data());
+      break;
+    }
+    case Call_Kind::polygon: {
+      const auto points = pixels(0, call.points.size());
+      // Nonzero winding, no outline: the host's fill of a closed area.
+      VD_Fill_2DI_Polygon(&device_, rendition_, static_cast<int32_t>(points.size()), points.data(), 1, 1, false, false);
+      break;
+    }
+    case Call_Kind::rows8: {
+      const auto corners = pixels(0, 2);
+      vt_call_action(actions.draw_index8_image, rendition_, corners[0], corners[1], call.value, call.data.data());
+      break;
+    }
+    case Call_Kind::rows32: {
+      const auto corners = pixels(0, 2);
+      vt_call_action(actions.draw_rgb32_image, rendition_, corners[0], corners[1], call.value, call.data.data());
+      break;
+    }
+    case Call_Kind::bitonal_rows: {
+      const auto corners = pixels(0, 2);
+      vt_call_action(actions.draw_bitonal_image, rendition_, corners[0], corners[1], call.value, call.data.data(),
+                     call.format);
+      break;
+    }
+    case Call_Kind::image:
+      draw_image(call);
+      break;
+    case Call_Kind::color:
+      rendition_.set_current_color(*call.color);
+      // The host keeps the colour index in step with the colour on a device with a palette.
+      if (device_.current_renderer_options().color_system() == 0 && device_.renderer_options().palette().size() > 0) {
+        rendition_.set_color_index(nearest_palette_index(*call.color));
+      }
+      break;
+    case Call_Kind::color_index:
+      rendition_.set_color_index(static_cast<uint8_t>(call.value));
+      break;
+    case Call_Kind::scale:
+      rendition_.set_scale(call.scale);
+      break;
+    case Call_Kind::mode:
+      rendition_.set_mode(call.value);
+      break;
+    case Call_Kind::clip: {
+      std::vector<VT_Point> points(call.points.size());
+      for (std::size_t i = 0; i < points.size(); ++i) points[i] = geometry_.device_point(call.points[i], call.units);
+      rendition_.set_clip_region(new VT_Contour_Set_Data(points.data(), static_cast<int32_t>(points.size()),
+                                                         call.contour_lengths.data(),
+                                                         static_cast<int32_t>(call.contour_lengths.size())));
+      break;
+    }
+    case Call_Kind::clip_none:
+      rendition_.set_clip_region(nullptr);
+      break;
+  }
+}
+
+void Page_Player::draw_image(const Drawing_Call& call) {
+  VT_Renderer_Actions& actions = device_.actions();
+  std::unique_ptr<Image_Feeder> feeder;
+  VT_Image_Record* record = nullptr;
+  if (call.image_form == Image_Form::png || call.image_form == Image_Form::pattern) {
+    feeder = std::make_unique<Image_Feeder>(images_.image_of(call), call.transparent);
+    record = feeder->make_record();
+  } else {
+    const int32_t kind = call.image_form == Image_Form::bitonal ? VT_Image_Kind_Bitonal
+                         : call.image_form == Image_Form::index8 ? VT_Image_Kind_Index8
+                                                                 : VT_Image_Kind_RGB32;
+    const int32_t stride = static_cast<int32_t>(call.data.size() / static_cast<std::size_t>(call.height));
+    record = VT_Image_Record::create_pixels(kind, call.width, call.height, stride, call.data.data(), call.format);
+  }
+  if (!record) throw Host_Error("not enough memory for the image of line " + std::to_string(call.line));
+  const VT_Shared_Image image(record);
+  if (call.units == Units::pixels) {
+    const VT_DCI_Point point = geometry_.device_pixel(call.points[0], call.units);
+    if (feeder) feeder->place(point.x, point.y);
+    vt_call_action(actions.draw_dci_image, rendition_, point, image);
+  } else {
+    const VT_Point point = geometry_.device_point(call.points[0], call.units);
+    if (feeder) feeder->place(static_cast<int32_t>(std::trunc(point.x)), static_cast<int32_t>(std::trunc(point.y)));
+    vt_call_action(actions.draw_dc_image, rendition_, point, image);
+  }
+}
+
+}  // namespace plothost

@@ -1,0 +1,48 @@
+// A plot as the CAD host runs it: the configured plotter definition, the plug-in's raster device
+// created through VD_Create_Plotter_Device and driven in the host's order (set_error_handler,
+// set_plotter_definition, establish_configuration, then per page begin_picture, the drawing calls,
+// end_picture), the printer data going to the configuration's output.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <win/automation.h>
+
+#include "host/plothost/drawing.h"
+#include "host/plothost/plotter_config.h"
+#include "host/plothost/plugin.h"
+
+namespace plothost {
+
+struct Plot_Options {
+  // Told of the status window and its progress bars while the plot runs (not owned; may be null).
+  zwin::Observer* observer = nullptr;
+  // Called after each page with its number (from 1) and the page count.
+  std::function<void(int page, int pages)> page_done;
+  // Asked before every page (from 1): true cancels the plot from that page on, through the
+  // plot-status object the device queries.
+  std::function<bool(int page)> cancel_before;
+};
+
+struct Plot_Summary {
+  int pages = 0;
+  int jobs = 0;                     // output-module jobs in the printer data (one per page and copy)
+  int64_t bands = -1;               // bands in the printer data; -1 when the data does not decode
+  int64_t bytes = 0;                // printer data written
+  double seconds = 0;               // the whole plot
+  std::vector<double> page_seconds; // per page, begin_picture to the end of end_picture
+  int64_t peak_rss_bytes = 0;       // the process's peak resident memory so far
+  int64_t peak_image_bytes = 0;     // the page image's peak (tiles and tables) during the plot
+  int write_failures = 0;           // short writes the plot-status object heard of
+};
+
+// Plots the drawing on the plotter of `config` into its output (docs/plothost.md: the port
+// "FILE:" plots to the output file, any other port to the printer, whose data is kept in the
+// output file). Raises Host_Error for the host's own failures (images that cannot be read, an
+// unknown size...) and Plugin_Error for an error the plug-in raised.
+Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Drawing& drawing,
+                  const Plot_Options& options = {});
+
+}  // namespace plothost

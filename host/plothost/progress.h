@@ -1,0 +1,46 @@
+// The status window's progress as the terminal shows it: the device's "Print Spool Status" window
+// has a page bar and, for two or more copies, a copies bar; this observer of the window system
+// draws them as a progress line on a terminal, or prints plain lines at every tenth otherwise.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <win/automation.h>
+
+namespace plothost {
+
+class Progress_Display final : public zwin::Observer {
+ public:
+  // `terminal`: redraw one line in place; otherwise print a line per tenth of a bar.
+  Progress_Display(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  void dialog_opened(HWND dialog, int template_id, bool modal) override;
+  void progress_changed(const zwin::ProgressState& state) override;
+  // Ends a progress line still open on the terminal.
+  void finish();
+
+ private:
+  struct Bar {
+    HWND parent = nullptr;
+    int order = 0;  // creation order within its window
+    int min = 0, max = 0, position = 0;
+    int shown = -1;  // tenth (plain) or percent (terminal) last shown
+    bool destroyed = false;
+  };
+  std::string label_of(const Bar& bar) const;
+  // The status window's title as it is now (the device sets the copies count after creating it).
+  static std::string title_of(HWND window);
+  static int percent(const Bar& bar);
+  void redraw();
+
+  std::FILE* out_;
+  bool terminal_;
+  bool line_open_ = false;
+  HWND titled_ = nullptr;  // the window whose title plain output printed last
+  std::map<HWND, Bar> bars_;
+  std::vector<HWND> order_;
+};
+
+}  // namespace plothost

@@ -1,0 +1,153 @@
+// The plothost command as a user runs it: every command with --help, clear one-line errors with a
+// non-zero exit for a bad option, a missing file, an unknown media size or a malformed drawing, the
+// plug-in's errors shown whole, and the main flow from a new configuration to the decoded picture.
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "plothost_test_support.h"
+
+namespace plothost_test {
+namespace {
+
+struct Command_Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Runs plothost with the arguments (each quoted) in the test's folder.
+  Command_Run plothost(const std::vector<std::string>& args) {
+    std::string command = "cd '" + folder_.path().string() + "' && '" ZERNA_TEST_PLOTHOST "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " > out.txt 2> err.txt";
+    Command_Run run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto out = read_bytes(folder_.path() / "out.txt");
+    const auto err = read_bytes(folder_.path() / "err.txt");
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+  }
+  fs::path file(const std::string& name) const { return folder_.path() / name; }
+
+  Temp_Folder folder_;
+};
+
+TEST_F(CliTest, EveryCommandExplainsItself) {
+  for (const std::string command : {"info", "config", "plot", "decode", "sample"}) {
+    const Command_Run run = plothost({command, "--help"});
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_EQ(run.out.rfind("usage: plothost " + command, 0), 0u) << run.out;
+  }
+  const Command_Run run = plothost({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("commands:"), std::string::npos);
+}
+
+TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
+  write_text(file("bad.drawing"), "zerna-drawing 1\npage\nfrobnicate 1 2\n");
+  write_text(file("garbage.prn"), "this is no printer data");
+  write_text(file("good.cfg"),
+             "zerna-plotter-config 1\nmedia_size = A4_Roll_Paper_Portrait\nres_color_mem = 360 x 360 dpi, Colour (256)\n"
+             "output = out.prn\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no command", {}, 2, "plothost: no command given (see 'plothost --help')"},
+      {"unknown command", {"print"}, 2, "plothost: unknown command 'print' (see 'plothost --help')"},
+      {"bad option", {"plot", "--bogus"}, 2, "plothost: unknown option --bogus (see 'plothost plot --help')"},
+      {"option without value", {"plot", "--config"}, 2, "plothost: --config needs a value (see 'plothost plot --help')"},
+      {"no drawing", {"plot", "--config", "good.cfg"}, 2, "plothost: plot needs the drawing file (see 'plothost plot --help')"},
+      {"bad copies", {"config", "create", "c.cfg", "--copies", "0"}, 2,
+       "plothost: --copies takes 1 to 9999, not '0' (see 'plothost config --help')"},
+      {"missing configuration", {"plot", "--config", "missing.cfg", "bad.drawing"}, 1,
+       "plothost: cannot read the configuration missing.cfg: no such file"},
+      {"missing drawing", {"plot", "--config", "good.cfg", "missing.drawing"}, 1,
+       "plothost: cannot read the drawing missing.drawing: no such file"},
+      {"malformed drawing", {"plot", "--config", "good.cfg", "bad.drawing"}, 1,
+       "plothost: bad.drawing:3: unknown statement 'frobnicate'"},
+      {"unknown media size", {"config", "create", "c.cfg", "--size", "A9_Roll"}, 1,
+       "plothost: media size 'A9_Roll' is not offered by source P0 of QZ46X86X-44 (plothost info lists the sizes; "
+       "custom sizes begin with \"User-\")"},
+      {"unknown custom key", {"config", "create", "c.cfg", "--set", "Colour=1"}, 1,
+       "plothost: 'Colour' is not a custom key (plothost info lists them)"},
+      {"unknown model", {"info", "--model", "QZ46X86X-99"}, 1, "plothost: no description file for model QZ46X86X-99"},
+      {"missing plug-in", {"--plugin", "/nonexistent/x.vdi", "info"}, 1, "plothost: no plug-in at /nonexistent/x.vdi"},
+      {"malformed printer data", {"decode", "garbage.prn"}, 1, "plothost: garbage.prn: malformed printer data at byte "},
+      {"missing printer data", {"decode", "none.prn"}, 1, "plothost: cannot read the printer data none.prn: no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Command_Run run = plothost(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+    EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
+  }
+  EXPECT_FALSE(fs::exists(file("c.cfg"))) << "a refused configuration is not written";
+}
+
+TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {
+  const Command_Run created = plothost({"config", "create", "c.cfg", "--size", "User-Small", "--width", "30", "--height", "20",
+                                "--output", (folder_.path() / "missing" / "out.prn").string()});
+  ASSERT_EQ(created.status, 0) << created.err;
+  write_text(file("d.drawing"), "zerna-drawing 1\npage\ndot 10 10 0xFF0000\n");
+  const Command_Run run = plothost({"plot", "--config", "c.cfg", "d.drawing"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("plothost: the plug-in reports an error:\n"
+                         "Error 104: Image Engine File Writer DLL load failure\n"
+                         "  location: RASTER_Driver::end_picture\n"
+                         "  detail:   m_plotter_io\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(CliTest, FromConfigurationToDecodedPicture) {
+  Command_Run run = plothost({"config", "create", "a.cfg", "--model", "QZ46X86X-24", "--source", "P3", "--size", "User-Card",
+                      "--width", "40", "--height", "30", "--resolution", "720 x 720 dpi, Colour (256)", "--port",
+                      "USB001:", "--set", "InkDensity_720=7"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("output = " + file("a.prn").string() + "\n"), std::string::npos) << run.out;
+  run = plothost({"config", "set", "a.cfg", "--copies", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = plothost({"config", "show", "a.cfg"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("copies = 2\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("custom InkDensity_720 = 7\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("model = QZ46X86X-24\n"), std::string::npos) << run.out;
+
+  run = plothost({"sample", "--config", "a.cfg", "sheet.drawing"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = plothost({"plot", "--config", "a.cfg", "sheet.drawing"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("plotted 1 page into " + file("a.prn").string() + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  jobs 2, bands "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("peak memory"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("Print Spool Status (2 Copies)\n"), std::string::npos) << "progress lines: " << run.err;
+  EXPECT_NE(run.err.find("  page 100%\n"), std::string::npos) << run.err;
+
+  run = plothost({"decode", "a.prn", "--out", "decoded"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(file("decoded/a-records.txt")));
+  EXPECT_TRUE(fs::exists(file("decoded/a-job1-page1.png")));
+  EXPECT_TRUE(fs::exists(file("decoded/a-job2-page1.png")));
+  const auto records = read_bytes(file("decoded/a-records.txt"));
+  const std::string text(records.begin(), records.end());
+  EXPECT_NE(text.find("job1.adjustment.ink_density = 1095\n"), std::string::npos);
+  EXPECT_NE(text.find("job1.header.document_name = sheet.dwg\n"), std::string::npos);
+
+  run = plothost({"info", "--config", "a.cfg"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("User-Card"), std::string::npos);
+  EXPECT_NE(run.out.find("drv_zerna_QZ46X86X_en.chm, topic html/menu01"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace plothost_test

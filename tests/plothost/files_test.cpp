@@ -1,0 +1,315 @@
+// plothost's own files: the plotter configuration (its text, read back, and applied to the
+// plug-in's definition) and the drawing file (every statement, and malformed input reported with
+// file, line and reason).
+#include "plothost_test_support.h"
+
+#include "host/plothost/host_error.h"
+#include "host/plothost/plotter_config.h"
+
+namespace plothost_test {
+namespace {
+
+using plothost::Call_Kind;
+using plothost::Host_Error;
+using plothost::Image_Form;
+using plothost::Units;
+
+// The message of the Host_Error that `body` raises, or "no error".
+template <class F>
+std::string error_of(F&& body) {
+  try {
+    body();
+  } catch (const Host_Error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+constexpr const char* kConfigHead = "zerna-plotter-config 1\nmedia_size = A1_Roll_Paper_Portrait\nres_color_mem = x\noutput = o.prn\n";
+
+TEST(ConfigFileTest, TextReadsBackAsTheSameConfiguration) {
+  plothost::Plotter_Config config;
+  config.model = "QZ46X86X-24";
+  config.media_source = "P3";
+  config.media_size = "User-Poster";
+  config.media_width_mm = 123.456;
+  config.media_height_mm = 700;
+  config.res_color_mem = "720 x 720 dpi, Monochrome (4)";
+  config.copies = 12;
+  config.port = "USB001:";
+  config.output = "/tmp/some where/out.prn";
+  config.background = 0xFFFFFF;
+  plothost::set_custom_item(config, "RASTER_ChangeColor", "true");
+  plothost::set_custom_item(config, "RASTER_RGB_Swap2_IndexColor", "0x00FF00");
+  plothost::set_custom_item(config, "FeedOffset_720", "-70");
+
+  const plothost::Plotter_Config back = plothost::parse_config(plothost::config_text(config), "cfg", "/base");
+  EXPECT_EQ(back.model, config.model);
+  EXPECT_EQ(back.media_source, config.media_source);
+  EXPECT_EQ(back.media_size, config.media_size);
+  EXPECT_EQ(back.media_width_mm, config.media_width_mm);
+  EXPECT_EQ(back.media_height_mm, config.media_height_mm);
+  EXPECT_EQ(back.res_color_mem, config.res_color_mem);
+  EXPECT_EQ(back.copies, config.copies);
+  EXPECT_EQ(back.port, config.port);
+  EXPECT_EQ(back.output, config.output);
+  EXPECT_EQ(back.background, config.background);
+  EXPECT_EQ(back.custom, config.custom);
+  EXPECT_EQ(back.custom[plothost::custom_key_index("FeedOffset_720").value()], -70);
+}
+
+TEST(ConfigFileTest, RelativeOutputIsTakenFromTheFilesFolder) {
+  const auto config = plothost::parse_config(kConfigHead, "cfg", "/plots");
+  EXPECT_EQ(config.output, fs::path("/plots/o.prn"));
+}
+
+TEST(ConfigFileTest, MalformedTextNamesFileLineAndReason) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"not a configuration", "hello\n", "cfg:1: not a plotter configuration (the first line must be 'zerna-plotter-config 1')"},
+      {"empty", "# nothing\n", "cfg: empty, not a plotter configuration"},
+      {"no equals sign", std::string(kConfigHead) + "copies 3\n", "cfg:5: expected 'key = value'"},
+      {"unknown key", std::string(kConfigHead) + "colour = red\n", "cfg:5: unknown key 'colour'"},
+      {"key twice", std::string(kConfigHead) + "copies = 1\ncopies = 2\n", "cfg:6: copies is given twice"},
+      {"no copies", std::string(kConfigHead) + "copies = 0\n", "cfg:5: copies must be 1 to 9999"},
+      {"copies not a number", std::string(kConfigHead) + "copies = three\n", "cfg:5: copies must be 1 to 9999"},
+      {"empty value", std::string(kConfigHead) + "port =\n", "cfg:5: port has no value"},
+      {"unknown custom key", std::string(kConfigHead) + "custom Gamma = 1\n",
+       "cfg:5: 'Gamma' is not a custom key (plothost info lists them)"},
+      {"Boolean item", std::string(kConfigHead) + "custom RASTER_ChangeColor = maybe\n",
+       "cfg:5: RASTER_ChangeColor takes true or false, not 'maybe'"},
+      {"Long item", std::string(kConfigHead) + "custom GammaMode_720 = 1.5\n",
+       "cfg:5: GammaMode_720 takes a 32-bit integer, not '1.5'"},
+      {"Long item too large", std::string(kConfigHead) + "custom GammaMode_720 = 4294967296\n",
+       "cfg:5: GammaMode_720 takes a 32-bit integer, not '4294967296'"},
+      {"background", std::string(kConfigHead) + "background = 0x1000000\n",
+       "cfg:5: background must be a colour 0x000000 to 0xFFFFFF"},
+      {"sheet width", std::string(kConfigHead) + "media_width = -3\n",
+       "cfg:5: media_width must be a size in millimetres above 0 up to 10000"},
+      {"dimensions of a listed size", std::string(kConfigHead) + "media_width = 3\nmedia_height = 4\n",
+       "cfg: media_width and media_height belong to a \"User-\" size only"},
+      {"half a size", "zerna-plotter-config 1\nmedia_size = User-X\nmedia_width = 3\nres_color_mem = x\noutput = o\n",
+       "cfg: media_width and media_height go together"},
+      {"no size", "zerna-plotter-config 1\nres_color_mem = x\noutput = o\n", "cfg: no media_size"},
+      {"no entry", "zerna-plotter-config 1\nmedia_size = x\noutput = o\n", "cfg: no res_color_mem"},
+      {"no output", "zerna-plotter-config 1\nmedia_size = x\nres_color_mem = x\n", "cfg: no output"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error_of([&] { plothost::parse_config(c.text, "cfg", "/"); }), c.message) << c.name;
+  }
+}
+
+TEST(ConfigFileTest, MissingFileIsOneLine) {
+  EXPECT_EQ(error_of([] { plothost::read_config("/nonexistent/plot.cfg"); }),
+            "cannot read the configuration /nonexistent/plot.cfg: no such file");
+}
+
+// ---- Drawing files ------------------------------------------------------------------------------------
+
+plothost::Drawing parse(const std::string& body) { return plothost::parse_drawing("zerna-drawing 1\n" + body, "d", "/art"); }
+
+TEST(DrawingFileTest, EveryStatementBecomesItsCall) {
+  const plothost::Drawing d = parse(
+      "# a comment\n"
+      "clear\n"
+      "dot 1 2\n"
+      "dot -3 4 0x00FF0000   # own colour\n"
+      "color 0x123456\n"
+      "index 255\n"
+      "scale 0.25\n"
+      "mode 64\n"
+      "polytriangle 0 0 10 0 0 10\n"
+      "polygon 0 0 5 0 5 5\n"
+      "clip 0 0 10 0 10 10 / 2 2 3 2 3 3 2 3\n"
+      "clip none\n"
+      "rows8 0 1 2 0 3 010203 040506\n"
+      "rows32 0 0 1 0 0 0000FF00 00FF0000\n"
+      "bitonal 0 0 9 0 2 3 FFC0\n"
+      "image 5 6 rgb 1 1 010203FF\n"
+      "image 5 6 index 2 1 0708\n"
+      "image 5 6 bits 9 2 1 FF80 0000\n"
+      "page\n"
+      "units mm\n"
+      "image 1.5 2.5 png \"pictures/a b.png\" transparent\n"
+      "image 1 2 pattern rings 30 20\n"
+      "dot 0.5 -0.25\n");
+  ASSERT_EQ(d.pages.size(), 2u) << "the first call starts page 1";
+  const auto& calls = d.pages[0].calls;
+  ASSERT_EQ(calls.size(), 17u);
+  EXPECT_EQ(calls[0].kind, Call_Kind::clear);
+  EXPECT_EQ(calls[1].kind, Call_Kind::dot);
+  EXPECT_EQ(calls[1].points[0].y, 2);
+  EXPECT_FALSE(calls[1].color);
+  EXPECT_EQ(calls[2].color, 0x00FF0000u);
+  EXPECT_EQ(calls[2].line, 5);
+  EXPECT_EQ(calls[3].color, 0x123456u);
+  EXPECT_EQ(calls[4].value, 255);
+  EXPECT_EQ(calls[5].scale, 0.25f);
+  EXPECT_EQ(calls[6].value, 64);
+  EXPECT_EQ(calls[7].points.size(), 3u);
+  EXPECT_EQ(calls[8].kind, Call_Kind::polygon);
+  EXPECT_EQ(calls[9].kind, Call_Kind::clip);
+  EXPECT_EQ(calls[9].contour_lengths, (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(calls[9].points.size(), 7u);
+  EXPECT_EQ(calls[10].kind, Call_Kind::clip_none);
+  EXPECT_EQ(calls[11].kind, Call_Kind::rows8);
+  EXPECT_EQ(calls[11].value, 3);
+  EXPECT_EQ(calls[11].data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(calls[12].kind, Call_Kind::rows32);
+  EXPECT_EQ(calls[13].format, VT_Bitonal_Set_Black);
+  EXPECT_EQ(calls[14].image_form, Image_Form::rgb32);
+  EXPECT_EQ(calls[15].image_form, Image_Form::index8);
+  EXPECT_EQ(calls[16].image_form, Image_Form::bitonal);
+  EXPECT_EQ(calls[16].format, VT_Bitonal_Set_Not_Black);
+
+  const auto& second = d.pages[1].calls;
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[0].units, Units::millimetres);
+  EXPECT_EQ(second[0].png, fs::path("/art/pictures/a b.png"));
+  EXPECT_TRUE(second[0].transparent);
+  EXPECT_EQ(second[1].image_form, Image_Form::pattern);
+  EXPECT_FALSE(second[1].transparent);
+  EXPECT_EQ(second[1].width, 30);
+  EXPECT_EQ(second[2].points[0].x, 0.5);
+  EXPECT_EQ(second[2].points[0].y, -0.25);
+}
+
+TEST(DrawingFileTest, MalformedInputNamesFileLineAndReason) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const std::string h = "zerna-drawing 1\npage\n";
+  const Case cases[] = {
+      {"not a drawing", "hello\n", "d:1: not a drawing file (the first line must be 'zerna-drawing 1')"},
+      {"other version", "zerna-drawing 2\n", "d:1: not a drawing file (the first line must be 'zerna-drawing 1')"},
+      {"empty", "\n# only a comment\n", "d: empty, not a drawing file"},
+      {"no page", "zerna-drawing 1\nunits mm\n", "d: the drawing has no page"},
+      {"unknown statement", h + "frobnicate 1 2\n", "d:3: unknown statement 'frobnicate'"},
+      {"missing coordinate", h + "dot 1\n", "d:3: missing y"},
+      {"fraction of a pixel", h + "dot 1.5 2\n", "d:3: x must be a whole number of pixels, not '1.5'"},
+      {"not a number", h + "units mm\ndot 1 two\n", "d:4: y must be a number of millimetres, not 'two'"},
+      {"trailing word", h + "clear now\n", "d:3: unexpected 'now' at the end of the line"},
+      {"odd point", h + "polygon 1 2 3\n", "d:3: polygon: a point needs x and y"},
+      {"no points", h + "polytriangle\n", "d:3: polytriangle needs at least one point"},
+      {"bad colour", h + "color red\n", "d:3: colour must be a colour 0xRRGGBB (up to 8 hex digits), not 'red'"},
+      {"index range", h + "index 256\n", "d:3: colour index must be a whole number from 0 to 255, not '256'"},
+      {"bad units", h + "units inches\n", "d:3: units are 'px' or 'mm', not 'inches'"},
+      {"rows in mm", h + "units mm\nrows8 0 0 1 1 2 00000000\n", "d:4: rows8 takes device pixels ('units px')"},
+      {"short row data", h + "rows8 0 1 2 0 3 0102030405\n", "d:3: needs 6 bytes of data, has 5"},
+      {"odd hex", h + "rows8 0 0 0 0 1 123\n", "d:3: data must be hexadecimal bytes (pairs of digits)"},
+      {"not hex", h + "rows8 0 0 0 0 1 zz\n", "d:3: data must be hexadecimal bytes, not 'zz'"},
+      {"short row bytes", h + "bitonal 0 0 9 0 1 3 FF\n", "d:3: row bytes must hold the rectangle's width in bits"},
+      {"bitonal format", h + "bitonal 0 0 7 0 1 2 FF\n",
+       "d:3: bitonal format must be 1 (set bit not black) or 3 (set bit black)"},
+      {"image data size", h + "image 0 0 rgb 1 1 0102030405\n", "d:3: needs exactly 4 bytes of data, has 5"},
+      {"image form", h + "image 0 0 jpeg x.jpg\n", "d:3: unknown image form 'jpeg' (bits, index, rgb, png, pattern)"},
+      {"pattern name", h + "image 0 0 pattern zebra 4 4\n", "d:3: unknown pattern 'zebra' (checker, gradient, rings)"},
+      {"pattern size", h + "image 0 0 pattern rings 0 4\n",
+       "d:3: image width must be a whole number from 1 to 65536, not '0'"},
+      {"transparent word", h + "image 0 0 pattern rings 4 4 opaque\n",
+       "d:3: expected 'transparent' or the end of the line"},
+      {"open quote", h + "image 0 0 png \"a.png\n", "d:3: a quoted text is not closed"},
+      {"clip contour", h + "clip 0 0 1 1 /\n", "d:3: clip contour needs at least one point"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error_of([&] { plothost::parse_drawing(c.text, "d", "/"); }), c.message) << c.name;
+  }
+}
+
+TEST(DrawingFileTest, MissingFileIsOneLine) {
+  EXPECT_EQ(error_of([] { plothost::read_drawing("/nonexistent/sheet.drawing"); }),
+            "cannot read the drawing /nonexistent/sheet.drawing: no such file");
+}
+
+// ---- The configuration applied to the plug-in's definition -------------------------------------------
+
+class ConfigApplyTest : public Plot_Test {};
+
+TEST_F(ConfigApplyTest, WhatTheModelDoesNotOfferIsRefusedByName) {
+  struct Case {
+    const char* name;
+    Plot_Setup setup;
+    std::string message;
+  };
+  Plot_Setup base;
+  base.model = 24;
+  auto changed = [&](auto change) {
+    Plot_Setup s = base;
+    change(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"source", changed([](Plot_Setup& s) { s.source = "P7"; }),
+       "media source 'P7' is not offered by QZ46X86X-24 (P0, P1, P2, P3)"},
+      {"size of another source", changed([](Plot_Setup& s) { s.size = "A4_Manual_Feed", s.width_mm = 0; }),
+       "media size 'A4_Manual_Feed' is not offered by source P0 of QZ46X86X-24 (plothost info lists the sizes; "
+       "custom sizes begin with \"User-\")"},
+      {"size of the other model", changed([](Plot_Setup& s) { s.size = "A0_Roll_Paper_Portrait", s.width_mm = 0; }),
+       "media size 'A0_Roll_Paper_Portrait' is not offered by source P0 of QZ46X86X-24 (plothost info lists the "
+       "sizes; custom sizes begin with \"User-\")"},
+      {"custom size without its sheet", changed([](Plot_Setup& s) { s.width_mm = 0; }),
+       "the custom media size User-Test needs its width and height in millimetres"},
+      {"custom size smaller than the margins",
+       changed([](Plot_Setup& s) { s.source = "P3", s.width_mm = 10, s.height_mm = 16; }),
+       "the custom media size User-Test is smaller than the margins of source P3"},
+      {"entry", changed([](Plot_Setup& s) { s.entry = "1440 dpi"; }), "res_color_mem '1440 dpi' is not offered"},
+      {"port", changed([](Plot_Setup& s) { s.port = "LPT1:"; }), "port 'LPT1:' is not offered by QZ46X86X-24 (FILE:, USB001:)"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = error_of([&] { plothost::Plotter(*plugin_, make_config(c.setup, output())); });
+    EXPECT_EQ(got.substr(0, c.message.size()), c.message) << c.name;
+  }
+  EXPECT_EQ(error_of([&] { plothost::Plotter(*plugin_, "QZ46X86X-99"); }).substr(0, 49),
+            "no description file for model QZ46X86X-99 (looked");
+}
+
+TEST_F(ConfigApplyTest, CustomSizeTakesTheMarginsOfItsSource) {
+  Plot_Setup s;
+  s.source = "P3";
+  s.width_mm = 500;
+  s.height_mm = 600;
+  const plothost::Plotter plotter(*plugin_, make_config(s, output()));
+  const plothost::Page_Setup& page = plotter.page();
+  EXPECT_EQ(page.sheet_width_mm, 500);
+  EXPECT_EQ(page.sheet_height_mm, 600);
+  // Manual feed: 42/360 inch at the sides, 120/360 inch at top and bottom.
+  EXPECT_NEAR(page.bounds.x_min, 2.9633, 1e-4);
+  EXPECT_NEAR(page.bounds.x_max, 500 - 2.9633, 1e-3);
+  EXPECT_NEAR(page.bounds.y_min, 8.4667, 1e-4);
+  EXPECT_NEAR(page.bounds.y_max, 600 - 8.4667, 1e-3);
+}
+
+TEST_F(ConfigApplyTest, ConfigurationReachesTheDefinition) {
+  Plot_Setup s;
+  s.model = 24;
+  s.size = "ARCH_D_Roll_Paper_Portrait";
+  s.width_mm = 0;
+  s.entry = "720 x 720 dpi, Indexed Monochrome";
+  s.copies = 4;
+  s.port = "USB001:";
+  s.background = 0x00FFFF;
+  s.custom = {{"RASTER_ChangeColor", "true"}, {"PaperThick_720", "5"}};
+  const plothost::Plotter plotter(*plugin_, make_config(s, output()));
+  const plothost::Plotter_Config back = plotter.current_config();
+  EXPECT_EQ(back.model, "QZ46X86X-24");
+  EXPECT_EQ(back.media_size, "ARCH_D_Roll_Paper_Portrait");
+  EXPECT_EQ(back.res_color_mem, s.entry);
+  EXPECT_EQ(back.copies, 4);
+  EXPECT_EQ(back.port, "USB001:");
+  EXPECT_EQ(back.background, 0x00FFFFu);
+  EXPECT_EQ(back.custom[plothost::custom_key_index("RASTER_ChangeColor").value()], 1);
+  EXPECT_EQ(back.custom[plothost::custom_key_index("PaperThick_720").value()], 5);
+  EXPECT_EQ(back.custom[plothost::custom_key_index("Device_ID").value()], 0) << "the 24-inch model's default";
+  EXPECT_EQ(plotter.page().dpi_x, 720.0f);
+  EXPECT_EQ(plotter.page().color_system, 0);
+  EXPECT_EQ(plotter.page().color_count, -256);
+}
+
+}  // namespace
+}  // namespace plothost_test
