@@ -427,7 +427,9 @@ void RASTER_Driver::end_picture() {
   if (m_copies >= 2) step(g_copies_bar);
   raster_close_segment();
 
-  if (m_media_source == kSourceBorderless) --m_window_height;
+  // Borderless paper sends one row less. The lowering applies to this page only: lowering the member
+  // itself would make every further page of the plot one row shorter than the one before.
+  const int32_t page_height = m_media_source == kSourceBorderless ? m_window_height - 1 : m_window_height;
 
   // One band of `rows` rows from the top of the band buffer; a module failure is raised.
   auto send_band = [&](int32_t top, int32_t rows) {
@@ -446,7 +448,7 @@ void RASTER_Driver::end_picture() {
 
   Raster_Fetch_Context fetch{reader.get(), &row_buffer};
   const int32_t grey = g_grey_rgb32;
-  const int64_t end_row = int64_t{m_window_height} - m_offset_y;
+  const int64_t end_row = int64_t{page_height} - m_offset_y;
   Copies_Counter counter(copies_step);
   bool pending = false;  // a first row waits in line 0 for its partner
   bool ran_to_end = true;

@@ -383,7 +383,7 @@ TEST_F(PageOutput, BorderlessPageSendsOneRowLess) {
   ASSERT_EQ(driver->m_media_source, 2);
   draw(*driver, 5, 5, 0x0000FF);  // on the row that is no longer sent
   driver->end_picture();
-  EXPECT_EQ(driver->m_window_height, 5);
+  EXPECT_EQ(driver->m_window_height, 6) << "the lowering applies to this page only";
   const ps::Stream s = stream();
   ASSERT_EQ(s.jobs.size(), 1u);
   EXPECT_EQ(bands_of(s.jobs[0].pages[0]), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 2}, {2, 2}, {4, 1}}));

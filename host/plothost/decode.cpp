@@ -1,7 +1,6 @@
 #include "host/plothost/decode.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "host/decoder/png_writer.h"
 #include "host/decoder/printer_stream.h"
@@ -11,13 +10,22 @@ namespace plothost {
 
 namespace fs = std::filesystem;
 
-Decode_Result decode_printer_data(const fs::path& stream_file, const fs::path& folder, bool pictures) {
+std::vector<uint8_t> read_printer_data(const fs::path& file) {
   std::error_code ec;
-  if (!fs::is_regular_file(stream_file, ec)) throw Host_Error("cannot read the printer data " + stream_file.string() + ": no such file");
-  std::ifstream in(stream_file, std::ios::binary);
-  if (!in) throw Host_Error("cannot read the printer data " + stream_file.string());
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Host_Error("cannot read the printer data " + stream_file.string());
+  if (!fs::is_regular_file(file, ec)) throw Host_Error("cannot read the printer data " + file.string() + ": no such file");
+  const auto size = fs::file_size(file, ec);
+  std::ifstream in(file, std::ios::binary);
+  if (ec || !in) throw Host_Error("cannot read the printer data " + file.string());
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    throw Host_Error("cannot read the printer data " + file.string());
+  }
+  return bytes;
+}
+
+Decode_Result decode_printer_data(const fs::path& stream_file, const fs::path& folder, bool pictures) {
+  const std::vector<uint8_t> bytes = read_printer_data(stream_file);
+  std::error_code ec;
 
   printer_stream::Stream stream;
   try {

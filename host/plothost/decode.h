@@ -2,6 +2,7 @@
 // per page and the record values as text.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ struct Decode_Result {
   int jobs = 0;
   int pages = 0;
 };
+
+// The bytes of a printer data file. Raises Host_Error when it cannot be read.
+std::vector<uint8_t> read_printer_data(const std::filesystem::path& file);
 
 // Decodes `stream` into `folder` (created when missing): <stem>-records.txt and
 // <stem>-job<j>-page<p>.png. Raises Host_Error when the stream cannot be read, is malformed (with

@@ -20,6 +20,7 @@ std::string Plugin_Error::report() const {
     text += "\n";
   }
   if (!details_.revision.empty()) text += "  revision: " + details_.revision + "\n";
+  for (const std::string& note : details_.notes) text += "  note:     " + note + "\n";
   return text;
 }
 

@@ -27,11 +27,14 @@ class Plugin_Error : public std::runtime_error {
     std::string detail;
     std::string revision;
     std::vector<std::string> trace;  // catch sites, oldest first
+    std::vector<std::string> notes;  // what the host's error handler was told on the way
   };
   explicit Plugin_Error(Details details);
   const Details& details() const { return details_; }
-  // The report as the host shows it: the message line, then location, detail, trace and revision
-  // on lines of their own (empty fields left out). Ends with a newline.
+  // Adds a warning that the host's error handler received while the failing call ran.
+  void add_note(std::string note) { details_.notes.push_back(std::move(note)); }
+  // The report as the host shows it: the message line, then location, detail, trace, revision and
+  // the notes on lines of their own (empty fields left out). Ends with a newline.
   std::string report() const;
 
  private:

@@ -101,13 +101,13 @@ std::string info_text(const Plugin& plugin, const Plotter& plotter) {
   }
 
   const Plotter_Config defaults = plotter.current_config();
-  out += "\nDefault configuration:\n";
+  out += "\nConfiguration (the description file's defaults, or the configuration given):\n";
   out += "  media_source = " + defaults.media_source + "\n";
   out += "  media_size = " + defaults.media_size + "\n";
   out += "  res_color_mem = " + defaults.res_color_mem + "\n";
   out += "  copies = " + std::to_string(defaults.copies) + "\n";
   out += "  port = " + defaults.port + "\n";
-  out += "\nCustom keys (the Custom Properties dialog's items) and their defaults:\n";
+  out += "\nCustom keys (the Custom Properties dialog's items) and their values:\n";
   for (std::size_t i = 0; i < kCustomKeyCount; ++i) {
     std::string text = "  " + narrow(custom_keys()[i]);
     if (text.size() < 36) text.append(36 - text.size(), ' ');

@@ -3,8 +3,6 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 #include <ovaq/memory.h>
 #include <plotcfg/vt_shoebox.h>
@@ -12,6 +10,7 @@
 #include <windows.h>
 
 #include "host/decoder/printer_stream.h"
+#include "host/plothost/decode.h"
 #include "host/plothost/page_player.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/text.h"
@@ -27,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 // its faults reach it.
 class File_Sink final : public VT_Plotter_IO_Sink {
  public:
-  explicit File_Sink(std::wstring path) : path_(std::move(path)) {}
+  File_Sink(std::wstring path, VT_Smart_Pointer<VT_Error_Handler> handler)
+      : path_(std::move(path)), handler_(std::move(handler)) {}
   ~File_Sink() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   }
@@ -35,6 +35,9 @@ class File_Sink final : public VT_Plotter_IO_Sink {
     if (file_ == INVALID_HANDLE_VALUE) {
       file_ = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file_ == INVALID_HANDLE_VALUE && handler_) {
+        handler_->warn((L"cannot create " + path_ + L" (error " + std::to_wstring(GetLastError()) + L")").c_str());
+      }
     }
     return file_ != INVALID_HANDLE_VALUE;
   }
@@ -48,7 +51,25 @@ class File_Sink final : public VT_Plotter_IO_Sink {
 
  private:
   std::wstring path_;
+  VT_Smart_Pointer<VT_Error_Handler> handler_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// The host's plot-status object: answers the device's cancel query, which comes with every drawing
+// action, in constant time and keeps no record of the calls; counts the write failures.
+class Host_Plot_Status final : public VT_Plot_Status {
+ public:
+  LONG status(LONG code) override {
+    if (code == Query_Cancel) return cancelled_ ? 1 : 0;
+    if (code == Write_Failed) ++write_failures_;
+    return 0;
+  }
+  void cancel() { cancelled_ = true; }
+  int write_failures() const { return write_failures_; }
+
+ private:
+  bool cancelled_ = false;
+  int write_failures_ = 0;
 };
 
 class Observer_Scope {
@@ -74,14 +95,13 @@ int64_t peak_rss() {
 
 // Jobs and bands of the printer data written; bands -1 when it does not decode.
 void count_output(const fs::path& file, Plot_Summary& summary) {
-  std::error_code ec;
-  summary.bytes = static_cast<int64_t>(fs::file_size(file, ec));
-  if (ec) {
-    summary.bytes = 0;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = read_printer_data(file);
+  } catch (const Host_Error&) {
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  summary.bytes = static_cast<int64_t>(bytes.size());
   try {
     const printer_stream::Stream stream = printer_stream::parse(bytes);
     summary.jobs = static_cast<int>(stream.jobs.size());
@@ -109,16 +129,16 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
     const VT_Tessarc_Shoebox tessarc;
     if (!shoebox->set_tessarc_shoebox(&tessarc)) throw Host_Error("not enough memory for the plot context");
   }
-  VT_Plot_Status* const status_object = new VT_Plot_Status;
+  Host_Plot_Status* const status_object = new Host_Plot_Status;
   if (!status_object) throw Host_Error("not enough memory for the plot status");
-  const VT_Smart_Pointer<VT_Plot_Status> status(status_object);
+  const VT_Smart_Pointer<Host_Plot_Status> status(status_object);
   shoebox->get_tessarc_shoebox()->set_plot_status(status);
   const fs::path output = fs::absolute(config.output);
   if (config.port == "FILE:") {
     shoebox->set_output_name(windows_path(output).c_str());
     shoebox->set_output_sink(nullptr);
   } else {
-    File_Sink* const sink = new File_Sink(windows_path(output));
+    File_Sink* const sink = new File_Sink(windows_path(output), plotter.handler());
     if (!sink) throw Host_Error("not enough memory for the printer port");
     shoebox->set_output_sink(VT_Smart_Pointer<VT_Plotter_IO_Sink>(sink));
     // The printer's name carries no file; the device keeps its copies beside the output.
@@ -129,7 +149,8 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
 
   Plot_Summary summary;
   Ovaq::TilePool::resetPeak();
-  {
+  const std::size_t reports_before = plotter.handler()->record_count();
+  try {
     const Observer_Scope observing(options.observer);
     std::unique_ptr<VT_Plotter_Device_Data> device = plugin.create_device();
     VT_Document_Info document(windows_path(drawing.file).c_str());
@@ -148,7 +169,7 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
 
     const int pages = static_cast<int>(drawing.pages.size());
     for (int p = 0; p < pages; ++p) {
-      if (options.cancel_before && options.cancel_before(p + 1)) status->set_cancelled(true);
+      if (options.cancel_before && options.cancel_before(p + 1)) status->cancel();
       const auto page_start = Clock::now();
       Plugin::guard([&] {
         device->begin_picture(&document);
@@ -160,6 +181,13 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
       if (options.page_done) options.page_done(p + 1, pages);
     }
     device.reset();
+  } catch (Plugin_Error& error) {
+    // What the host's error handler heard on the way (the plotter io's reasons) goes with the error.
+    for (std::size_t i = reports_before; i < plotter.handler()->record_count(); ++i) {
+      const auto record = plotter.handler()->record(i);
+      if (record.message_id == 0) error.add_note(narrow(record.detail.c_str()));
+    }
+    throw;
   }
   // The printer port's file is complete once the shoebox lets the sink go.
   shoebox->set_output_sink(nullptr);

@@ -64,7 +64,8 @@ Plugin_Error to_plugin_error(const VT_Exception& error) {
   } else {
     details.message = host_message_text(error.message_id());
   }
-  details.location = error.location() ? text_or_empty(error.location()) : text_or_empty(nullptr);
+  // Builds for host interface versions 10 to 13 keep the location as narrow text.
+  details.location = text_or_empty(error.location());
   if (details.location.empty() && error.narrow_location()) details.location = error.narrow_location();
   details.detail = text_or_empty(error.detail());
   details.revision = text_or_empty(error.revision());

@@ -182,7 +182,7 @@ std::string sample_drawing(const Page_Setup& page) {
                 px(image_mm * 0.8), px(image_mm * 0.5));
   w.text(line);
   std::snprintf(line, sizeof line, "image %.3f %.3f pattern checker %d %d transparent", f0.x + fw * 0.08,
-                f0.y + fh * 0.52, px(image_mm * 0.8), px(image_mm * 0.3));
+                f0.y + fh * 0.40, px(image_mm * 0.8), px(image_mm * 0.3));
   w.text(line);
 
   // Dots along the title block's top edge.

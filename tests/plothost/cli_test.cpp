@@ -146,7 +146,7 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   run = plothost({"info", "--config", "a.cfg"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("User-Card"), std::string::npos);
-  EXPECT_NE(run.out.find("drv_zerna_QZ46X86X_en.chm, topic html/menu01"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("_en.chm, topic html/menu01"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -115,6 +115,10 @@ TEST_F(ErrorTest, OutputThatCannotBeWrittenStopsThePage) {
     EXPECT_EQ(error->details().message_id, 104);
     EXPECT_EQ(error->details().location, "RASTER_Driver::end_picture");
     EXPECT_EQ(error->details().detail, "m_plotter_io");
+    // The reason the plotter io (or plothost's printer port) gave its error handler comes along.
+    ASSERT_EQ(error->details().notes.size(), c.port == "FILE:" ? 1u : 2u);
+    EXPECT_NE(error->details().notes[0].find("cannot create "), std::string::npos) << error->details().notes[0];
+    EXPECT_NE(error->report().find("  note:     "), std::string::npos);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/plothost/host_error.h"
 #include "host/plothost/plotter_config.h"
+#include "host/plothost/progress.h"
 
 namespace plothost_test {
 namespace {
@@ -309,6 +310,68 @@ TEST_F(ConfigApplyTest, ConfigurationReachesTheDefinition) {
   EXPECT_EQ(plotter.page().dpi_x, 720.0f);
   EXPECT_EQ(plotter.page().color_system, 0);
   EXPECT_EQ(plotter.page().color_count, -256);
+}
+
+}  // namespace
+}  // namespace plothost_test
+
+// ---- The status window's progress on the terminal ---------------------------------------------------
+
+namespace plothost_test {
+namespace {
+
+std::string shown(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  char buffer[512];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
+  return text;
+}
+
+zwin::ProgressState bar(HWND handle, HWND window, int max, int position) {
+  zwin::ProgressState s;
+  s.bar = handle;
+  s.parent = window;
+  s.range_max = max;
+  s.position = position;
+  s.visible = true;
+  return s;
+}
+
+TEST(ProgressDisplayTest, TerminalLineShowsTheCopiesBarAboveThePageBar) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  plothost::Progress_Display display(f, true);
+  const auto window = reinterpret_cast<HWND>(0x100);
+  const auto copies = reinterpret_cast<HWND>(0x101);
+  const auto page = reinterpret_cast<HWND>(0x102);
+  display.progress_changed(bar(copies, window, 100, 0));
+  display.progress_changed(bar(page, window, 200, 0));
+  display.progress_changed(bar(copies, window, 100, 33));
+  display.progress_changed(bar(page, window, 200, 100));
+  display.finish();
+  const std::string text = shown(f);
+  EXPECT_NE(text.find("\rPrint Spool Status:  copies [#########                     ] 33%  page "
+                      "[###############               ] 50%\x1b[K\n"),
+            std::string::npos)
+      << text;
+  std::fclose(f);
+}
+
+TEST(ProgressDisplayTest, PlainLinesAtEveryTenth) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  plothost::Progress_Display display(f, false);
+  const auto window = reinterpret_cast<HWND>(0x200);
+  const auto page = reinterpret_cast<HWND>(0x201);
+  display.progress_changed(bar(page, window, 1000, 0));
+  for (int p = 1; p <= 1000; ++p) display.progress_changed(bar(page, window, 1000, p));
+  const std::string text = shown(f);
+  EXPECT_EQ(text,
+            "Print Spool Status\n  page 0%\n  page 10%\n  page 20%\n  page 30%\n  page 40%\n  page 50%\n"
+            "  page 60%\n  page 70%\n  page 80%\n  page 90%\n  page 100%\n");
+  std::fclose(f);
 }
 
 }  // namespace

@@ -271,10 +271,9 @@ TEST_P(PlotEndToEndTest, DecodedPagesAndRecordsAreWhatTheConfigurationImplies) {
   draw_test_sheet(scene, page.color_system);
   scene.line("page");
   scene.line("dot 5 5 0x000001");  // a second page with almost nothing on it
-  // The device lowers its window by one row at every borderless page; only establish_configuration,
-  // which the host calls once per plot, sets it afresh. So a borderless plot's second page is one
-  // row shorter than its first.
-  Reference_Page second(x1 - x0, (y1 - y0) - (borderless ? 2 : 0), borderless, dpi, page.color_system, !colour,
+  // A borderless page sends one row less, and every page of the plot alike: the second page is as
+  // tall as the first.
+  Reference_Page second(x1 - x0, (y1 - y0) - (borderless ? 1 : 0), borderless, dpi, page.color_system, !colour,
                         s.background.value_or(0));
   second.dot(5, 5, 0x000001);
 

@@ -60,8 +60,13 @@ inline void write_text(const fs::path& file, const std::string& text) {
 }
 
 inline std::vector<uint8_t> read_bytes(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  std::vector<uint8_t> bytes(ec ? 0 : static_cast<std::size_t>(size));
   std::ifstream in(file, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 // A configuration of the tests' own: model 24 or 44, source, size (a custom User- size when the
