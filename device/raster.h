@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include <zerna_build_config.h>
 
@@ -236,6 +237,11 @@ class RASTER_Driver : public VT_Plotter_Device_Data {
 // none does or `name` is null.
 VT_Smart_Pointer<VT_Media_Description> find_media_description(const VT_Media_Description_List& descriptions,
                                                              const wchar_t* name);
+
+// The output module's full path: g_module_folder followed by "Z_KQRT31.DLL". Empty when the
+// folder is unknown (the binding could not work it out): the module then counts as missing and is
+// never looked for by its bare name.
+std::wstring raster_output_module_path();
 
 // The device's export: a new RASTER_Driver as the host's plotter device, or null when allocation
 // gives nothing. The host owns it and deletes it through the virtual destructor.

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <memory>
+#include <string>
 
 #include <plotcfg/vt_custom.h>
 #include <plotcfg/vt_meta.h>
@@ -83,6 +84,12 @@ void set_module_folder() {
 }
 
 }  // namespace
+
+std::wstring raster_output_module_path() {
+  const std::size_t length = wcsnlen(g_module_folder, kModuleFolderLength);
+  if (length == 0) return {};
+  return std::wstring(g_module_folder, length) + L"Z_KQRT31.DLL";
+}
 
 void RASTER_Driver::set_plotter_definition(VT_Plotter_Definition& definition) {
   delete m_plotter_definition;

@@ -143,8 +143,9 @@ class Module {
   ~Module() { unload(); }
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
+  // False for an empty path: a module is never looked for by its bare name.
   bool load(const std::wstring& path) {
-    handle_ = LoadLibraryW(path.c_str());
+    handle_ = path.empty() ? nullptr : LoadLibraryW(path.c_str());
     return handle_ != nullptr;
   }
   template <typename Proc>
@@ -378,7 +379,7 @@ void RASTER_Driver::end_picture() {
   }
 
   Module module;
-  if (!module.load(std::wstring(g_module_folder, wcsnlen(g_module_folder, kModuleFolderLength)) + kOutputModuleName)) {
+  if (!module.load(raster_output_module_path())) {
     raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, kOutputModuleName);
   }
   const auto init_job = module.find<Raster_InitJob_Proc>("InitJob");

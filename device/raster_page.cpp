@@ -142,9 +142,8 @@ void RASTER_Driver::begin_picture(VT_Document_Info* info) {
   }
 
   // The module is loaded for real by end_picture; here it only has to be there.
-  std::wstring module_path(g_module_folder);
-  module_path += L"Z_KQRT31.DLL";
-  const HMODULE module = LoadLibraryW(module_path.c_str());
+  const std::wstring module_path = raster_output_module_path();
+  const HMODULE module = module_path.empty() ? nullptr : LoadLibraryW(module_path.c_str());
   if (module == nullptr) {
     MessageBoxW(nullptr, rasterDeviceTexts.moduleMissing, rasterDeviceTexts.moduleMissingCaption,
                 MB_OK | MB_ICONSTOP);

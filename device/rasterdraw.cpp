@@ -68,6 +68,53 @@ struct Dot_Value {
   }
 }
 
+// A block dot before and after it is cut to the page: `size` x `size` pixels from (left, top).
+struct Block {
+  int64_t left = 0;
+  int64_t top = 0;
+  int64_t size = 0;
+};
+
+// The columns [c0, c1) and rows [r0, r1) of a block that lie in the page area; `whole` when
+// nothing was cut.
+struct Block_Part {
+  int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  bool whole = false;
+  bool empty() const { return c0 >= c1 || r0 >= r1; }
+};
+
+inline Block_Part cut_block(const Block& block, const Page_Area& page) {
+  const int64_t c0 = std::max<int64_t>(block.left, 0);
+  const int64_t c1 = std::min<int64_t>(block.left + block.size, page.width);
+  const int64_t r0 = std::max<int64_t>(block.top, 0);
+  const int64_t r1 = std::min<int64_t>(block.top + block.size, page.height);
+  if (c0 >= c1 || r0 >= r1) return {};
+  return {static_cast<int32_t>(c0), static_cast<int32_t>(c1), static_cast<int32_t>(r0), static_cast<int32_t>(r1),
+          c1 - c0 == block.size && r1 - r0 == block.size};
+}
+
+// Calls put(column, row) for every pixel of the part in the block's order: the 4 x 4 block
+// (`by_columns`) column by column, each column from the top row down; the 2 x 2 block row by row.
+// A whole 4 x 4 block takes a loop of fixed length, which the compiler lays out straight.
+template <typename Put>
+[[gnu::always_inline]] inline void put_block(const Block_Part& part, bool by_columns, Put&& put) {
+  if (by_columns) {
+    if (part.whole) {
+      for (int32_t dc = 0; dc < 4; ++dc) {
+        for (int32_t dr = 0; dr < 4; ++dr) put(part.c0 + dc, part.r0 + dr);
+      }
+      return;
+    }
+    for (int32_t c = part.c0; c < part.c1; ++c) {
+      for (int32_t r = part.r0; r < part.r1; ++r) put(c, r);
+    }
+  } else {
+    for (int32_t r = part.r0; r < part.r1; ++r) {
+      for (int32_t c = part.c0; c < part.c1; ++c) put(c, r);
+    }
+  }
+}
+
 // True when the device point lies in the clip region; holds a reference for the time of the test.
 // Kept out of line: a dot's own path then reads its coordinates one at a time, as the host has
 // just stored them, instead of as one wide read that has to wait for both stores.
@@ -141,38 +188,45 @@ void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_R
   const int64_t w = driver->m_window_width;
   const int64_t h = driver->m_window_height;
   const bool big = driver->m_dpi > 600;
-  const int64_t size = big ? 4 : 2;
-  int64_t left = 0;
-  int64_t top = 0;
+  Block block;
   if (big) {
-    left = x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
-    top = std::min(std::max<int64_t>(h - y - 2, 0), h - 3);
+    block.left = x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
+    block.top = std::min(std::max<int64_t>(h - y - 2, 0), h - 3);
+    block.size = 4;
   } else {
     // The 2 x 2 block reaches one pixel right and one row up (device y + 1) from the point, and is
     // kept on the page at the top and bottom edges as the 4 x 4 block is.
-    left = std::min(x, w - 1);
-    top = std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+    block.left = std::min(x, w - 1);
+    block.top = std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+    block.size = 2;
   }
-
   const Page_Area page = page_area(*driver);
-  VT_Contour_Set_Data* clip = rendition.clip_region();
-  const VT_Counted_Ref<VT_Contour_Set_Data> hold(clip);
-  const auto plot = [&](int64_t column, int64_t row) {
-    if (!page.contains(column, row)) return;
-    if (clip != nullptr) {
-      const VT_Point position{static_cast<float>(column), static_cast<float>(h - row), static_cast<float>(point.z)};
-      if (!clip->point_inside(position)) return;
-    }
-    put_dot(page, dot, column, row);
-  };
-  if (big) {
-    for (int64_t dc = 0; dc < size; ++dc) {
-      for (int64_t dr = 0; dr < size; ++dr) plot(left + dc, top + dr);
-    }
-  } else {
-    for (int64_t dr = 0; dr < size; ++dr) {
-      for (int64_t dc = 0; dc < size; ++dc) plot(left + dc, top + dr);
-    }
+  const Block_Part part = cut_block(block, page);
+  if (part.empty()) return;
+
+  if (VT_Contour_Set_Data* clip = rendition.clip_region()) {
+    const VT_Counted_Ref<VT_Contour_Set_Data> hold(clip);
+    const auto z = static_cast<float>(point.z);
+    put_block(part, big, [&](int32_t column, int32_t row) {
+      if (clip->point_inside(VT_Point{static_cast<float>(column), static_cast<float>(h - row), z})) {
+        put_dot(page, dot, column, row);
+      }
+    });
+    return;
+  }
+  // Without a clip region the colour system is settled once for the whole block.
+  Ovaq::ImageContext* const context = page.context;
+  const uint32_t value = dot.value;
+  switch (dot.color_system) {
+    case kColorSystemIndexed:
+      put_block(part, big, [=](int32_t c, int32_t r) { context->put8(c, r, static_cast<uint8_t>(value)); });
+      break;
+    case kColorSystemRgb:
+      put_block(part, big, [=](int32_t c, int32_t r) { context->put32(c, r, value); });
+      break;
+    default:
+      put_block(part, big, [=](int32_t c, int32_t r) { context->put1(c, r, static_cast<int32_t>(value)); });
+      break;
   }
 }
 

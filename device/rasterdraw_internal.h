@@ -22,10 +22,13 @@ namespace rasterdraw {
 inline RASTER_Driver* driver_of(VT_Renderer_Data* device) { return static_cast<RASTER_Driver*>(device); }
 
 // Common steps 1 and 2: makes `driver` the current driver, then answers false when the plot has
-// been cancelled, after releasing the page image.
+// been cancelled, after releasing the page image. Both run for every dot, so neither costs a call
+// that changes nothing: set_current_driver is called only when the driver is not current yet, and
+// the cancel query goes straight to the plot-status object (what is_plot_cancelled asks).
 inline bool begin_action(RASTER_Driver& driver) {
-  driver.set_current_driver(&driver);
-  if (driver.is_plot_cancelled()) {
+  if (g_current_driver != &driver) driver.set_current_driver(&driver);
+  VT_Plot_Status* const status = driver.m_plot_status;
+  if (status != nullptr && status->status(VT_Plot_Status::Query_Cancel) != 0) {
     driver.m_raster.release();
     return false;
   }

@@ -193,6 +193,19 @@ TEST_F(RasterErrorHandler, ShortWriteIsSignalledOnceAndLatched) {
   driver->m_plotter_io->close();
 }
 
+TEST_F(RasterErrorHandler, WritingWithoutAnIoIsAFailedWrite) {
+  Driver_Ptr driver(static_cast<RASTER_Driver*>(VD_Create_Plotter_Device()));
+  ASSERT_TRUE(driver);
+  VT_Plot_Status status;
+  driver->m_plot_status = &status;
+  const char block[4] = "abc";
+  EXPECT_EQ(driver->write_to_plotter_io(block, 4), 1) << "no io: the block is lost";
+  EXPECT_EQ(driver->write_to_plotter_io(block, 4), 0) << "later blocks are dropped";
+  EXPECT_EQ(status.calls(), (std::vector<LONG>{VT_Plot_Status::Write_Failed}));
+  EXPECT_EQ(driver->m_io_failed, 1);
+  driver->m_plot_status = nullptr;
+}
+
 TEST_F(RasterErrorHandler, CancelQueryNeedsAPlotStatus) {
   Driver_Ptr driver = new_driver();
   EXPECT_FALSE(driver->is_plot_cancelled());
@@ -386,6 +399,29 @@ TEST_F(RasterBinding, LongSettingsAreStoredAndKeptWhenAbsentLater) {
   EXPECT_EQ(d.m_paper_thick, (Raster_Resolution_Pair{1, 5})) << "PaperThick_720 keeps the first binding's 5";
   EXPECT_EQ(d.m_device_id, 3);
   EXPECT_EQ(d.m_feed_offset, (Raster_Resolution_Pair{-70, 70}));
+}
+
+TEST_F(RasterBinding, AnItemWithoutAValueCountsAsAbsent) {
+  Driver_Ptr driver = new_driver();
+  Host first;
+  first.items = {number(L"PaperThick_720", 5)};
+  bind(*driver, first);
+  Host second;
+  second.items = {number(L"RASTER_RGB_Back_Color", 0x123456), flag(L"RASTER_ChangeColor", true),
+                  flag(L"RASTER_ConvertColor1", true), number(L"RASTER_RGB_Compare1_IndexColor", 0x0000FF),
+                  number(L"RASTER_RGB_Swap1_IndexColor", 0x00FF00)};
+  auto host_definition = definition(second);
+  // The same keys (and PaperThick_720) again, each without a value.
+  const VT_Smart_Pointer<VT_Custom_Configurations> items =
+      host_definition->get_plotter_configuration()->get_custom_configuration();
+  for (const wchar_t* key : {L"RASTER_RGB_Back_Color", L"RASTER_RGB_Compare1_IndexColor", L"PaperThick_720"}) {
+    ASSERT_TRUE(items->add_item(VT_Custom_Config_Item(key)));
+  }
+  driver->set_plotter_definition(*host_definition);
+  EXPECT_EQ(driver->m_back_color, 0xFF000000u) << "background without a value: 0";
+  EXPECT_EQ(driver->m_convert_color[0], 0) << "row 1 without its compare colour does not apply";
+  EXPECT_EQ(driver->m_change_color, 0);
+  EXPECT_EQ(driver->m_paper_thick[1], 5) << "a Long setting without a value keeps its earlier value";
 }
 
 TEST_F(RasterBinding, TheCopyIsTheDriversOwnWithTheHostsParts) {

@@ -331,6 +331,39 @@ TEST_F(PageOutput, TwoCopiesToAFileGiveOneCopy) {
   EXPECT_EQ(stream().jobs.size(), 1u);
 }
 
+TEST_F(PageOutput, LongOutputNamesKeepTheirParts) {
+  // A folder of over 300 characters: a name with a file part still gives one copy, and one
+  // without still gets its spool file in its own folder.
+  const fs::path deep = temp_.path() / std::string(120, 'a') / std::string(120, 'b') / std::string(120, 'c');
+  fs::create_directories(deep);
+  const std::wstring folder = zwin::windows_path(deep.string()) + L"\\";
+  ASSERT_GT(folder.size(), 300u);
+  struct Row {
+    const char* name;
+    std::wstring output_name;
+    int32_t copies_after;
+    int template_id;
+    bool spool_in_deep_folder;
+  } const rows[] = {{"file in a long folder", folder + L"plot.prn", 1, 116, false},
+                    {"long folder without a file", folder, 2, 112, true}};
+  for (const Row& row : rows) {
+    sink().clear();
+    watch_ = Window_Watch();
+    Page page;
+    page.copies = 2;
+    page.output_name = row.output_name;
+    Driver_Ptr driver = start(page);
+    draw(*driver, 1, 1, 0x00FF00);
+    driver->end_picture();
+    EXPECT_EQ(driver->m_copies, row.copies_after) << row.name;
+    ASSERT_EQ(watch_.windows.size(), 1u) << row.name;
+    EXPECT_EQ(watch_.windows[0].template_id, row.template_id) << row.name;
+    EXPECT_EQ(fs::exists(spool_in(deep)), row.spool_in_deep_folder) << row.name;
+    EXPECT_FALSE(fs::exists(spool_in(work_))) << row.name << ": never in the current folder";
+    EXPECT_EQ(stream().jobs.size(), static_cast<std::size_t>(row.copies_after)) << row.name;
+  }
+}
+
 TEST_F(PageOutput, NothingDrawnReachesNoPlotterIo) {
   for (const LONG copies : {1, 2}) {
     sink().clear();
@@ -528,6 +561,23 @@ TEST_F(PageOutput, AModuleOrEntryPointThatCannotBeHadIsAnError) {
     EXPECT_EQ(sink().close_count(), sink().open_count()) << row.name;
     EXPECT_FALSE(module_loaded()) << row.name;
   }
+}
+
+TEST_F(PageOutput, AnUnknownModuleFolderIsAMissingModule) {
+  // The page started with the module at hand; then the folder is unknown, and a module of that
+  // name in the current folder must not be taken for it.
+  Driver_Ptr driver = start(Page{});
+  draw(*driver, 0, 0, 0xFF0000);
+  fs::copy_file(ZERNA_TEST_OUTPUT_MODULE, work_ / "Z_KQRT31.DLL");
+  g_module_folder[0] = L'\0';
+  const auto caught = catch_host_exception([&] { driver->end_picture(); });
+  ASSERT_TRUE(caught) << "the module was loaded by its bare name";
+  EXPECT_EQ(caught->kind, 2) << describe(caught);
+  EXPECT_EQ(caught->message_id, 104);
+  EXPECT_EQ(caught->detail, L"Z_KQRT31.DLL");
+  EXPECT_TRUE(out().empty());
+  EXPECT_FALSE(driver->m_raster.m_image);
+  EXPECT_EQ(sink().close_count(), sink().open_count());
 }
 
 TEST_F(PageOutput, PlotterIoThatDoesNotOpen) {

@@ -560,6 +560,25 @@ TEST_F(RasterPage, MissingOutputModuleIsShownOncePerPageStart) {
   }
 }
 
+TEST_F(RasterPage, AnUnknownModuleFolderMeansAMissingModuleNotABareName) {
+  // A module of that name in the current folder must not stand in for the one in the folder the
+  // binding could not work out.
+  Driver_Ptr driver = configured(Host{});
+  const fs::path saved_cwd = fs::current_path();
+  fs::copy_file(ZERNA_TEST_OUTPUT_MODULE, temp_.path() / "Z_KQRT31.DLL");
+  fs::current_path(temp_.path());
+  g_module_folder[0] = L'\0';
+  EXPECT_EQ(raster_output_module_path(), L"");
+  const auto caught = catch_host_exception([&] { start(*driver); });
+  fs::current_path(saved_cwd);
+  ASSERT_TRUE(caught) << "the module was looked for by its bare name";
+  EXPECT_EQ(caught->kind, 4) << describe(caught);
+  EXPECT_EQ(caught->message_id, 102);
+  EXPECT_EQ(caught->detail, L"");
+  EXPECT_EQ(zwin::message_box_log().size(), 1u);
+  EXPECT_EQ(driver->m_plotter_io->document_count(), 0);
+}
+
 TEST_F(RasterPage, ColourSystemAndImageFailures) {
   struct Row {
     const char* name;

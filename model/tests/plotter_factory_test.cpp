@@ -7,9 +7,11 @@
 #include <plotcfg/vt_creator_slot.h>
 #include <plotcfg/vt_fault.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "model/errors.h"
 #include "model/rastercapsloader.h"
@@ -213,13 +215,41 @@ TEST_F(FactoryTest, ConfigurationPartNotMadeRaisesItsDetail) {
                     kRevisionRasterPlCfg, "local factory");
 }
 
+// The parts are made one after the other in a fixed order, each tested at once: when the n-th
+// creator call gives nothing, the error names the n-th part and no later creator is asked.
+TEST_F(FactoryTest, PartsAreMadeInTheirOrder) {
+  const struct {
+    const char* object;
+    std::function<void()> construct;
+    std::vector<std::wstring> details;
+  } objects[] = {
+      {"capabilities", [] { VT_RASTER_Plotter_Capabilities caps; },
+       {L"pMediaCaps", L"pIOCaps", L"pPhysPenCaps", L"pRasterCaps", L"pLinetypeCaps", L"pRCMCaps", L"pInitTermCaps",
+        L"pCustomCaps"}},
+      {"configuration", [] { VT_RASTER_Plotter_Configuration config; },
+       {L"pMediaCfg", L"pIOCfg", L"pPhysPenCfg", L"pRCMCfg", L"pInitTermCfg", L"pCustomCfg"}},
+  };
+  for (const auto& o : objects) {
+    for (std::size_t n = 1; n <= o.details.size(); ++n) {
+      vt_fault::reset();
+      vt_fault::fail_creator(static_cast<int>(n));
+      const auto caught = catch_host_exception(o.construct);
+      ASSERT_TRUE(caught) << o.object << ", creator call " << n << ": no exception";
+      EXPECT_EQ(caught->detail, o.details[n - 1])
+          << o.object << ", creator call " << n << ": expected \"" << narrow(o.details[n - 1]) << "\", got "
+          << describe(caught);
+      EXPECT_EQ(vt_fault::creator_calls(), static_cast<long>(n)) << o.object << ": creators asked after the failure";
+    }
+  }
+}
+
 // Every allocation of a construction is made to fail in turn. Each failure is either a part that
 // was not made (the constructor's own error) or a copy an install could not make (the host's
 // error, with the constructor's name as its last trace entry); every install is reached.
 template <class Object>
 void sweep_allocations(const wchar_t* site, const std::set<std::wstring>& own_details,
-                       const std::set<std::wstring>& installs) {
-  std::set<std::wstring> installs_seen;
+                       const std::vector<std::wstring>& installs) {
+  std::vector<std::wstring> installs_seen;  // in the order the sweep reaches them
   for (int n = 1;; ++n) {
     ASSERT_LT(n, 10000) << "the construction never completed";
     vt_fault::reset();
@@ -234,10 +264,10 @@ void sweep_allocations(const wchar_t* site, const std::set<std::wstring>& own_de
       EXPECT_EQ(caught->message_id, VT_Host_Message_No_Memory) << row;
       ASSERT_FALSE(caught->trace.empty()) << row;
       EXPECT_EQ(caught->trace.back(), site) << row;
-      installs_seen.insert(caught->location);
+      if (installs_seen.empty() || installs_seen.back() != caught->location) installs_seen.push_back(caught->location);
     }
   }
-  EXPECT_EQ(installs_seen, installs) << "a failing copy of every install";
+  EXPECT_EQ(installs_seen, installs) << "a failing copy of every install, in the order of installing";
 }
 
 TEST_F(FactoryTest, CapabilitiesLeaveNothingOnAnyAllocationFailure) {

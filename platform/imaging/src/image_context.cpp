@@ -1,6 +1,5 @@
-// The per-pixel writes. Each is one bounds test (the limit of the wrong depth is 0, so the same
-// test refuses it), one table load by shift and mask, and one store; only a missing tile takes the
-// slow path.
+// The out-of-line part of the write context: every pixel write that the inline path in
+// ovaq/image.h does not finish (refusals, tile kinds other than 5, tiles still missing), and runs.
 #include <ovaq/image.h>
 
 #include <algorithm>
@@ -12,90 +11,79 @@ namespace Ovaq {
 
 namespace {
 
-inline size_t tileIndex(const detail::ImageStore& s, uint32_t column, uint32_t row) {
-  return size_t{row >> s.tileRowShift} * s.tilesAcross + (column >> s.colShift);
-}
+// The inline path's constants are the geometry of tile kind 5, as init() works it out.
+using Map = detail::PixelMap;
+static_assert(Map::kRowShift == Map::kFastTileKind + 1 && Map::kRowMask == (1u << Map::kRowShift) - 1);
+static_assert(Map::kRowBytesShift == Map::kFastTileKind + 3);
+static_assert(Map::kColShift32 == Map::kRowBytesShift + 3 - 5 && Map::kColShift8 == Map::kRowBytesShift + 3 - 3 &&
+              Map::kColShift1 == Map::kRowBytesShift + 3);
 
-inline size_t byteInTile(const detail::ImageStore& s, uint32_t column, uint32_t row, uint32_t bitsShift) {
-  return (size_t{row & s.tileRowMask} << s.rowBytesShift) + ((size_t{column & s.colMask} << bitsShift) >> 3);
-}
-
-// A write into a missing tile: a pixel that already reads as `isFill` says needs no tile.
-[[gnu::noinline]] uint8_t* tileForWrite(detail::ImageStore& s, size_t index, bool isFill, bool* done) {
-  if (isFill) {
-    *done = true;
-    return nullptr;
+// The tile of a write to pixel (x, y), which lies inside the image. A missing tile is made, except
+// when the pixel already reads as the value (`isFill`): then null with `done` true. Null with
+// `done` false: the tile could not be had.
+uint8_t* tileForWrite(detail::ImageStore& s, uint64_t x, uint64_t y, bool isFill, bool* done) {
+  const size_t index = s.tileIndex(x, y);
+  if (uint8_t* tile = s.tiles[index]) {
+    return tile;
   }
-  *done = false;
-  return s.makeTile(index);
+  *done = isFill;
+  return isFill ? nullptr : s.makeTile(index);
 }
 
 }  // namespace
 
 ImageContext::ImageContext(std::shared_ptr<detail::ImageStore> store)
-    : m_store(store.get()), m_keep(std::move(store)) {}
+    : m_map(store.get()), m_store(store.get()), m_keep(std::move(store)) {}
 
 ImageContext::~ImageContext() = default;
 
-bool ImageContext::put1(int32_t column, int32_t row, int32_t value) {
+bool ImageContext::put1Slow(int32_t column, int32_t row, int32_t value) {
   detail::ImageStore& s = *m_store;
-  const auto x = static_cast<uint32_t>(column);
-  const auto y = static_cast<uint32_t>(row);
+  const uint64_t x = static_cast<uint32_t>(column);
+  const uint64_t y = static_cast<uint32_t>(row);
   if (x >= s.limit1 || y >= s.rowLimit) {
     return false;
   }
-  const size_t index = tileIndex(s, x, y);
-  uint8_t* tile = s.tiles[index];
-  if (tile == nullptr) [[unlikely]] {
-    bool done;
-    tile = tileForWrite(s, index, (value != 0) == (s.fillValue != 0), &done);
-    if (tile == nullptr) {
-      return done;
-    }
+  bool done;
+  uint8_t* tile = tileForWrite(s, x, y, (value != 0) == (s.fillValue != 0), &done);
+  if (tile == nullptr) {
+    return done;
   }
-  uint8_t& byte = tile[byteInTile(s, x, y, 0)];
+  uint8_t& byte = tile[s.byteInTile(x, y)];
   const auto bit = static_cast<uint8_t>(0x80u >> (x & 7));
   byte = value != 0 ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
   return true;
 }
 
-bool ImageContext::put8(int32_t column, int32_t row, uint8_t value) {
+bool ImageContext::put8Slow(int32_t column, int32_t row, uint8_t value) {
   detail::ImageStore& s = *m_store;
-  const auto x = static_cast<uint32_t>(column);
-  const auto y = static_cast<uint32_t>(row);
+  const uint64_t x = static_cast<uint32_t>(column);
+  const uint64_t y = static_cast<uint32_t>(row);
   if (x >= s.limit8 || y >= s.rowLimit) {
     return false;
   }
-  const size_t index = tileIndex(s, x, y);
-  uint8_t* tile = s.tiles[index];
-  if (tile == nullptr) [[unlikely]] {
-    bool done;
-    tile = tileForWrite(s, index, value == (s.fillValue & 0xFFu), &done);
-    if (tile == nullptr) {
-      return done;
-    }
+  bool done;
+  uint8_t* tile = tileForWrite(s, x, y, value == (s.fillValue & 0xFFu), &done);
+  if (tile == nullptr) {
+    return done;
   }
-  tile[byteInTile(s, x, y, 3)] = value;
+  tile[s.byteInTile(x, y)] = value;
   return true;
 }
 
-bool ImageContext::put32(int32_t column, int32_t row, uint32_t value) {
+bool ImageContext::put32Slow(int32_t column, int32_t row, uint32_t value) {
   detail::ImageStore& s = *m_store;
-  const auto x = static_cast<uint32_t>(column);
-  const auto y = static_cast<uint32_t>(row);
+  const uint64_t x = static_cast<uint32_t>(column);
+  const uint64_t y = static_cast<uint32_t>(row);
   if (x >= s.limit32 || y >= s.rowLimit) {
     return false;
   }
-  const size_t index = tileIndex(s, x, y);
-  uint8_t* tile = s.tiles[index];
-  if (tile == nullptr) [[unlikely]] {
-    bool done;
-    tile = tileForWrite(s, index, value == s.fillValue, &done);
-    if (tile == nullptr) {
-      return done;
-    }
+  bool done;
+  uint8_t* tile = tileForWrite(s, x, y, value == s.fillValue, &done);
+  if (tile == nullptr) {
+    return done;
   }
-  std::memcpy(tile + byteInTile(s, x, y, 5), &value, sizeof value);
+  *reinterpret_cast<uint32_t*>(tile + s.byteInTile(x, y)) = value;
   return true;
 }
 

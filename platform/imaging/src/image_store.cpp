@@ -72,6 +72,10 @@ bool ImageStore::init(Size size, const DataModel& model, const ImagePixel& fill,
   limit1 = pixelType == PixelType::Bit1 ? width : 0;
   limit8 = pixelType == PixelType::Byte8 ? width : 0;
   limit32 = pixelType == PixelType::Rgbx32 ? width : 0;
+  const bool fast = tileSizeKind == kFastTileKind;
+  fastLimit1 = fast ? limit1 : 0;
+  fastLimit8 = fast ? limit8 : 0;
+  fastLimit32 = fast ? limit32 : 0;
   fillValue = fill.value();
   fillPattern = patternOf(type, fillValue);
   clearValue = fillValue;
@@ -111,6 +115,7 @@ void ImageStore::setFill(uint32_t value) {
 
 void ImageStore::detach() {
   limit1 = limit8 = limit32 = 0;
+  fastLimit1 = fastLimit8 = fastLimit32 = 0;
   rowLimit = 0;
   width = 0;
   if (tiles != nullptr) {

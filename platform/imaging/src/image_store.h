@@ -7,27 +7,24 @@
 #include <cstdint>
 
 #include <ovaq/data_model.h>
+#include <ovaq/image.h>
 #include <ovaq/types.h>
 
 namespace Ovaq::detail {
 
-struct ImageStore {
-  // --- read by every pixel write; the limits are 0 when the image is not valid or is gone -----
+// The map part (tile table, tilesAcross, the fast limits and rowLimit) is what the inline writes
+// read; the rest serves every other path.
+struct ImageStore : PixelMap {
   uint32_t limit1 = 0;   // width when the image has 1-bit pixels, else 0
   uint32_t limit8 = 0;   // width when the image has 8-bit pixels, else 0
   uint32_t limit32 = 0;  // width when the image has 32-bit pixels, else 0
-  uint32_t rowLimit = 0;       // height
   uint32_t tileRowShift = 0;   // log2 of the rows of a tile
   uint32_t tileRowMask = 0;
   uint32_t rowBytesShift = 0;  // log2 of the bytes of one tile row
   uint32_t colShift = 0;       // log2 of the pixels of one tile row
   uint32_t colMask = 0;
-  uint32_t tilesAcross = 0;
-  uint8_t** tiles = nullptr;   // row-major, tilesAcross x tilesDown; null for a missing tile
   uint32_t fillValue = 0;      // value of every pixel of a missing tile
   uint32_t fillPattern = 0;    // four bytes that repeat through the bytes of a missing tile
-
-  // --- the rest ----------------------------------------------------------------------------------
   uint32_t width = 0;          // 0 when the image is not valid or is gone
   uint32_t height = 0;
   PixelType type = PixelType::None;
@@ -60,6 +57,13 @@ struct ImageStore {
 
   // Writes pixels [column, column + count) of `row`, all inside the image, from `data`, whose
   // first pixel is pixel `srcPixel` of the packed run. Answers the pixels written.
+  // The slot of pixel (x, y), which must lie inside the image, in the tile table.
+  size_t tileIndex(uint64_t x, uint64_t y) const { return (y >> tileRowShift) * tilesAcross + (x >> colShift); }
+  // Byte offset in its tile of the byte that holds pixel (x, y) (bitsShift: log2 of its bits).
+  size_t byteInTile(uint64_t x, uint64_t y) const {
+    return ((y & tileRowMask) << rowBytesShift) + (((x & colMask) << bitsShift) >> 3);
+  }
+
   int64_t writeRun(uint32_t row, uint32_t column, uint32_t count, const uint8_t* data, size_t srcPixel);
   // Reads pixels [column, column + count) of `row`, all inside the image, packed into out.
   void readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out) const;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <vorla/vt_contour_set.h>
@@ -114,6 +118,67 @@ TEST(ContourSetTest, RenditionsHoldTheRegion) {
     EXPECT_EQ(r->reference_count(), 2);
   }
   // Both renditions are gone and with them the region (ASan reports a leak otherwise).
+}
+
+// The scanline cache must give the answer of the plain edge-by-edge test for every point: regions
+// on a small grid (so that points fall on edges and vertices), with fractions, with points that are
+// not numbers or huge, asked along rows, in the column-by-column order of block dots, and at random.
+TEST(ContourSetTest, CachedScanlinesAnswerAsTheUncachedTest) {
+  std::mt19937 random(20240611);
+  const auto coordinate = [&](int style) -> float {
+    switch (style) {
+      case 0: return static_cast<float>(random() % 21);
+      case 1: return static_cast<float>(random() % 41) * 0.5f;
+      case 2: return std::uniform_real_distribution<float>(-2.0f, 22.0f)(random);
+      default: {
+        const int pick = static_cast<int>(random() % 8);
+        if (pick == 0) return std::numeric_limits<float>::quiet_NaN();
+        if (pick == 1) return 3.0e38f;
+        if (pick == 2) return -3.0e38f;
+        return static_cast<float>(random() % 21);
+      }
+    }
+  };
+  for (int shape = 0; shape < 400; ++shape) {
+    const int style = shape % 4;
+    std::vector<VT_Point> points;
+    std::vector<int32_t> lengths;
+    const int contours = 1 + static_cast<int>(random() % 3);
+    for (int c = 0; c < contours; ++c) {
+      const int n = static_cast<int>(random() % 13);
+      lengths.push_back(n);
+      for (int i = 0; i < n; ++i) points.push_back({coordinate(style), coordinate(style), 0.0f});
+    }
+    VT_Counted_Ref<VT_Contour_Set_Data> r(new VT_Contour_Set_Data(
+        points.data(), static_cast<int32_t>(points.size()), lengths.data(), static_cast<int32_t>(lengths.size())));
+    const auto compare = [&](float x, float y) {
+      const VT_Point p{x, y, 0.0f};
+      ASSERT_EQ(r->point_inside(p), r->point_inside_uncached(p))
+          << "shape " << shape << " at (" << x << ", " << y << ")";
+    };
+    for (float y = -2.0f; y <= 22.0f; y += 0.5f) {
+      for (float x = -2.0f; x <= 22.0f; x += 0.5f) compare(x, y);
+    }
+    for (int top = -3; top <= 21; ++top) {  // 4 x 4 blocks, column by column, over a row of dots
+      for (int left = -3; left <= 21; ++left) {
+        for (int c = 0; c < 4; ++c) {
+          for (int row = 0; row < 4; ++row) compare(static_cast<float>(left + c), static_cast<float>(top + row));
+        }
+      }
+    }
+    for (int i = 0; i < 500; ++i) compare(coordinate(style), coordinate(i % 4));
+    // Points on and a few floats beside slanted edges, where the on-edge test decides.
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+      const VT_Point a = points[i], b = points[i + 1];
+      if (!(a.y != b.y) || !std::isfinite(a.x - b.x)) continue;
+      for (int step = 0; step <= 8; ++step) {
+        const float y = a.y + (b.y - a.y) * static_cast<float>(step) / 8.0f;
+        float x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+        for (int k = 0; k < 3; ++k) x = std::nextafter(x, -1e30f);
+        for (int k = 0; k < 7; ++k, x = std::nextafter(x, 1e30f)) compare(x, y);
+      }
+    }
+  }
 }
 
 }  // namespace

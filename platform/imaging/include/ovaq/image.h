@@ -20,7 +20,37 @@ namespace Ovaq {
 
 namespace detail {
 struct ImageStore;
-}
+
+// What the inline writes of ImageContext read: the tile table of an image and its limits for the
+// fast path. The fast path knows the geometry of tile size kind 5 (64 rows of 256 bytes), the kind
+// page images are made with, as constants; the limits of an image of another tile kind, and of the
+// depths an image does not have, are 0, so the same bounds test sends every such write to the
+// out-of-line path, which also refuses what lies outside the image. All limits are 0 when the image
+// is not valid or is gone.
+struct PixelMap {
+  static constexpr int32_t kFastTileKind = 5;
+  static constexpr uint64_t kRowShift = 6;       // 64 rows per tile
+  static constexpr uint64_t kRowMask = 63;
+  static constexpr uint64_t kRowBytesShift = 8;  // 256 bytes per tile row
+  static constexpr uint64_t kColShift32 = 6;     // 64 pixels per tile row at 32 bits
+  static constexpr uint64_t kColShift8 = 8;      // 256 at 8 bits
+  static constexpr uint64_t kColShift1 = 11;     // 2048 at 1 bit
+
+  uint64_t fastLimit1 = 0;   // width when the image has 1-bit pixels and tiles of kind 5, else 0
+  uint64_t fastLimit8 = 0;   // the same for 8-bit pixels
+  uint64_t fastLimit32 = 0;  // the same for 32-bit pixels
+  uint64_t rowLimit = 0;     // height
+  uint64_t tilesAcross = 0;
+  uint8_t** tiles = nullptr;  // row-major, tilesAcross x tilesDown; null for a missing tile
+
+  // The tile of pixel (x, y) of a kind 5 image, which must lie inside it, and the byte offset of
+  // its tile row.
+  uint8_t* fastTile(uint64_t x, uint64_t y, uint64_t colShift) const {
+    return tiles[(y >> kRowShift) * tilesAcross + (x >> colShift)];
+  }
+  static uint64_t fastRowOffset(uint64_t y) { return (y & kRowMask) << kRowBytesShift; }
+};
+}  // namespace detail
 
 class ImageContext;
 class RowReader;
@@ -99,6 +129,9 @@ class OVAQ_API Image {
 // Writes pixels of one image. Every write takes image coordinates (row 0 at the top); a pixel
 // outside the image, or a write of another depth than the image's, is refused (false / 0 pixels)
 // and leaves the image unchanged. A write also answers false when the tile it needs cannot be had.
+//
+// The single-pixel writes are inline: a bounds test, the tile by shift and mask, and a store; no
+// call is made while the tile exists. Everything else goes to an out-of-line path.
 class OVAQ_API ImageContext {
  public:
   ~ImageContext();
@@ -106,11 +139,51 @@ class OVAQ_API ImageContext {
   ImageContext& operator=(const ImageContext&) = delete;
 
   // 1-bit images: a non-zero value sets the pixel's bit, zero clears it.
-  bool put1(int32_t column, int32_t row, int32_t value);
+  bool put1(int32_t column, int32_t row, int32_t value) {
+    const detail::PixelMap& m = *m_map;
+    const uint64_t x = static_cast<uint32_t>(column);
+    const uint64_t y = static_cast<uint32_t>(row);
+    uint8_t* tile;
+    if (x >= m.fastLimit1 || y >= m.rowLimit ||
+        (tile = m.fastTile(x, y, detail::PixelMap::kColShift1)) == nullptr) [[unlikely]] {
+      return put1Slow(column, row, value);
+    }
+    uint8_t& byte = tile[detail::PixelMap::fastRowOffset(y) + ((x & 2047) >> 3)];
+    const auto bit = static_cast<uint8_t>(0x80u >> (x & 7));
+    byte = value != 0 ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
+    return true;
+  }
+
   // 8-bit images.
-  bool put8(int32_t column, int32_t row, uint8_t value);
+  bool put8(int32_t column, int32_t row, uint8_t value) {
+    const detail::PixelMap& m = *m_map;
+    const uint64_t x = static_cast<uint32_t>(column);
+    const uint64_t y = static_cast<uint32_t>(row);
+    uint8_t* tile;
+    if (x >= m.fastLimit8 || y >= m.rowLimit ||
+        (tile = m.fastTile(x, y, detail::PixelMap::kColShift8)) == nullptr) [[unlikely]] {
+      return put8Slow(column, row, value);
+    }
+    tile[detail::PixelMap::fastRowOffset(y) + (x & 255)] = value;
+    return true;
+  }
+
   // 32-bit images: the value's bytes, lowest first, are stored in that order.
-  bool put32(int32_t column, int32_t row, uint32_t value);
+  bool put32(int32_t column, int32_t row, uint32_t value) {
+    const detail::PixelMap& m = *m_map;
+    const uint64_t x = static_cast<uint32_t>(column);
+    const uint64_t y = static_cast<uint32_t>(row);
+    uint8_t* tile;
+    if (x >= m.fastLimit32 || y >= m.rowLimit ||
+        (tile = m.fastTile(x, y, detail::PixelMap::kColShift32)) == nullptr) [[unlikely]] {
+      return put32Slow(column, row, value);
+    }
+    // A typed store (pixels are 4-byte aligned in their tile): unlike a byte copy it cannot alias
+    // the map, whose fields may then stay in registers across writes.
+    *reinterpret_cast<uint32_t*>(tile + detail::PixelMap::fastRowOffset(y) + ((x & 63) << 2)) = value;
+    return true;
+  }
+
   // Writes `count` pixels of `data` (packed in the image's own format: 1-bit pixels most
   // significant bit first, 8-bit one byte, 32-bit four bytes each) into `row` from `column` on.
   // The part of the run that lies outside the image is cut off. Answers the pixels written; 0 for
@@ -121,7 +194,15 @@ class OVAQ_API ImageContext {
   friend class Image;
   explicit ImageContext(std::shared_ptr<detail::ImageStore> store);
 
-  detail::ImageStore* m_store;  // the same object m_keep holds, without the indirection
+  // Every write the inline path does not finish: refusals (outside the image, another depth, the
+  // image gone), images of another tile kind, and pixels whose tile does not exist yet (a pixel
+  // that already holds the value needs no tile; otherwise the tile is made, false when it cannot).
+  bool put1Slow(int32_t column, int32_t row, int32_t value);
+  bool put8Slow(int32_t column, int32_t row, uint8_t value);
+  bool put32Slow(int32_t column, int32_t row, uint32_t value);
+
+  const detail::PixelMap* m_map;  // the map of the store m_keep holds
+  detail::ImageStore* m_store;    // the same store, without the indirection
   std::shared_ptr<detail::ImageStore> m_keep;
 };
 

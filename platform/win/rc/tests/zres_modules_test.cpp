@@ -224,6 +224,10 @@ TEST(BuiltPlugin, DialogTemplates) {
   ASSERT_NE(plugin.get(), nullptr) << "GetLastError " << GetLastError();
   expect_template(plugin.get(), kCustomProperties);
   expect_template(plugin.get(), kPaperConfig);
+  // The plug-in carries the status templates as well, though the window is made from the library's.
+  expect_template(plugin.get(), kStatusPrinter);
+  expect_template(plugin.get(), kStatusFile);
+  expect_template(plugin.get(), kStatusNothing);
 }
 
 TEST(BuiltPlugin, StringTable) {
