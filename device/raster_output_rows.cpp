@@ -36,18 +36,6 @@ inline void fill_pixels(uint8_t* out, std::size_t n, uint32_t word) {
   for (; i < n; ++i) store32(out + 4 * i, word);
 }
 
-// Pixels from `i` on that are zero (untouched paper), counted in groups of eight: 32 bytes are
-// tested at a time.
-inline std::size_t zero_run_rgb32(const uint8_t* src, std::size_t i, std::size_t n) {
-  std::size_t j = i;
-  while (j + 8 <= n) {
-    const uint8_t* p = src + 4 * j;
-    if ((load64(p) | load64(p + 8) | load64(p + 16) | load64(p + 24)) != 0) break;
-    j += 8;
-  }
-  return j - i;
-}
-
 inline uint32_t pixel_word(uint32_t red, uint32_t green, uint32_t blue) { return red | green << 8 | blue << 16; }
 
 // The per-pixel rule of a 32-bit page: black and white exchanged, then grey levels when asked.
@@ -63,26 +51,59 @@ inline uint32_t convert_rgb32(uint32_t stored, bool grey) {
   return pixel_word(red, green, blue);
 }
 
-void convert_rgb32_row(const uint8_t* src, std::size_t n, bool grey, uint8_t* out) {
+// Four pixels at a time, without a branch per pixel: the same rule on the lanes of a vector.
+using Lanes = uint32_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 4;
+
+inline Lanes lanes_of(uint32_t v) { return Lanes{v, v, v, v}; }
+
+template <bool Grey>
+inline Lanes convert_rgb32_lanes(Lanes stored) {
+  const Lanes rgb = stored & lanes_of(0x00FFFFFFu);
+  // Comparisons give all ones in a lane where they hold.
+  const Lanes exchange = reinterpret_cast<Lanes>((rgb == lanes_of(0)) | (rgb == lanes_of(0x00FFFFFFu)));
+  const Lanes swapped = rgb ^ (exchange & lanes_of(0x00FFFFFFu));
+  if constexpr (!Grey) {
+    return swapped;
+  } else {
+    const Lanes red = swapped & lanes_of(0xFFu);
+    const Lanes green = (swapped >> 8) & lanes_of(0xFFu);
+    const Lanes blue = swapped >> 16;
+    const Lanes equal = reinterpret_cast<Lanes>((red == green) & (green == blue));
+    // (30 r + 59 g + 11 b) / 100: the sum is at most 25500, for which x * 5243 >> 19 is x / 100.
+    const Lanes level = ((lanes_of(30) * red + lanes_of(59) * green + lanes_of(11) * blue) * lanes_of(5243)) >> 19;
+    const Lanes grey = level | level << 8 | level << 16;
+    return (swapped & equal) | (grey & ~equal);
+  }
+}
+
+inline Lanes load_lanes(const uint8_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store_lanes(uint8_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+template <bool Grey>
+void convert_rgb32_row_with(const uint8_t* src, std::size_t n, uint8_t* out) {
   std::size_t i = 0;
-  // The last stored value and what it became: lines and fills repeat one colour.
-  uint32_t last_stored = 0;
-  uint32_t last_word = kBandWhite;
-  while (i < n) {
-    if (const std::size_t run = zero_run_rgb32(src, i, n); run > 0) {
-      fill_pixels(out + 4 * i, run, kBandWhite);
-      i += run;
-      continue;
-    }
-    const std::size_t end = std::min(n, i + 8);
-    for (; i < end; ++i) {
-      const uint32_t stored = load32(src + 4 * i);
-      if (stored != last_stored) {
-        last_stored = stored;
-        last_word = convert_rgb32(stored, grey);
-      }
-      store32(out + 4 * i, last_word);
-    }
+  for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+    const uint8_t* from = src + 4 * i;
+    uint8_t* to = out + 4 * i;
+    const Lanes a = load_lanes(from), b = load_lanes(from + 16), c = load_lanes(from + 32), d = load_lanes(from + 48);
+    store_lanes(to, convert_rgb32_lanes<Grey>(a));
+    store_lanes(to + 16, convert_rgb32_lanes<Grey>(b));
+    store_lanes(to + 32, convert_rgb32_lanes<Grey>(c));
+    store_lanes(to + 48, convert_rgb32_lanes<Grey>(d));
+  }
+  for (; i < n; ++i) store32(out + 4 * i, convert_rgb32(load32(src + 4 * i), Grey));
+}
+
+void convert_rgb32_row(const uint8_t* src, std::size_t n, bool grey, uint8_t* out) {
+  if (grey) {
+    convert_rgb32_row_with<true>(src, n, out);
+  } else {
+    convert_rgb32_row_with<false>(src, n, out);
   }
 }
 

@@ -51,23 +51,6 @@ struct Dot_Value {
   }
 }
 
-// Writes one pixel of a dot; the caller has checked that (column, row) lies in the page area.
-[[gnu::always_inline]] inline void put_dot(const Page_Area& page, const Dot_Value& dot, int64_t column, int64_t row) {
-  const auto c = static_cast<int32_t>(column);
-  const auto r = static_cast<int32_t>(row);
-  switch (dot.color_system) {
-    case kColorSystemIndexed:
-      page.context->put8(c, r, static_cast<uint8_t>(dot.value));
-      break;
-    case kColorSystemRgb:
-      page.context->put32(c, r, dot.value);
-      break;
-    default:
-      page.context->put1(c, r, static_cast<int32_t>(dot.value));
-      break;
-  }
-}
-
 // A block dot before and after it is cut to the page: `size` x `size` pixels from (left, top).
 struct Block {
   int64_t left = 0;
@@ -93,26 +76,49 @@ inline Block_Part cut_block(const Block& block, const Page_Area& page) {
           c1 - c0 == block.size && r1 - r0 == block.size};
 }
 
-// Calls put(column, row) for every pixel of the part in the block's order: the 4 x 4 block
+// The clip test of a block's pixels: pixel (c, r) is tested at the device position (c, H - r, z).
+// Without a clip region every pixel passes.
+struct Clip_Test {
+  const VT_Contour_Set_Data* clip = nullptr;
+  int64_t h = 0;
+  float z = 0;
+};
+
+// Writes every pixel of the part that passes the clip test, in the block's order: the 4 x 4 block
 // (`by_columns`) column by column, each column from the top row down; the 2 x 2 block row by row.
-// A whole 4 x 4 block takes a loop of fixed length, which the compiler lays out straight.
-template <typename Put>
-[[gnu::always_inline]] inline void put_block(const Block_Part& part, bool by_columns, Put&& put) {
+// A whole 4 x 4 block is laid out straight: sixteen writes without a loop.
+template <typename Write>
+[[gnu::always_inline]] inline void put_block(const Block_Part& part, bool by_columns, Write&& write) {
   if (by_columns) {
     if (part.whole) {
+#pragma GCC unroll 4
       for (int32_t dc = 0; dc < 4; ++dc) {
-        for (int32_t dr = 0; dr < 4; ++dr) put(part.c0 + dc, part.r0 + dr);
+#pragma GCC unroll 4
+        for (int32_t dr = 0; dr < 4; ++dr) write(part.c0 + dc, part.r0 + dr);
       }
       return;
     }
     for (int32_t c = part.c0; c < part.c1; ++c) {
-      for (int32_t r = part.r0; r < part.r1; ++r) put(c, r);
+      for (int32_t r = part.r0; r < part.r1; ++r) write(c, r);
     }
   } else {
     for (int32_t r = part.r0; r < part.r1; ++r) {
-      for (int32_t c = part.c0; c < part.c1; ++c) put(c, r);
+      for (int32_t c = part.c0; c < part.c1; ++c) write(c, r);
     }
   }
+}
+
+template <typename Write>
+[[gnu::always_inline]] inline void put_block(const Block_Part& part, bool by_columns, const Clip_Test& test,
+                                             Write&& write) {
+  if (test.clip == nullptr) {
+    put_block(part, by_columns, write);
+    return;
+  }
+  const VT_Contour_Set_Data& clip = *test.clip;
+  put_block(part, by_columns, [&](int32_t c, int32_t r) __attribute__((always_inline)) {
+    if (clip.point_inside(VT_Point{static_cast<float>(c), static_cast<float>(test.h - r), test.z})) write(c, r);
+  });
 }
 
 // True when the device point lies in the clip region; holds a reference for the time of the test.
@@ -171,9 +177,26 @@ void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& r
   }
   const int64_t column = page_image::column_of(point.x, driver->m_offset_x);
   const int64_t row = page_image::row_of(point.y, driver->m_window_height, driver->m_offset_y);
-  const Dot_Value dot = dot_value(*driver, rendition, color, kDotLocation);
   const Page_Area page = page_area(*driver);
-  if (page.contains(column, row)) put_dot(page, dot, column, row);
+  const bool on_page = page.contains(column, row);
+  const auto c = static_cast<int32_t>(column);
+  const auto r = static_cast<int32_t>(row);
+  // One decision by colour system for the value and the write.
+  switch (driver->m_color_system) {
+    case kColorSystemIndexed:
+      if (on_page) page.context->put8(c, r, static_cast<uint8_t>(color ? *color : rendition.color_index()));
+      return;
+    case kColorSystemRgb:
+      if (on_page) page.context->put32(c, r, page_image::stored_pixel(color ? *color : rendition.current_color()));
+      return;
+    case kColorSystemBitonal:
+      if (on_page) {
+        page.context->put1(c, r, page_image::bitonal_bit(color ? *color : rendition.current_color(), driver->m_back_color));
+      }
+      return;
+    default:
+      rasterdraw::raise_color_system_error(kDotLocation);
+  }
 }
 
 void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition,
@@ -204,28 +227,21 @@ void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_R
   const Block_Part part = cut_block(block, page);
   if (part.empty()) return;
 
-  if (VT_Contour_Set_Data* clip = rendition.clip_region()) {
-    const VT_Counted_Ref<VT_Contour_Set_Data> hold(clip);
-    const auto z = static_cast<float>(point.z);
-    put_block(part, big, [&](int32_t column, int32_t row) {
-      if (clip->point_inside(VT_Point{static_cast<float>(column), static_cast<float>(h - row), z})) {
-        put_dot(page, dot, column, row);
-      }
-    });
-    return;
-  }
-  // Without a clip region the colour system is settled once for the whole block.
+  // The colour system is settled once for the whole block, and so is whether there is a clip.
+  VT_Contour_Set_Data* const clip = rendition.clip_region();
+  const VT_Counted_Ref<VT_Contour_Set_Data> hold(clip);
+  const Clip_Test test{clip, h, static_cast<float>(point.z)};
   Ovaq::ImageContext* const context = page.context;
   const uint32_t value = dot.value;
   switch (dot.color_system) {
     case kColorSystemIndexed:
-      put_block(part, big, [=](int32_t c, int32_t r) { context->put8(c, r, static_cast<uint8_t>(value)); });
+      put_block(part, big, test, [=](int32_t c, int32_t r) { context->put8(c, r, static_cast<uint8_t>(value)); });
       break;
     case kColorSystemRgb:
-      put_block(part, big, [=](int32_t c, int32_t r) { context->put32(c, r, value); });
+      put_block(part, big, test, [=](int32_t c, int32_t r) { context->put32(c, r, value); });
       break;
     default:
-      put_block(part, big, [=](int32_t c, int32_t r) { context->put1(c, r, static_cast<int32_t>(value)); });
+      put_block(part, big, test, [=](int32_t c, int32_t r) { context->put1(c, r, static_cast<int32_t>(value)); });
       break;
   }
 }

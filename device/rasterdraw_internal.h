@@ -48,7 +48,11 @@ struct Page_Area {
   int64_t width = 0;
   int64_t height = 0;
 
-  bool contains(int64_t column, int64_t row) const { return column >= 0 && row >= 0 && column < width && row < height; }
+  // Width and height are never below 0, so one unsigned comparison per axis does.
+  bool contains(int64_t column, int64_t row) const {
+    return static_cast<uint64_t>(column) < static_cast<uint64_t>(width) &&
+           static_cast<uint64_t>(row) < static_cast<uint64_t>(height);
+  }
 };
 
 inline Page_Area page_area(const RASTER_Driver& driver) {

@@ -118,6 +118,32 @@ void BM_BlockDot720(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockDot720);
 
+// 4 x 4 block dots at 720 dpi as a fill hands them on: one at every position of 250 x 250, so
+// neighbouring blocks overlap (16 writes a dot); with range 1 through a rectangular clip region that
+// holds them all, so every write is clip-tested as well. Items are dots.
+void BM_BlockDot720Fill(benchmark::State& state) {
+  Driver_Ptr d = make_driver(kColorSystemRgb, 720);
+  VT_Rendition rendition;
+  rendition.set_current_color(0x00336699u);
+  if (state.range(0) != 0) {
+    const VT_Point corners[4] = {{0, 0, 0}, {float(kPage), 0, 0}, {float(kPage), float(kPage), 0}, {0, float(kPage), 0}};
+    const int32_t length = 4;
+    rendition.set_clip_region(new VT_Contour_Set_Data(corners, 4, &length, 1));
+  }
+  constexpr int32_t kDots = 250;
+  const long before = allocations();
+  for (auto _ : state) {
+    for (int32_t y = 100; y < 100 + kDots; ++y) {
+      for (int32_t x = 100; x < 100 + kDots; ++x) {
+        raster_plotter_draw_over400dpi_dci_dot(d.get(), rendition, VT_DCI_Point{x, y, 0}, nullptr);
+      }
+    }
+  }
+  count_allocations(state, before);
+  state.SetItemsProcessed(state.iterations() * kDots * kDots);
+}
+BENCHMARK(BM_BlockDot720Fill)->ArgName("clip")->Arg(0)->Arg(1);
+
 // 1000 rows of 1000 32-bit pixels, with substitution off or a row in force.
 void BM_Rgb32Rows(benchmark::State& state) {
   Driver_Ptr d = make_driver(kColorSystemRgb);

@@ -1,5 +1,7 @@
 // Drawing actions: clear, dots, block dots above 400 dpi, polytriangles through the host's fill,
 // bitonal images, cancel and the colour-system error.
+#include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -188,6 +190,93 @@ TEST_F(DotTest, BlockDotWritesTheDotsValueInEveryDepth) {
   const uint32_t black = 0;
   raster_plotter_draw_over400dpi_dci_dot(device(), rendition, VT_DCI_Point{10, 10, 0}, &black);
   EXPECT_EQ(marked_pixels(), block(10, 11, H - 11, H - 10));
+}
+
+// Block dots written a whole block at a time must leave the page as the rules do pixel by pixel:
+// the block at its place, each pixel kept only on the page and, with a clip region, only where the
+// region's plain edge-by-edge test says it is inside, in every depth, at 600 and 720 dpi.
+TEST_F(DotTest, BlockDotsLeaveThePageAsThePerPixelRulesDo) {
+  std::mt19937 random(20240611);
+  const auto below = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  for (int round = 0; round < 60; ++round) {
+    const int32_t system = round % 3;
+    const int32_t dpi = round % 2 == 0 ? 720 : 600;
+    const uint32_t back = below(2) == 0 ? 0xFF000000u : 0xFFFFFFFFu;
+    const int32_t pad = 3;
+    make_page({.color_system = system, .width = W, .height = H, .dpi = dpi, .back_color = back, .pad = pad});
+    const int32_t image_width = W + 1 + pad, image_height = H + 1 + pad;
+    // The expected page: one value per pixel (a stored pixel, an index or a bit).
+    std::vector<uint32_t> expected(static_cast<std::size_t>(image_width) * image_height, 0);
+    VT_Rendition rendition;
+    VT_Counted_Ref<VT_Contour_Set_Data> clip;
+    if (round % 4 >= 2) {
+      // A polygon of a few float points over the page, with holes now and then.
+      std::vector<VT_Point> points;
+      std::vector<int32_t> lengths;
+      for (int contour = 0; contour < 1 + below(2); ++contour) {
+        const int32_t n = 3 + below(5);
+        lengths.push_back(n);
+        for (int32_t k = 0; k < n; ++k) {
+          points.push_back({static_cast<float>(below(4 * W) - W) / 2.0f, static_cast<float>(below(4 * H) - H) / 2.0f, 0});
+        }
+      }
+      clip = VT_Counted_Ref<VT_Contour_Set_Data>(new VT_Contour_Set_Data(
+          points.data(), static_cast<int32_t>(points.size()), lengths.data(), static_cast<int32_t>(lengths.size())));
+      rendition.set_clip_region(clip.get());
+    }
+    VT_DCI_Point point{};
+    for (int dot = 0; dot < 400; ++dot) {
+      // Mostly runs of neighbouring dots as a fill hands them on, starting anywhere on the page,
+      // at its edges or beyond them.
+      if (below(8) == 0) {
+        point = VT_DCI_Point{below(W + 10) - 5, below(H + 10) - 5, below(3)};
+      } else {
+        ++point.x;
+      }
+      const uint32_t color = below(4) == 0 ? 0u : below(4) == 0 ? 0x00FFFFFFu : static_cast<uint32_t>(random());
+      raster_plotter_draw_over400dpi_dci_dot(device(), rendition, point, &color);
+
+      uint32_t value = 0;
+      switch (system) {
+        case kColorSystemIndexed: value = color & 0xFFu; break;
+        case kColorSystemRgb: value = page_image::stored_pixel(color); break;
+        default: value = static_cast<uint32_t>(page_image::bitonal_bit(color, back)); break;
+      }
+      const int64_t x = point.x, y = point.y;
+      std::vector<std::pair<int64_t, int64_t>> order;  // the block's pixels in their order
+      if (dpi > 600) {
+        const int64_t left = x > W - 3 ? W - 3 : (x > 0 ? x - 1 : x);
+        const int64_t top = std::min<int64_t>(std::max<int64_t>(H - y - 2, 0), H - 3);
+        for (int64_t c = left; c < left + 4; ++c) {
+          for (int64_t r = top; r < top + 4; ++r) order.emplace_back(c, r);
+        }
+      } else {
+        const int64_t left = std::min<int64_t>(x, W - 1);
+        const int64_t top = std::min<int64_t>(std::max<int64_t>(H - y - 1, 0), H - 1);
+        for (int64_t r = top; r < top + 2; ++r) {
+          for (int64_t c = left; c < left + 2; ++c) order.emplace_back(c, r);
+        }
+      }
+      for (const auto& [c, r] : order) {
+        if (c < 0 || r < 0 || c > W || r > H) continue;
+        if (clip && !clip->point_inside_uncached(VT_Point{static_cast<float>(c), static_cast<float>(H - r),
+                                                           static_cast<float>(point.z)})) {
+          continue;
+        }
+        expected[static_cast<std::size_t>(r) * image_width + static_cast<std::size_t>(c)] = value;
+      }
+    }
+    for (int32_t r = 0; r < image_height; ++r) {
+      for (int32_t c = 0; c < image_width; ++c) {
+        const uint32_t want = expected[static_cast<std::size_t>(r) * image_width + static_cast<std::size_t>(c)];
+        const uint32_t got = system == kColorSystemIndexed ? pixel8(c, r)
+                             : system == kColorSystemRgb   ? pixel32(c, r)
+                                                           : static_cast<uint32_t>(bit(c, r));
+        ASSERT_EQ(got, want) << "round " << round << " (system " << system << ", " << dpi << " dpi"
+                             << (clip ? ", clipped" : "") << "): pixel " << c << "," << r;
+      }
+    }
+  }
 }
 
 // ---- Colour-system error -----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Row coding. The white-row test is one memcmp, so a blank row costs one pass over its bytes;
-// other rows are walked pixel by pixel, runs of equal pixels eight at a time.
+// other rows are walked run by run: the end of a run is looked for eight pixels at a time, then
+// sixteen at a time with vector compares (long white stretches), and found in its step from the
+// bits that differ. Literals are copied four bytes a pixel.
 #include "modules/output/row_coder.h"
 
 #include <cstring>
@@ -45,31 +47,80 @@ inline uint8_t* put_run(uint8_t* out, uint32_t count, uint32_t v) {
   return put_pixel(out, v);
 }
 
-// Literal pixels [first, end) in chunks of at most 128.
+// Literal pixels [first, end) in chunks of at most 128. Each pixel is stored as four bytes, the
+// next pixel overwriting the fourth (0 in every pixel that reaches here): one byte beyond the
+// literal is written, which max_coded_row leaves room for.
 inline uint8_t* put_literals(uint8_t* out, const uint8_t* pixels, uint32_t first, uint32_t end) {
   while (first < end) {
     const uint32_t n = end - first < fmt::kMaxLiteral ? end - first : fmt::kMaxLiteral;
     *out++ = static_cast<uint8_t>(n - 1);
-    for (uint32_t i = 0; i < n; ++i) {
-      out = put_pixel(out, load_pixel(pixels + 4 * std::size_t{first + i}));
+    const uint8_t* from = pixels + 4 * std::size_t{first};
+    for (uint32_t i = 0; i < n; ++i, from += 4, out += 3) {
+      std::memcpy(out, from, 4);
     }
     first += n;
   }
   return out;
 }
 
-// First index at or after `from` whose pixel differs from `v`: eight pixels per step while they
-// all match, then one by one.
+inline uint64_t load_pair(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Four pixels as the lanes of one vector.
+using Lanes = uint32_t __attribute__((vector_size(16)));
+
+inline Lanes load_lanes(const uint8_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Index (0 to 7) of the first of eight pixels at `at` that differs from the pair pattern, or 8.
+inline uint32_t first_difference(const uint8_t* at, uint64_t pair) {
+  for (uint32_t k = 0; k < 8; k += 2) {
+    const uint64_t d = load_pair(at + 4 * k) ^ pair;
+    if (d != 0) {
+      return k + (static_cast<uint32_t>(d) == 0 ? 1 : 0);  // the lower pixel lies in the low half
+    }
+  }
+  return 8;
+}
+
+// First index at or after `from` whose pixel differs from `v`. Long runs (white paper above all)
+// are stepped over sixteen pixels at a time; the step that differs is narrowed down eight and then
+// two pixels at a time.
 inline uint32_t run_end(const uint8_t* pixels, uint32_t from, uint32_t width, uint32_t v) {
   const uint64_t pair = uint64_t{v} | (uint64_t{v} << 32);
   uint32_t j = from;
-  while (j + 8 <= width) {
-    uint64_t w[4];
-    std::memcpy(w, pixels + 4 * std::size_t{j}, sizeof w);
-    if (((w[0] ^ pair) | (w[1] ^ pair) | (w[2] ^ pair) | (w[3] ^ pair)) != 0) {
-      break;
+  if (j + 8 <= width) {
+    // Most runs are short: the first eight pixels first.
+    const uint32_t k = first_difference(pixels + 4 * std::size_t{j}, pair);
+    if (k < 8) {
+      return j + k;
     }
     j += 8;
+    const Lanes pattern = {v, v, v, v};
+    while (j + 16 <= width) {
+      const uint8_t* at = pixels + 4 * std::size_t{j};
+      const Lanes any = (load_lanes(at) ^ pattern) | (load_lanes(at + 16) ^ pattern) | (load_lanes(at + 32) ^ pattern) |
+                        (load_lanes(at + 48) ^ pattern);
+      uint64_t halves[2];
+      std::memcpy(halves, &any, sizeof halves);
+      if ((halves[0] | halves[1]) != 0) {
+        break;
+      }
+      j += 16;
+    }
+    while (j + 8 <= width) {
+      const uint32_t d = first_difference(pixels + 4 * std::size_t{j}, pair);
+      if (d < 8) {
+        return j + d;
+      }
+      j += 8;
+    }
   }
   while (j < width && load_pixel(pixels + 4 * std::size_t{j}) == v) {
     ++j;

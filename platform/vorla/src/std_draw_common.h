@@ -32,6 +32,18 @@ class Dot_Writer {
     const VT_DCI_Point p{static_cast<int32_t>(x), static_cast<int32_t>(y), m_z};
     m_record.routine(m_record.owner, m_rendition, p, color);
   }
+  // Dots at x0 to x1 (both included) of row y, left to right, with the rendition's colour. The
+  // record is read once into locals, which a call cannot change, instead of once per dot.
+  void put_span(int64_t x0, int64_t x1, int64_t y) const {
+    const auto routine = m_record.routine;
+    VT_Renderer_Data* const owner = m_record.owner;
+    const VT_Rendition& rendition = m_rendition;
+    const int32_t z = m_z;
+    for (int64_t x = x0; x <= x1; ++x) {
+      const VT_DCI_Point p{static_cast<int32_t>(x), static_cast<int32_t>(y), z};
+      routine(owner, rendition, p, nullptr);
+    }
+  }
 
  private:
   VT_Action_Record<VT_Dot_Action> m_record;

@@ -63,7 +63,7 @@ struct Fill_Target {
   void span(int64_t y, int64_t x_begin, int64_t x_end) const {  // pixels x_begin to x_end - 1
     const int64_t a = std::max(x_begin, window.x0);
     const int64_t b = std::min(x_end - 1, window.x1);
-    for (int64_t x = a; x <= b; ++x) dots.put(x, y, nullptr);
+    dots.put_span(a, b, y);
   }
 };
 

@@ -43,7 +43,9 @@ bool VT_Contour_Set_Data::bounds(float& x0, float& y0, float& x1, float& y1) con
   return !m_points.empty();
 }
 
-bool VT_Contour_Set_Data::point_inside_uncached(const VT_Point& point) const {
+bool VT_Contour_Set_Data::point_inside_uncached(const VT_Point& point) const { return inside_edge_by_edge(point); }
+
+bool VT_Contour_Set_Data::inside_edge_by_edge(const VT_Point& point) const {
   if (m_points.empty()) return false;
   // Float coordinates are exact in double, and so are their differences and products, so a point
   // on an edge is found exactly.
@@ -191,7 +193,7 @@ bool VT_Contour_Set_Data::cache_scan_line(double py) const {
 }
 
 bool VT_Contour_Set_Data::point_inside_miss(const VT_Point& point) const {
-  if (!m_cacheable) return point_inside_uncached(point);
+  if (!m_cacheable) return inside_edge_by_edge(point);
   const double px = point.x;
   const double py = point.y;
   if (!(px >= m_x0 && px <= m_x1 && py >= m_y0 && py <= m_y1)) return false;
@@ -205,8 +207,8 @@ bool VT_Contour_Set_Data::point_inside_miss(const VT_Point& point) const {
     line.valid = false;
     line.asks = 1;
   } else if (!revisit && ++line.asks < kScanAsks) {
-    return point_inside_uncached(point);
+    return inside_edge_by_edge(point);
   }
-  if (!again || !cache_scan_line(py)) return point_inside_uncached(point);
+  if (!again || !cache_scan_line(py)) return inside_edge_by_edge(point);
   return point_inside(point);
 }

@@ -92,6 +92,8 @@ class VORLA_API VT_Contour_Set_Data : public VT_Counted {
   // fill); a scanline asked a few times only, as across a thin line, is answered edge by edge. So is
   // every point of a region that cannot be cached (coordinates that are not finite, no memory).
   bool point_inside_miss(const VT_Point& point) const;
+  // The edge-by-edge answer (point_inside_uncached), for the calls inside the library.
+  [[gnu::always_inline]] inline bool inside_edge_by_edge(const VT_Point& point) const;
 
   // Works out the answer along scanline y into its slot; false when it cannot be kept (no memory).
   bool cache_scan_line(double y) const;
