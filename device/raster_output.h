@@ -73,8 +73,8 @@ void swap_black_white(uint8_t& red, uint8_t& green, uint8_t& blue);
 // when the reader has no row left or the row cannot be read.
 bool fetch_band_row(Raster_Fetch_Context& context, int32_t depth, int32_t grey, int32_t count, uint8_t* line);
 
-// The conversion of fetch_band_row on one source row of `source_pixels` pixels. Untouched (all
-// zero) stretches are written as blocks; the bytes are those of the per-pixel rule.
+// The conversion of fetch_band_row on one source row of `source_pixels` pixels: the bytes of the
+// per-pixel rule, however they are computed (vector lanes, blocks of untouched stretches).
 void convert_band_row(const uint8_t* source, int32_t source_pixels, int32_t depth, int32_t grey, int32_t count,
                       uint8_t* line);
 

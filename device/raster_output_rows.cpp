@@ -1,9 +1,10 @@
 // The row fetch of the page output: one page-image row at a time into a line of the band buffer,
 // as the pixels the output module takes (red, green, blue, 0).
 //
-// A CAD page is mostly untouched paper, which the imaging library hands out as zero bytes. Those
-// stretches are found eight pixels (or 64 bitonal pixels) at a time and written as blocks; every
-// other pixel goes through the per-pixel rule. Both give the same bytes.
+// 32-bit rows are converted four pixels at a time, the per-pixel rule on the lanes of a vector
+// (untouched paper, zero, becomes white by the same exchange). 8-bit and bitonal rows find their
+// untouched stretches, zero bytes, eight bytes at a time and write them as blocks; every other
+// pixel goes through the per-pixel rule. All give the bytes of the per-pixel rule.
 #include <algorithm>
 #include <array>
 #include <cstring>

@@ -303,6 +303,7 @@ void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& re
   }
 
   Raster_Buffer scratch;
+  bool failed = false;  // a chunk's memory could not be had: nothing more is fetched
   int64_t remaining = height;
   while (remaining > 0) {
     request.reserved_216 = 0;
@@ -315,11 +316,16 @@ void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& re
     request.area.y0 = request.fetch_area.y0 = low;
     request.area.y1 = request.fetch_area.y1 = high;
 
-    if (plan.scratch && (!scratch.m_image || rows < rows_per_chunk)) {
-      // A chunk whose memory cannot be had ends the image: what is drawn stays.
-      if (!make_scratch(scratch, plan.format, width, rows, driver.m_palette)) break;
+    if (!failed && plan.scratch && (!scratch.m_image || rows < rows_per_chunk)) {
+      // A chunk whose memory cannot be had ends the fetching; what is drawn stays. The remaining
+      // chunks are still counted off, each with its cancel query, and nothing more is fetched.
+      failed = !make_scratch(scratch, plan.format, width, rows, driver.m_palette);
     }
     if (driver.is_plot_cancelled()) break;
+    if (failed) {
+      remaining -= rows;
+      continue;
+    }
 
     source.busy = 1;
     Image_Source_Rows* delivered = source.fetch ? source.fetch(&request, source.user_data, &source.context) : nullptr;

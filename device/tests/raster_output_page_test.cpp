@@ -7,10 +7,12 @@
 #include <win/automation.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -746,6 +748,100 @@ TEST_F(PageOutput, TheDecodedStreamIsThePagePixelForPixel) {
     }
   });
   EXPECT_EQ(mismatches, 0);
+}
+
+// Random pages of every depth, a row length that is no multiple of 4 or 16 (46 pixels converted,
+// 37 sent) and an odd number of rows: every decoded pixel, the lone last row included, is what
+// the per-pixel rule makes of the stored one.
+TEST_F(PageOutput, EveryDepthDecodesToThePerPixelRule) {
+  struct Case {
+    const char* name;
+    Entry entry;
+    int32_t depth;
+    int32_t grey;  // g_grey_rgb32 as begin_picture leaves it
+  } const cases[] = {
+      {"32-bit colour", Entry{VT_Color_System_RGB32, 256, 360, 360}, 24, 0},
+      {"32-bit monochrome (grey levels)", Entry{VT_Color_System_RGB32, -256, 360, 360}, 24, 1},
+      {"8-bit palette", Entry{VT_Color_System_Indexed8, 256, 360, 360}, 8, 0},
+      {"1-bit", Entry{VT_Color_System_Bitonal, 2, 360, 360}, 1, 0},
+  };
+  const std::array<Raster_Palette_Rgb, kPaletteRgbEntries> saved_palette = g_palette_rgb;
+  std::mt19937 random(20240613);
+  const auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  for (const Case& c : cases) {
+    sink().clear();
+    Page page;
+    page.width = 37;
+    page.rows = 7;
+    page.entry = c.entry;
+    Driver_Ptr driver = start(page);
+    ASSERT_TRUE(driver->m_raster.m_context) << c.name;
+    ASSERT_EQ(raster_page_depth(driver->m_color_system), c.depth) << c.name;
+    ASSERT_EQ(g_grey_rgb32, c.grey) << c.name;
+    driver->set_current_driver(driver.get());
+    for (Raster_Palette_Rgb& entry : g_palette_rgb) {
+      entry = Raster_Palette_Rgb{static_cast<int32_t>(below(256)), static_cast<int32_t>(below(256)),
+                                 static_cast<int32_t>(below(256))};
+    }
+
+    // The stored page as the test wrote it: zero is what a new page holds.
+    const int32_t columns = page.width + 10;
+    std::vector<uint32_t> stored(static_cast<std::size_t>(columns) * 8, 0);
+    const uint32_t specials[] = {0x000000, 0xFFFFFF, 0x5A5A5A, 0xFFFFFE, 0x010000};
+    for (int32_t y = 0; y < 8; ++y) {
+      for (int32_t x = 0; x < columns; ++x) {
+        if (below(3) == 0) continue;  // paper
+        uint32_t v = 0;
+        if (c.depth == 24) {
+          v = (below(2) ? specials[below(5)] : below(0x01000000u)) | below(256) << 24;  // any fourth byte
+          driver->m_raster.m_context->put32(x, y, v);
+        } else if (c.depth == 8) {
+          v = below(256);
+          driver->m_raster.m_context->put8(x, y, static_cast<uint8_t>(v));
+        } else {
+          v = below(2);
+          driver->m_raster.m_context->put1(x, y, static_cast<int32_t>(v));
+        }
+        stored[static_cast<std::size_t>(y) * columns + x] = v;
+      }
+    }
+    const std::array<Raster_Palette_Rgb, kPaletteRgbEntries> palette = g_palette_rgb;
+    driver->end_picture();
+
+    // The rule, one pixel at a time.
+    const auto expected = [&](uint32_t v) -> std::array<uint8_t, 3> {
+      if (c.depth == 8) {
+        const Raster_Palette_Rgb& e = palette[v];
+        return {static_cast<uint8_t>(e.red), static_cast<uint8_t>(e.green), static_cast<uint8_t>(e.blue)};
+      }
+      if (c.depth == 1) return v ? std::array<uint8_t, 3>{0, 0, 0} : std::array<uint8_t, 3>{255, 255, 255};
+      uint8_t r = static_cast<uint8_t>(v), g = static_cast<uint8_t>(v >> 8), b = static_cast<uint8_t>(v >> 16);
+      swap_black_white(r, g, b);
+      if (c.grey != 0 && !(r == g && g == b)) r = g = b = static_cast<uint8_t>((30 * r + 59 * g + 11 * b) / 100);
+      return {r, g, b};
+    };
+    const ps::Stream s = stream();
+    ASSERT_EQ(s.jobs.size(), 1u) << c.name;
+    const ps::Page& decoded = s.jobs[0].pages[0];
+    ASSERT_EQ(decoded.width, 37u) << c.name;
+    ASSERT_EQ(decoded.height, 7u) << c.name;
+    EXPECT_EQ(bands_of(decoded).back(), (std::pair<uint32_t, uint32_t>{6, 1})) << c.name << ": the lone last row";
+    int mismatches = 0;
+    ps::decode_page(out(), decoded, [&](uint32_t y, const uint8_t* rgb) {
+      for (uint32_t x = 0; x < 37; ++x) {
+        const std::array<uint8_t, 3> want = expected(stored[y * columns + x]);
+        const std::array<uint8_t, 3> got{rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]};
+        if (got != want && ++mismatches <= 5) {
+          ADD_FAILURE() << c.name << ", pixel (" << x << ", " << y << "): expected " << int(want[0]) << ","
+                        << int(want[1]) << "," << int(want[2]) << " got " << int(got[0]) << "," << int(got[1])
+                        << "," << int(got[2]);
+        }
+      }
+    });
+    EXPECT_EQ(mismatches, 0) << c.name;
+  }
+  g_palette_rgb = saved_palette;
+  g_grey_rgb32 = 0;
 }
 
 TEST_F(PageOutput, ABandWiderThanThePageGetsPaperBeyondIt) {

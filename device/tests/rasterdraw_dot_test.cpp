@@ -192,6 +192,23 @@ TEST_F(DotTest, BlockDotWritesTheDotsValueInEveryDepth) {
   EXPECT_EQ(marked_pixels(), block(10, 11, H - 11, H - 10));
 }
 
+// A clip region of one or two random polygons of a few float points over the page and beyond it
+// (holes now and then).
+VT_Counted_Ref<VT_Contour_Set_Data> random_region(std::mt19937& random) {
+  const auto below = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  std::vector<VT_Point> points;
+  std::vector<int32_t> lengths;
+  for (int contour = 0; contour < 1 + below(2); ++contour) {
+    const int32_t n = 3 + below(5);
+    lengths.push_back(n);
+    for (int32_t k = 0; k < n; ++k) {
+      points.push_back({static_cast<float>(below(4 * W) - W) / 2.0f, static_cast<float>(below(4 * H) - H) / 2.0f, 0});
+    }
+  }
+  return VT_Counted_Ref<VT_Contour_Set_Data>(new VT_Contour_Set_Data(
+      points.data(), static_cast<int32_t>(points.size()), lengths.data(), static_cast<int32_t>(lengths.size())));
+}
+
 // Block dots written a whole block at a time must leave the page as the rules do pixel by pixel:
 // the block at its place, each pixel kept only on the page and, with a clip region, only where the
 // region's plain edge-by-edge test says it is inside, in every depth, at 600 and 720 dpi.
@@ -210,18 +227,7 @@ TEST_F(DotTest, BlockDotsLeaveThePageAsThePerPixelRulesDo) {
     VT_Rendition rendition;
     VT_Counted_Ref<VT_Contour_Set_Data> clip;
     if (round % 4 >= 2) {
-      // A polygon of a few float points over the page, with holes now and then.
-      std::vector<VT_Point> points;
-      std::vector<int32_t> lengths;
-      for (int contour = 0; contour < 1 + below(2); ++contour) {
-        const int32_t n = 3 + below(5);
-        lengths.push_back(n);
-        for (int32_t k = 0; k < n; ++k) {
-          points.push_back({static_cast<float>(below(4 * W) - W) / 2.0f, static_cast<float>(below(4 * H) - H) / 2.0f, 0});
-        }
-      }
-      clip = VT_Counted_Ref<VT_Contour_Set_Data>(new VT_Contour_Set_Data(
-          points.data(), static_cast<int32_t>(points.size()), lengths.data(), static_cast<int32_t>(lengths.size())));
+      clip = random_region(random);
       rendition.set_clip_region(clip.get());
     }
     VT_DCI_Point point{};
@@ -275,6 +281,72 @@ TEST_F(DotTest, BlockDotsLeaveThePageAsThePerPixelRulesDo) {
         ASSERT_EQ(got, want) << "round " << round << " (system " << system << ", " << dpi << " dpi"
                              << (clip ? ", clipped" : "") << "): pixel " << c << "," << r;
       }
+    }
+  }
+}
+
+// The single-pixel dot, with its shortened frame (current driver set only when it is not, the
+// cancel asked of the plot status directly) and its one decision by colour system, must leave the
+// page as the rules do: pixel (x, H - y) for a point on the page (both limits included) inside the
+// clip region, tested at (x, y, z); later dots over earlier ones; in every depth.
+TEST_F(DotTest, DotsLeaveThePageAsThePerPixelRulesDo) {
+  std::mt19937 random(20240612);
+  const auto below = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  for (int round = 0; round < 24; ++round) {
+    const int32_t system = round % 3;
+    const uint32_t back = below(2) == 0 ? 0xFF000000u : 0xFFFFFFFFu;
+    const int32_t pad = 3;
+    make_page({.color_system = system, .width = W, .height = H, .dpi = 360, .back_color = back, .pad = pad});
+    const int32_t image_width = W + 1 + pad, image_height = H + 1 + pad;
+    std::vector<uint32_t> expected(static_cast<std::size_t>(image_width) * image_height, 0);
+    VT_Rendition rendition;
+    rendition.set_current_color(0x00123456u);
+    rendition.set_color_index(77);
+    VT_Counted_Ref<VT_Contour_Set_Data> clip;
+    if (round % 4 >= 2) {
+      clip = random_region(random);
+      rendition.set_clip_region(clip.get());
+    }
+    // Another driver is current now and then: the dot must take over.
+    RASTER_Driver other;
+    VT_DCI_Point point{};
+    for (int dot = 0; dot < 2000; ++dot) {
+      if (below(8) == 0) {
+        point = VT_DCI_Point{below(W + 6) - 3, below(H + 6) - 3, below(3)};
+      } else {
+        ++point.x;
+      }
+      if (below(50) == 0) g_current_driver = &other;
+      const uint32_t color = below(4) == 0 ? 0u : below(4) == 0 ? 0x00FFFFFFu : static_cast<uint32_t>(random());
+      const bool given = below(4) != 0;
+      raster_plotter_draw_dci_dot(device(), rendition, point, given ? &color : nullptr);
+      ASSERT_EQ(g_current_driver, &driver()) << "round " << round << ", dot " << dot;
+
+      if (point.x < 0 || point.x > W || point.y < 0 || point.y > H) continue;
+      if (clip && !clip->point_inside_uncached(VT_Point{static_cast<float>(point.x), static_cast<float>(point.y),
+                                                        static_cast<float>(point.z)})) {
+        continue;
+      }
+      uint32_t value = 0;
+      switch (system) {
+        case kColorSystemIndexed: value = given ? color & 0xFFu : 77u; break;
+        case kColorSystemRgb: value = page_image::stored_pixel(given ? color : 0x00123456u); break;
+        default: value = static_cast<uint32_t>(page_image::bitonal_bit(given ? color : 0x00123456u, back)); break;
+      }
+      expected[static_cast<std::size_t>(H - point.y) * image_width + static_cast<std::size_t>(point.x)] = value;
+    }
+    for (int32_t r = 0; r < image_height; ++r) {
+      for (int32_t c = 0; c < image_width; ++c) {
+        const uint32_t want = expected[static_cast<std::size_t>(r) * image_width + static_cast<std::size_t>(c)];
+        const uint32_t got = system == kColorSystemIndexed ? pixel8(c, r)
+                             : system == kColorSystemRgb   ? pixel32(c, r)
+                                                           : static_cast<uint32_t>(bit(c, r));
+        ASSERT_EQ(got, want) << "round " << round << " (system " << system << (clip ? ", clipped" : "")
+                             << "): pixel " << c << "," << r;
+      }
+    }
+    if (clip) {
+      EXPECT_EQ(clip->reference_count(), 2) << "the dot's references must be given back";
     }
   }
 }

@@ -479,11 +479,16 @@ TEST_F(IsmTest, CancelStopsTheFetching) {
 
 TEST_F(IsmTest, ScratchImageThatCannotBeMadeEndsTheImageQuietly) {
   // The imaging library makes no image wider than 2^24 pixels: the scratch image of the first chunk
-  // is not valid, so nothing is fetched.
+  // is not valid, so nothing is fetched. The four chunks (one row each) are still counted off, each
+  // with its cancel query.
   make_page({.color_system = kColorSystemIndexed});
+  VT_Plot_Status status;
+  driver().m_plot_status = &status;
   Recording_Source source(0, 0, (1 << 24), 3);
   EXPECT_FALSE(catch_host_exception([&] { draw(source, 0, 0); }));
   EXPECT_TRUE(source.requests.empty());
+  EXPECT_EQ(status.cancel_queries(), 4) << "one cancel query per chunk";
+  driver().m_plot_status = nullptr;
 
   // Two bits use no scratch image: the same image is fetched row by row.
   make_page({.color_system = kColorSystemBitonal, .back_color = 0xFF000000u});

@@ -498,15 +498,22 @@ OUTPUT_MODULE_EXPORT int32_t InitPage(void* job, const Raster_Page_Info* page) {
     bool shortWrite = false;
     maybe_inject_result(j, Entry_Point::InitPage, shortWrite);
 
+    // The page opens only once its block is made: running out of memory here leaves no open
+    // page without a page block.
+    try {
+      const std::size_t at = j.out.begin_block(fmt::kPageTag);
+      j.out.put_u32(j.pages + 1);
+      put_page_records(j.out, *page);
+      j.out.end_block(at);
+    } catch (...) {
+      j.out.clear();
+      throw;
+    }
     ++j.pages;
     j.pageOpen = true;
     j.bandsClosed = false;
     j.nextRow = 0;
     j.pageWidth = 0;
-    const std::size_t at = j.out.begin_block(fmt::kPageTag);
-    j.out.put_u32(j.pages);
-    put_page_records(j.out, *page);
-    j.out.end_block(at);
     flush(j, job, shortWrite);
   });
 }
@@ -520,9 +527,9 @@ OUTPUT_MODULE_EXPORT int32_t BandOut(void* job, const Raster_Band_Info* info, co
       fail(kOutputProcedureViolation);
     }
     check_band(j, info, data, reserved, rect, trailer);
-    bool shortWrite = false;
-    maybe_inject_result(j, Entry_Point::BandOut, shortWrite);
 
+    // The pixels' fourth bytes are checked while the rows are coded; only a band that passes
+    // counts for the fault setting.
     const auto width = static_cast<uint32_t>(info->width);
     if (j.white.size() != std::size_t{width} * 4) {
       j.white.assign(std::size_t{width} * 4, 0xFF);
@@ -530,21 +537,27 @@ OUTPUT_MODULE_EXPORT int32_t BandOut(void* job, const Raster_Band_Info* info, co
         j.white[i] = 0;
       }
     }
-    const std::size_t at = j.out.begin_block(fmt::kBandTag);
-    j.out.put_u32(static_cast<uint32_t>(rect->top));
-    j.out.put_u32(static_cast<uint32_t>(info->rows));
-    j.out.put_u32(width);
-    for (int32_t r = 0; r < info->rows; ++r) {
-      uint8_t* dst = j.out.reserve(fmt::max_coded_row(width));
-      const std::size_t n = code_row(data->rows + std::size_t(r) * std::size_t(data->bytesPerRow), width,
-                                     j.white.data(), dst);
-      if (n == 0) {
-        j.out.clear();
-        fail(kOutputUnidentified);  // a pixel's fourth byte is not 0
+    bool shortWrite = false;
+    try {
+      const std::size_t at = j.out.begin_block(fmt::kBandTag);
+      j.out.put_u32(static_cast<uint32_t>(rect->top));
+      j.out.put_u32(static_cast<uint32_t>(info->rows));
+      j.out.put_u32(width);
+      for (int32_t r = 0; r < info->rows; ++r) {
+        uint8_t* dst = j.out.reserve(fmt::max_coded_row(width));
+        const std::size_t n = code_row(data->rows + std::size_t(r) * std::size_t(data->bytesPerRow), width,
+                                       j.white.data(), dst);
+        if (n == 0) {
+          fail(kOutputUnidentified);  // a pixel's fourth byte is not 0
+        }
+        j.out.commit(n);
       }
-      j.out.commit(n);
+      j.out.end_block(at);
+      maybe_inject_result(j, Entry_Point::BandOut, shortWrite);
+    } catch (...) {
+      j.out.clear();  // a refused band leaves nothing for the next call to send
+      throw;
     }
-    j.out.end_block(at);
 
     j.pageWidth = info->width;
     j.nextRow = rect->bottom;

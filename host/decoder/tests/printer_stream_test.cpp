@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 
 #include "host/decoder/png_writer.h"
@@ -111,6 +112,64 @@ TEST_F(Printer_Stream_Test, AWideSparsePageComesBackPixelForPixel) {
   EXPECT_LT(capture.bytes.size(), 4096u) << "long runs keep a sparse page small (its rows take 518400 bytes)";
   const printer_stream::Stream parsed = parse(capture.bytes);
   expect_page_equals(capture.bytes, parsed.jobs[0].pages[0], page, width, height);
+}
+
+// Random pages of every width class the coder treats apart (below one step of eight, across the
+// steps of eight and sixteen, past a literal of 128 and a short run of 128) and odd and even
+// heights: what the module codes decodes to the page it was given.
+TEST_F(Printer_Stream_Test, RandomPagesComeBackPixelForPixel) {
+  struct Case {
+    const char* name;
+    int32_t width;
+    int32_t height;
+  } const cases[] = {
+      {"one pixel, one row", 1, 1},    {"seven pixels, odd rows", 7, 5},  {"nine pixels", 9, 4},
+      {"fifteen pixels", 15, 3},       {"seventeen pixels", 17, 6},       {"twenty-five pixels", 25, 7},
+      {"129 pixels", 129, 5},          {"300 pixels", 300, 8},            {"1001 pixels", 1001, 9},
+  };
+  std::mt19937 random(20240612);
+  const auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<uint8_t> page = white_page(c.width, c.height);
+      for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width;) {
+          // Runs of one to 200 pixels: paper, black, a few colours, noise.
+          const auto length = static_cast<int32_t>(below(4) == 0 ? 1 + below(200) : 1 + below(12));
+          const uint32_t kind = below(5);
+          const uint8_t r = static_cast<uint8_t>(below(256)), g = static_cast<uint8_t>(below(256)),
+                        b = static_cast<uint8_t>(below(256));
+          for (int32_t k = 0; k < length && x < c.width; ++k, ++x) {
+            if (kind == 0) continue;  // paper
+            if (kind == 1) {
+              set_pixel(page, c.width, x, y, 0, 0, 0);
+            } else if (kind == 4) {
+              set_pixel(page, c.width, x, y, static_cast<uint8_t>(below(256)), static_cast<uint8_t>(below(3)), 7);
+            } else {
+              set_pixel(page, c.width, x, y, r, kind == 2 ? r : g, kind == 2 ? r : b);
+            }
+          }
+        }
+      }
+      Capture capture;
+      g_capture = &capture;
+      Sample_Job sample;
+      void* job = nullptr;
+      ASSERT_EQ(module.InitJob(&job, &sample.info, &sample.paths), 0) << c.name;
+      ASSERT_EQ(module.InitPage(job, &sample.page), 0) << c.name;
+      ASSERT_EQ(send_page_rows(module, job, page, c.width, c.height), 0) << c.name << ", round " << round;
+      ASSERT_EQ(module.TerminatePage(job), 0) << c.name;
+      ASSERT_EQ(module.DestroyJob(job), 0) << c.name;
+      g_capture = nullptr;
+
+      const printer_stream::Stream parsed = parse(capture.bytes);
+      ASSERT_EQ(parsed.jobs.size(), 1u) << c.name;
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      EXPECT_EQ(parsed.jobs[0].pages[0].bands.size(), static_cast<std::size_t>((c.height + 1) / 2));
+      expect_page_equals(capture.bytes, parsed.jobs[0].pages[0], page, c.width, c.height);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST_F(Printer_Stream_Test, EveryRecordValueTheDeviceFillsComesBackByName) {

@@ -375,6 +375,23 @@ TEST_F(Output_Module_Test, AnInjectedResultCodeIsAnsweredByTheChosenCallWithoutO
   }
 }
 
+TEST_F(Output_Module_Test, ABandRefusedForItsPixelsIsNotCountedByTheFaultSetting) {
+  Fault_Setting fault("BandOut#2=-15");
+  start_page();
+  ASSERT_EQ(Band_Call(pixels, 40, 0, 2).send(module, job), 0);
+  std::vector<uint8_t> padded = pixels;
+  padded[4 * (3 * 40 + 5) + 3] = 1;  // second row of the band
+  const std::size_t before = capture.bytes.size();
+  EXPECT_EQ(Band_Call(padded, 40, 2, 2).send(module, job), kOutputUnidentified) << "a pixel's fourth byte not 0";
+  EXPECT_EQ(Band_Call(pixels, 40, 2, 2).send(module, job), -15) << "the second band that passed its checks";
+  EXPECT_EQ(capture.bytes.size(), before) << "neither wrote anything";
+  EXPECT_EQ(Band_Call(pixels, 40, 2, 2).send(module, job), 0);
+  EXPECT_EQ(module.TerminatePage(job), 0);
+  EXPECT_EQ(end_job(), 0);
+  const std::vector<std::string> expected = {"ZJOB", "ZPAG", "ZBND", "ZBND", "ZEOP", "ZEOJ"};
+  EXPECT_EQ(block_tags(capture.bytes), expected);
+}
+
 TEST_F(Output_Module_Test, AShortWriteHandsTheCallbackPartOfTheBlockAndAnswersSuccess) {
   Fault_Setting fault("BandOut#2=short");
   start_page();

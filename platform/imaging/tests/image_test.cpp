@@ -118,6 +118,41 @@ TEST(ImageContext, RefusesWritesOutsideTheImageAndOfAnotherDepth) {
   }
 }
 
+// The same refusals once every tile exists, so that a write finds a tile at its place: the inline
+// writes of tile kind 5 must refuse them as the general path (kind 3) does.
+TEST(ImageContext, RefusesWritesOutsideTheImageAndOfAnotherDepthWhenTilesExist) {
+  const int32_t w = 70, h = 65;
+  struct Position {
+    int32_t x, y;
+  } const outside[] = {{-1, 0}, {0, -1}, {w, 0}, {0, h}, {w, h}, {w + 1, 1}, {INT_MIN, 0}, {0, INT_MIN}, {-w, -h}};
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(0x5A ^ i);
+  for (const int32_t tileKind : {5, 3}) {
+    for (const auto& depth : kDepths) {
+      auto image = makeImage(depth, w, h, tileKind);
+      auto context = makeContext(*image);
+      for (int32_t y = 0; y < h; ++y) ASSERT_EQ(context->putRow(y, 0, w, row.data()), w) << depth.name;
+      const int64_t tiles = image->tileCount();
+      const std::vector<uint8_t> before = ovaq_test::readAll(*image);
+      for (const Position& p : outside) {
+        EXPECT_FALSE(ovaq_test::put(*context, depth.type, p.x, p.y, 0xFFFFFFFFu))
+            << depth.name << ", tile kind " << tileKind << ", at " << p.x << "," << p.y;
+      }
+      for (const auto& other : kDepths) {
+        if (other.type == depth.type) continue;
+        for (const Position inside : {Position{0, 0}, Position{w - 1, h - 1}, Position{3, 40}}) {
+          EXPECT_FALSE(ovaq_test::put(*context, other.type, inside.x, inside.y, 0xFFFFFFFFu))
+              << other.name << " write into " << depth.name << ", tile kind " << tileKind << ", at " << inside.x
+              << "," << inside.y;
+        }
+      }
+      EXPECT_EQ(image->tileCount(), tiles) << depth.name << ", tile kind " << tileKind;
+      EXPECT_TRUE(ovaq_test::readAll(*image) == before)
+          << depth.name << ", tile kind " << tileKind << ": a refused write changed the image";
+    }
+  }
+}
+
 TEST(ImageContext, PutRowCutsTheRunToTheImage) {
   for (const auto& depth : kDepths) {
     const int32_t w = 20;

@@ -125,7 +125,7 @@ bool format_into(std::wstring& out, const wchar_t* fmt, va_list args) {
         switch (spec.length) {
           case Length::hh: v = static_cast<signed char>(va_arg(args, int)); break;
           case Length::h: v = static_cast<short>(va_arg(args, int)); break;
-          case Length::l: v = va_arg(args, long); break;
+          case Length::l: v = va_arg(args, int32_t); break;  // a host long is 32 bits (LONG)
           case Length::ll: v = va_arg(args, long long); break;
           case Length::j: v = va_arg(args, intmax_t); break;
           case Length::z:
@@ -143,7 +143,7 @@ bool format_into(std::wstring& out, const wchar_t* fmt, va_list args) {
         switch (spec.length) {
           case Length::hh: v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
           case Length::h: v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-          case Length::l: v = va_arg(args, unsigned long); break;
+          case Length::l: v = va_arg(args, uint32_t); break;  // ULONG, DWORD
           case Length::ll: v = va_arg(args, unsigned long long); break;
           case Length::j: v = va_arg(args, uintmax_t); break;
           case Length::z:

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <win/types.h>
+
 #include "test_support.h"
 
 namespace {
@@ -54,6 +56,8 @@ const FormatCase kFormatCases[] = {
     {"wide and narrow char", L"ab", [] { return fmt(L"%c%C", L'a', 'b'); }},
     {"percent", L"100%", [] { return fmt(L"%d%%", 100); }},
     {"64-bit", L"-5000000000", [] { return fmt(L"%I64d", -5000000000LL); }},
+    {"long is the host's 32-bit LONG", L"-5,FFFFFFFF,4294967295,-7",
+     [] { return fmt(L"%ld,%lX,%lu,%d", LONG{-5}, ULONG{0xFFFFFFFFu}, DWORD{0xFFFFFFFFu}, -7); }},
     {"short truncates", L"65535", [] { return fmt(L"%hu", 0xFFFFFu); }},
     {"null text", L"(null)", [] { return fmt(L"%s", static_cast<const wchar_t*>(nullptr)); }},
     {"path pattern", L"\\DPIA_directory\\node\\descriptor",
