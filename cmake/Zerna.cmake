@@ -48,6 +48,10 @@ endfunction()
 # A fuzz target (a source defining LLVMFuzzerTestOneInput). Built as a replay program that CTest
 # runs over the seed corpus; with clang, ZERNA_FUZZ_ENGINE=ON also builds a libFuzzer binary.
 option(ZERNA_FUZZ_ENGINE "Also build libFuzzer binaries of the fuzz targets (clang only)" OFF)
+# The fuzzer steers by coverage: every library the targets reach is instrumented, not only the targets.
+if(ZERNA_FUZZ_ENGINE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 function(zerna_add_fuzz name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name}_replay ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)

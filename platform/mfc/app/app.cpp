@@ -24,6 +24,9 @@ HINSTANCE AfxGetInstanceHandle() { return AfxGetModuleState()->m_hCurrentInstanc
 HINSTANCE AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
 void AfxSetResourceHandle(HINSTANCE instance) { AfxGetModuleState()->m_hCurrentResourceHandle = instance; }
 
+HINSTANCE AfxLoadLibrary(LPCWSTR name) { return LoadLibraryW(name); }
+BOOL AfxFreeLibrary(HINSTANCE instance) { return FreeLibrary(instance); }
+
 CWinApp::CWinApp(LPCWSTR app_name) : m_pszAppName(app_name) { AfxGetModuleState()->m_pCurrentWinApp = this; }
 
 CWinApp::~CWinApp() {

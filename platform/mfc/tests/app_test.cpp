@@ -76,6 +76,24 @@ TEST_F(DllEntryTest, ModuleExportsOnlyTheDllEntry) {
   FreeLibrary(h);
 }
 
+// The colour-picker library of the Custom Properties dialog is loaded through the library's loader.
+TEST_F(DllEntryTest, LibraryLoaderLoadsAndFreesAsTheSystemDoes) {
+  HINSTANCE h = AfxLoadLibrary(module_path().c_str());
+  ASSERT_NE(h, nullptr) << zwin::last_load_error();
+  ASSERT_EQ(g_events.size(), 1u) << "the library's entry ran";
+  EXPECT_EQ(g_events[0].instance, h);
+  EXPECT_EQ(GetModuleHandleW(module_path().c_str()), h);
+  EXPECT_TRUE(AfxFreeLibrary(h));
+  ASSERT_EQ(g_events.size(), 2u);
+  EXPECT_EQ(g_events[1].what, L"ExitInstance");
+  EXPECT_EQ(GetModuleHandleW(module_path().c_str()), nullptr);
+
+  SetLastError(0);
+  EXPECT_EQ(AfxLoadLibrary(L"no_such_library_anywhere.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_FALSE(AfxFreeLibrary(nullptr));
+}
+
 TEST(ModuleStateTest, ApplicationRegistersAndManageStateSwitches) {
   // This program links the library itself: its own state, no application yet.
   AFX_MODULE_STATE* own = AfxGetStaticModuleState();

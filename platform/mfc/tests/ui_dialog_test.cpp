@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ class CTestDialog : public CDialog {
   CSliderCtrl m_slider;
   int exchanges = 0;
   LRESULT custom_draw_answer = CDRF_DODEFAULT;
+  bool paint_slider_in_exchange = false;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override {
@@ -102,6 +104,11 @@ class CTestDialog : public CDialog {
     DDV_MaxChars(dx, m_editText, 3);
     DDX_Text(dx, kNumber, m_number);
     DDX_Control(dx, kSlider, m_slider);
+    if (paint_slider_in_exchange) {
+      // As a validation message's loop would: the slider paints while the exchange runs.
+      ::InvalidateRect(m_slider.m_hWnd, nullptr, TRUE);
+      ::UpdateWindow(m_slider.m_hWnd);
+    }
   }
   BOOL OnInitDialog() override {
     CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(kCombo));
@@ -337,6 +344,26 @@ TEST_F(ClassLibraryDialogTest, TheExchangeDoesNotDispatchTheNotificationsItCause
                                                    SetDlgItemTextW(h, kEdit, L"set");
                                                  })});
   EXPECT_EQ(without_paints(got), (std::vector<std::string>{"--", "edit update"}));
+}
+
+TEST_F(ClassLibraryDialogTest, TheExchangeDoesNotDispatchTheCustomDrawOfAPaintItLetsHappen) {
+  CTestDialog dlg;
+  const std::vector<std::string> got = run(dlg, {act::run([&](HWND h) {
+                                                   dlg.calls.push_back("exchange");
+                                                   dlg.paint_slider_in_exchange = true;
+                                                   CWnd::FromHandle(h)->UpdateData(TRUE);
+                                                   dlg.paint_slider_in_exchange = false;
+                                                   dlg.calls.push_back("outside");
+                                                   const HWND slider = GetDlgItem(h, kSlider);
+                                                   InvalidateRect(slider, nullptr, TRUE);
+                                                   UpdateWindow(slider);
+                                                   dlg.calls.push_back("end");
+                                                 })});
+  const auto at = [&](const char* s) { return std::find(got.begin(), got.end(), s) - got.begin(); };
+  ASSERT_LT(at("end"), static_cast<long>(got.size()));
+  EXPECT_EQ(at("outside") - at("exchange"), 1) << "no custom draw while the exchange ran";
+  EXPECT_EQ(got[static_cast<size_t>(at("outside") + 1)], "slider customdraw " + std::to_string(CDDS_PREPAINT))
+      << "the same paint outside the exchange is dispatched";
 }
 
 TEST_F(ClassLibraryDialogTest, ACustomDrawAnswerReachesTheSlider) {

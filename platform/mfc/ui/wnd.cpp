@@ -273,6 +273,9 @@ BOOL CWnd::OnCommand(WPARAM wparam, LPARAM lparam) {
 BOOL CWnd::OnNotify(WPARAM /*wparam*/, LPARAM lparam, LRESULT* result) {
   auto* nm = reinterpret_cast<NMHDR*>(lparam);
   if (!nm) return FALSE;
+  // As with commands: what a control reports while this window's data exchange runs (a paint
+  // that a validation message lets happen) is not dispatched.
+  if (thread_state().lockout == m_hWnd) return TRUE;
   const UINT id = static_cast<UINT>(nm->idFrom);
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {

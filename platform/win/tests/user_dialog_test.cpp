@@ -422,6 +422,25 @@ TEST_F(StatusWindowTest, StepItStartsOverPastTheEndAndPositionsStayInRange) {
   EXPECT_EQ(r.iHigh, 65535);
 }
 
+TEST_F(StatusWindowTest, StepItTakesWholeTurnsOfTheRangeAtOnce) {
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+  SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 10));
+  SendMessageW(bar, PBM_SETPOS, 10, 0);
+  struct Case {
+    const char* name;
+    int step, pos_after;
+  };
+  const Case cases[] = {{"a step far larger than the range", 0x7FFFFFFF, 7},
+                        {"a step backwards past the lower end", -9, 8},
+                        {"a whole number of turns from the upper end", 20, 8},
+                        {"a step to the upper end exactly", 2, 10}};
+  for (const Case& c : cases) {
+    SendMessageW(bar, PBM_SETSTEP, static_cast<WPARAM>(c.step), 0);
+    SendMessageW(bar, PBM_STEPIT, 0, 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), c.pos_after) << c.name;
+  }
+}
+
 // ---- Message boxes ------------------------------------------------------------------------------
 
 class MessageBoxTest : public WindowSystemTest, public zwin::Observer {
@@ -463,6 +482,23 @@ TEST_F(MessageBoxTest, QueuedAnswersComeFirstAndResetForgetsThem) {
   EXPECT_TRUE(zwin::message_box_log().empty());
   EXPECT_EQ(MessageBoxW(nullptr, L"b", nullptr, MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
   EXPECT_EQ(zwin::message_box_log()[0].caption, L"Error");
+}
+
+TEST_F(MessageBoxTest, AQueuedAnswerTheBoxHasNoButtonForIsItsDefaultButton) {
+  struct Case {
+    const char* name;
+    UINT type;
+    int queued, answer;
+  };
+  const Case cases[] = {{"OK box asked to cancel", MB_OK | MB_ICONHAND, IDCANCEL, IDOK},
+                        {"yes/no box asked to cancel", MB_YESNO | MB_DEFBUTTON2, IDCANCEL, IDNO},
+                        {"retry/cancel box asked to ignore", MB_RETRYCANCEL, IDIGNORE, IDRETRY},
+                        {"a button the box has", MB_ABORTRETRYIGNORE, IDIGNORE, IDIGNORE}};
+  for (const Case& c : cases) {
+    zwin::queue_message_box_answer(c.queued);
+    EXPECT_EQ(MessageBoxW(nullptr, L"text", L"caption", c.type), c.answer) << c.name;
+    EXPECT_EQ(zwin::message_box_log().back().answer, c.answer) << c.name;
+  }
 }
 
 TEST_F(WindowSystemTest, ColourChoicesAreTakenInOrder) {

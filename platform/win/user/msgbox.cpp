@@ -29,6 +29,19 @@ int default_button(UINT type) {
   return kButtons[kind][def > 2 ? 0 : def];
 }
 
+// Whether the box of `type` has a button that closes it with `answer`.
+bool has_button(UINT type, int answer) {
+  static const int kAll[][3] = {
+      {IDOK, 0, 0},          {IDOK, IDCANCEL, 0},   {IDABORT, IDRETRY, IDIGNORE},
+      {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, 0},      {IDRETRY, IDCANCEL, 0},
+  };
+  const UINT kind = type & MB_TYPEMASK;
+  if (kind >= sizeof(kAll) / sizeof(kAll[0])) return answer == IDOK;
+  for (int b : kAll[kind])
+    if (b != 0 && b == answer) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
@@ -37,6 +50,8 @@ extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UIN
   if (!s.answers.empty()) {
     answer = s.answers.front();
     s.answers.pop_front();
+    // A box closes only through its own buttons (an OK box closed with Escape answers IDOK).
+    if (!has_button(type, answer)) answer = default_button(type);
   } else {
     answer = default_button(type);
     if (s.echo) {

@@ -111,9 +111,10 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (span <= 0) {
         p = s->min;
       } else {
-        // Past an end the bar starts over from the other end.
-        while (p > s->max) p -= span;
-        while (p < s->min) p += span;
+        // Past an end the bar starts over from the other end, the excess carried over. Whole
+        // turns are taken at once, so a step far larger than the range costs no loop.
+        if (p > s->max) p -= (p - s->max + span - 1) / span * span;
+        if (p < s->min) p += (s->min - p + span - 1) / span * span;
       }
       s->pos = static_cast<int>(p);
       changed(hwnd);

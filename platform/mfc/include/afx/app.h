@@ -89,6 +89,12 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE instance);
 
+// The library's module loader: loads a library by name with the process's usual search, as
+// LoadLibraryW does; null (the last error telling why) when it cannot.
+HINSTANCE AfxLoadLibrary(LPCWSTR name);
+// Gives up one load of the library; FALSE for a handle that names no loaded library.
+BOOL AfxFreeLibrary(HINSTANCE instance);
+
 // The DLL entry of a module built on the library: at process attach it records the module's handle
 // as its instance and resource handle and runs the application object's InitInstance, answering
 // FALSE when that does (the load then fails); at process detach it runs ExitInstance.

@@ -50,7 +50,8 @@ struct MessageBoxRecord {
 // Every box shown since the last clear, oldest first.
 WINAPI_EXPORT const std::vector<MessageBoxRecord>& message_box_log();
 WINAPI_EXPORT void clear_message_box_log();
-// Queue the button that the next box is answered with (first in, first out).
+// Queue the button that the next box is answered with (first in, first out). An answer the box
+// has no button for is taken as its default button, as no user could give it.
 WINAPI_EXPORT void queue_message_box_answer(int button_id);
 // Drops the answers queued and not used yet.
 WINAPI_EXPORT void clear_message_box_answers();

@@ -2,6 +2,7 @@
 // control, the string tables and the plug-in's version block, read from the module files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include "win/kernel.h"
 #include "win/resources.h"
 #include "win/styles.h"
+#include "win/user.h"
 #include "win/zres.h"
 
 namespace {
@@ -228,6 +230,44 @@ TEST(BuiltPlugin, DialogTemplates) {
   expect_template(plugin.get(), kStatusPrinter);
   expect_template(plugin.get(), kStatusFile);
   expect_template(plugin.get(), kStatusNothing);
+}
+
+std::vector<int> g_measured;  // ids of the controls whose owner was asked for an item height
+
+INT_PTR CALLBACK record_measures(HWND, UINT message, WPARAM wparam, LPARAM) {
+  if (message == WM_MEASUREITEM) g_measured.push_back(static_cast<int>(wparam));
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// The window system makes the plug-in's own dialogs from these templates: every control exists,
+// of its template's class, enabled; the owner-drawn colour combos ask for their heights.
+TEST(BuiltPlugin, TheWindowSystemMakesTheDialogsWithEveryControl) {
+  ModuleFile plugin(ZRES_BUILT_PLUGIN);
+  ASSERT_NE(plugin.get(), nullptr) << "GetLastError " << GetLastError();
+  for (const Template* t : {&kCustomProperties, &kPaperConfig}) {
+    SCOPED_TRACE("template " + std::to_string(t->id));
+    g_measured.clear();
+    const HWND dlg = CreateDialogParamW(plugin.get(), MAKEINTRESOURCEW(t->id), nullptr, record_measures, 0);
+    ASSERT_NE(dlg, nullptr) << "GetLastError " << GetLastError();
+    size_t children = 0;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++children;
+    EXPECT_EQ(children, t->controls.size());
+    std::vector<int> owner_drawn;
+    for (const Control& c : t->controls) {
+      if (c.id == -1) continue;
+      const HWND h = GetDlgItem(dlg, c.id);
+      ASSERT_NE(h, nullptr) << "control " << c.id;
+      wchar_t cls[64] = L"";
+      GetClassNameW(h, cls, 64);
+      EXPECT_EQ(std::wstring(cls), c.window_class) << "control " << c.id;
+      EXPECT_TRUE(IsWindowEnabled(h)) << "control " << c.id;
+      if (c.window_class == C && (c.style & CBS_OWNERDRAWFIXED)) owner_drawn.insert(owner_drawn.end(), {c.id, c.id});
+    }
+    std::sort(g_measured.begin(), g_measured.end());
+    std::sort(owner_drawn.begin(), owner_drawn.end());
+    EXPECT_EQ(g_measured, owner_drawn) << "the selection field and the entries of each owner-drawn combo";
+    DestroyWindow(dlg);
+  }
 }
 
 TEST(BuiltPlugin, StringTable) {
