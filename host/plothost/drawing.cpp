@@ -6,6 +6,7 @@
 
 #include "host/plothost/host_error.h"
 #include "host/plothost/plotter_config.h"
+#include "host/plothost/text.h"
 
 namespace plothost {
 namespace {
@@ -31,7 +32,7 @@ class Line_Parser {
       : name_(name), line_(line), units_(units), base_(base) {}
 
   Host_Error fail(const std::string& reason) const {
-    return Host_Error(name_ + ":" + std::to_string(line_) + ": " + reason);
+    return Host_Error(one_line(name_ + ":" + std::to_string(line_) + ": " + reason));
   }
 
   // Splits the line into tokens; '#' outside quotes starts a comment.
@@ -89,7 +90,7 @@ class Line_Parser {
     return t.text;
   }
   void expect_end() const {
-    if (!at_end()) throw fail("unexpected '" + tokens_[next_].text + "' at the end of the line");
+    if (!at_end()) throw fail("unexpected '" + excerpt(tokens_[next_].text) + "' at the end of the line");
   }
 
   int32_t integer(const char* what, int64_t min, int64_t max) {
@@ -97,20 +98,20 @@ class Line_Parser {
     const auto value = parse_int32(text);
     if (!value || text.rfind("0x", 0) == 0 || *value < min || *value > max) {
       throw fail(std::string(what) + " must be a whole number from " + std::to_string(min) + " to " +
-                 std::to_string(max) + ", not '" + text + "'");
+                 std::to_string(max) + ", not '" + excerpt(text) + "'");
     }
     return *value;
   }
   double number(const char* what) {
     const std::string text = word(what);
     const auto value = parse_number(text);
-    if (!value) throw fail(std::string(what) + " must be a number, not '" + text + "'");
+    if (!value) throw fail(std::string(what) + " must be a number, not '" + excerpt(text) + "'");
     return *value;
   }
   uint32_t colour(const char* what) {
     const std::string text = word(what);
     const auto value = text.rfind("0x", 0) == 0 ? parse_int32(text) : std::nullopt;
-    if (!value) throw fail(std::string(what) + " must be a colour 0xRRGGBB (up to 8 hex digits), not '" + text + "'");
+    if (!value) throw fail(std::string(what) + " must be a colour 0xRRGGBB (up to 8 hex digits), not '" + excerpt(text) + "'");
     return static_cast<uint32_t>(*value);
   }
   // A coordinate in the line's units: whole pixels, or millimetres.
@@ -118,12 +119,12 @@ class Line_Parser {
     const std::string text = word(what);
     if (units_ == Units::pixels) {
       const auto value = parse_int32(text);
-      if (!value || text.rfind("0x", 0) == 0) throw fail(std::string(what) + " must be a whole number of pixels, not '" + text + "'");
+      if (!value || text.rfind("0x", 0) == 0) throw fail(std::string(what) + " must be a whole number of pixels, not '" + excerpt(text) + "'");
       return *value;
     }
     const auto value = parse_number(text);
     if (!value || std::fabs(*value) > kMaxMillimetres) {
-      throw fail(std::string(what) + " must be a number of millimetres, not '" + text + "'");
+      throw fail(std::string(what) + " must be a number of millimetres, not '" + excerpt(text) + "'");
     }
     return *value;
   }
@@ -153,7 +154,7 @@ class Line_Parser {
       for (std::size_t i = 0; i < t.text.size(); i += 2) {
         uint8_t byte = 0;
         const auto [end, ec] = std::from_chars(t.text.data() + i, t.text.data() + i + 2, byte, 16);
-        if (ec != std::errc() || end != t.text.data() + i + 2) throw fail("data must be hexadecimal bytes, not '" + t.text + "'");
+        if (ec != std::errc() || end != t.text.data() + i + 2) throw fail("data must be hexadecimal bytes, not '" + excerpt(t.text) + "'");
         bytes.push_back(byte);
       }
     }
@@ -263,11 +264,11 @@ void parse_image(Line_Parser& p, Drawing_Call& call) {
   } else if (form == "pattern") {
     call.image_form = Image_Form::pattern;
     call.pattern = p.word("pattern name");
-    if (!is_pattern_name(call.pattern)) throw p.fail("unknown pattern '" + call.pattern + "' (checker, gradient, rings)");
+    if (!is_pattern_name(call.pattern)) throw p.fail("unknown pattern '" + excerpt(call.pattern) + "' (checker, gradient, rings)");
     size();
     transparent();
   } else {
-    throw p.fail("unknown image form '" + form + "' (bits, index, rgb, png, pattern)");
+    throw p.fail("unknown image form '" + excerpt(form) + "' (bits, index, rgb, png, pattern)");
   }
 }
 
@@ -308,7 +309,7 @@ Drawing parse_drawing(std::string_view text, const std::string& name, const fs::
       } else if (u == "mm") {
         units = Units::millimetres;
       } else {
-        throw p.fail("units are 'px' or 'mm', not '" + u + "'");
+        throw p.fail("units are 'px' or 'mm', not '" + excerpt(u) + "'");
       }
       p.expect_end();
       continue;
@@ -368,7 +369,7 @@ Drawing parse_drawing(std::string_view text, const std::string& name, const fs::
         }
       }
     } else {
-      throw p.fail("unknown statement '" + keyword + "'");
+      throw p.fail("unknown statement '" + excerpt(keyword) + "'");
     }
     p.expect_end();
     if (!page) {

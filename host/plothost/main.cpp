@@ -3,6 +3,7 @@
 // decodes the printer data and writes the sample drawing (docs/plothost.md).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -23,6 +24,7 @@
 #include "host/plothost/plotter.h"
 #include "host/plothost/progress.h"
 #include "host/plothost/sample.h"
+#include "host/plothost/text.h"
 
 namespace {
 
@@ -103,6 +105,18 @@ class Arguments {
     if (done()) throw Usage_Error(option + " needs a value", help_);
     return take();
   }
+  // A value that the configuration file keeps on its line: no control character (a line break
+  // would end the line) and no blank at either end (reading trims them).
+  std::string line_value(const std::string& option) {
+    std::string text = value(option);
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (control || text.empty() || text.front() == ' ' || text.back() == ' ') {
+      throw Usage_Error(option + " takes a value on one line, without blanks at its ends", help_);
+    }
+    return text;
+  }
   [[noreturn]] void unexpected(const std::string& item) const {
     throw Usage_Error(item.rfind("--", 0) == 0 ? "unknown option " + item : "unexpected argument '" + item + "'", help_);
   }
@@ -161,27 +175,27 @@ void apply_config_options(Arguments& args, Plotter_Config& config, bool creating
     const std::string item = args.take();
     if (item == "--model") {
       if (!creating) throw Usage_Error("--model belongs to 'config create' (a model change starts afresh)", args.help());
-      config.model = args.value(item);
+      config.model = args.line_value(item);
     } else if (item == "--source") {
-      config.media_source = args.value(item);
+      config.media_source = args.line_value(item);
     } else if (item == "--size") {
-      config.media_size = args.value(item);
+      config.media_size = args.line_value(item);
       size_given = true;
     } else if (item == "--width") {
       width = args.value(item);
     } else if (item == "--height") {
       height = args.value(item);
     } else if (item == "--resolution") {
-      config.res_color_mem = args.value(item);
+      config.res_color_mem = args.line_value(item);
     } else if (item == "--copies") {
       const std::string text = args.value(item);
       const auto copies = parse_int32(text);
       if (!copies || *copies < 1 || *copies > 9999) throw Usage_Error("--copies takes 1 to 9999, not '" + text + "'", args.help());
       config.copies = *copies;
     } else if (item == "--port") {
-      config.port = args.value(item);
+      config.port = args.line_value(item);
     } else if (item == "--output") {
-      config.output = fs::absolute(args.value(item)).lexically_normal();
+      config.output = fs::absolute(args.line_value(item)).lexically_normal();
     } else if (item == "--background") {
       const std::string text = args.value(item);
       if (text == "none") {
@@ -390,19 +404,24 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const Usage_Error& e) {
-    std::fprintf(stderr, "plothost: %s (see '%s')\n", e.what(), e.help().c_str());
+    std::fprintf(stderr, "plothost: %s (see '%s')\n", one_line(e.what()).c_str(), e.help().c_str());
     return 2;
   } catch (const Plugin_Error& e) {
     std::fprintf(stderr, "plothost: the plug-in reports an error:\n%s", e.report().c_str());
     return 1;
   } catch (const Host_Error& e) {
-    std::fprintf(stderr, "plothost: %s\n", e.what());
+    std::fprintf(stderr, "plothost: %s\n", one_line(e.what()).c_str());
     return 1;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "plothost: not enough memory\n");
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "plothost: %s\n", e.what());
+    // The host libraries' exceptions carry no text of their own.
+    const std::string what = one_line(e.what());
+    std::fprintf(stderr, "plothost: %s\n", what.empty() ? "an error without a message ended the command" : what.c_str());
+    return 1;
+  } catch (...) {
+    std::fprintf(stderr, "plothost: an unknown error ended the command\n");
     return 1;
   }
 }

@@ -102,6 +102,13 @@ void count_output(const fs::path& file, Plot_Summary& summary) {
     return;
   }
   summary.bytes = static_cast<int64_t>(bytes.size());
+  if (bytes.empty()) {
+    // Pages on which nothing was drawn send nothing: no job, no band, rather than data that
+    // does not decode.
+    summary.jobs = 0;
+    summary.bands = 0;
+    return;
+  }
   try {
     const printer_stream::Stream stream = printer_stream::parse(bytes);
     summary.jobs = static_cast<int>(stream.jobs.size());

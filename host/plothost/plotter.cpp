@@ -109,7 +109,7 @@ void Plotter::apply(const Plotter_Config& config) {
   const std::wstring source_name = widen(config.media_source);
   const auto source = media.get_media_source_entries().find_by_name(source_name.c_str());
   if (!source) {
-    throw Host_Error("media source '" + config.media_source + "' is not offered by " + model_ + " (" +
+    throw Host_Error("media source '" + excerpt(config.media_source) + "' is not offered by " + model_ + " (" +
                      names_of(media.get_media_source_entries()) + ")");
   }
   const std::wstring size_name = widen(config.media_size);
@@ -117,25 +117,25 @@ void Plotter::apply(const Plotter_Config& config) {
   VT_Media_Bounds bounds;
   if (listed) {
     if (config.media_width_mm) {
-      throw Host_Error("media size " + config.media_size + " is listed by " + model_ +
+      throw Host_Error("media size " + excerpt(config.media_size) + " is listed by " + model_ +
                        " with its own dimensions; media_width and media_height are for other \"User-\" sizes");
     }
     const auto description = media.get_media_descriptions().find_by_name(size_name.c_str());
-    if (!description) throw Host_Error("media size " + config.media_size + " has no description in " + model_);
+    if (!description) throw Host_Error("media size " + excerpt(config.media_size) + " has no description in " + model_);
     bounds = description->get_printable_bounds();
   } else if (starts_with(size_name, L"User-")) {
     if (!config.media_width_mm || !config.media_height_mm) {
-      throw Host_Error("the custom media size " + config.media_size + " needs its width and height in millimetres");
+      throw Host_Error("the custom media size " + excerpt(config.media_size) + " needs its width and height in millimetres");
     }
     if (media.find_media_size(size_name.c_str())) {
-      throw Host_Error("media size " + config.media_size + " belongs to another media source of " + model_);
+      throw Host_Error("media size " + excerpt(config.media_size) + " belongs to another media source of " + model_);
     }
     const auto width = static_cast<float>(*config.media_width_mm);
     const auto height = static_cast<float>(*config.media_height_mm);
     const Margins m = margins_of_source(media, *source);
     bounds = VT_Media_Bounds{m.left, width - m.right, m.top, height - m.bottom};
     if (!(bounds.x_max > bounds.x_min) || !(bounds.y_max > bounds.y_min)) {
-      throw Host_Error("the custom media size " + config.media_size + " is smaller than the margins of source " +
+      throw Host_Error("the custom media size " + excerpt(config.media_size) + " is smaller than the margins of source " +
                        config.media_source);
     }
     VT_Media_Description description(size_name.c_str(), VT_Media_Units_Millimeters);
@@ -147,7 +147,7 @@ void Plotter::apply(const Plotter_Config& config) {
       throw Host_Error("not enough memory for the custom media size");
     }
   } else {
-    throw Host_Error("media size '" + config.media_size + "' is not offered by source " + config.media_source +
+    throw Host_Error("media size '" + excerpt(config.media_size) + "' is not offered by source " + excerpt(config.media_source) +
                      " of " + model_ + " (plothost info lists the sizes; custom sizes begin with \"User-\")");
   }
   media_config.set_media_source_name(source_name.c_str());
@@ -162,7 +162,7 @@ void Plotter::apply(const Plotter_Config& config) {
   const std::wstring entry_name = widen(config.res_color_mem);
   const int index = rcm.get_entries().index_of(entry_name.c_str());
   if (index < 0) {
-    throw Host_Error("res_color_mem '" + config.res_color_mem + "' is not offered by " + model_ + " (" +
+    throw Host_Error("res_color_mem '" + excerpt(config.res_color_mem) + "' is not offered by " + model_ + " (" +
                      names_of(rcm.get_entries()) + ")");
   }
   if (!rcm_config.select(&rcm, index)) throw Host_Error("the resolution/colour/memory entry cannot be selected");
@@ -171,7 +171,7 @@ void Plotter::apply(const Plotter_Config& config) {
   const auto io_caps = caps->get_io_capabilities();
   const std::wstring port = widen(config.port);
   if (!io_caps || !io_caps->get_ports().find_by_name(port.c_str())) {
-    throw Host_Error("port '" + config.port + "' is not offered by " + model_ + " (" +
+    throw Host_Error("port '" + excerpt(config.port) + "' is not offered by " + model_ + " (" +
                      (io_caps ? names_of(io_caps->get_ports()) : std::string("none")) + ")");
   }
   need(settings->get_io_configuration(), "I/O configuration").set_port_name(port.c_str());

@@ -1,5 +1,6 @@
 #include "host/plothost/plotter_config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -93,12 +94,12 @@ std::optional<double> parse_number(std::string_view text) {
 void set_custom_item(Plotter_Config& config, std::string_view key, std::string_view value) {
   const auto index = custom_key_index(key);
   if (!index) {
-    throw Host_Error("'" + std::string(key) + "' is not a custom key (plothost info lists them)");
+    throw Host_Error("'" + excerpt(key) + "' is not a custom key (plothost info lists them)");
   }
   const auto parsed = is_boolean_key(*index) ? parse_boolean(value) : parse_int32(value);
   if (!parsed) {
     throw Host_Error(std::string(key) + " takes " + (is_boolean_key(*index) ? "true or false" : "a 32-bit integer") +
-                     ", not '" + std::string(value) + "'");
+                     ", not '" + excerpt(value) + "'");
   }
   config.custom[*index] = *parsed;
 }
@@ -111,7 +112,7 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
   bool has_entry = false;
   int line_number = 0;
   auto fail = [&](const std::string& reason) -> Host_Error {
-    return Host_Error(name + ":" + std::to_string(line_number) + ": " + reason);
+    return Host_Error(one_line(name + ":" + std::to_string(line_number) + ": " + reason));
   };
 
   while (!text.empty()) {
@@ -132,7 +133,7 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
     const std::string_view value = trim(line.substr(equals + 1));
     if (key.rfind("custom ", 0) == 0) {
       const std::string custom_name(trim(std::string_view(key).substr(7)));
-      if (!seen.insert("custom " + custom_name).second) throw fail("custom " + custom_name + " is given twice");
+      if (!seen.insert("custom " + custom_name).second) throw fail("custom " + excerpt(custom_name) + " is given twice");
       try {
         set_custom_item(config, custom_name, value);
       } catch (const Host_Error& e) {
@@ -140,8 +141,8 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
       }
       continue;
     }
-    if (!seen.insert(key).second) throw fail(key + " is given twice");
-    if (value.empty()) throw fail(key + " has no value");
+    if (!seen.insert(key).second) throw fail(excerpt(key) + " is given twice");
+    if (value.empty()) throw fail(excerpt(key) + " has no value");
     if (key == "model") {
       config.model = value;
     } else if (key == "media_source") {
@@ -171,7 +172,7 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
       if (!colour || static_cast<uint32_t>(*colour) > 0xFFFFFFu) throw fail("background must be a colour 0x000000 to 0xFFFFFF");
       config.background = static_cast<uint32_t>(*colour);
     } else {
-      throw fail("unknown key '" + key + "'");
+      throw fail("unknown key '" + excerpt(key) + "'");
     }
   }
   if (!header) throw Host_Error(name + ": empty, not a plotter configuration");
@@ -232,6 +233,19 @@ std::string config_text(const Plotter_Config& config) {
 }
 
 void write_config(const Plotter_Config& config, const fs::path& file) {
+  // Every value must read back as it stands: on its own line, without blanks that reading trims.
+  const std::pair<const char*, std::string> values[] = {
+      {"model", config.model},         {"media_source", config.media_source},   {"media_size", config.media_size},
+      {"res_color_mem", config.res_color_mem}, {"port", config.port}, {"output", config.output.string()}};
+  for (const auto& [key, value] : values) {
+    const bool control = std::any_of(value.begin(), value.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (control || value.empty() || value.front() == ' ' || value.back() == ' ') {
+      throw Host_Error(one_line(std::string("cannot write the configuration ") + file.string() + ": its " + key +
+                                " '" + excerpt(value) + "' does not fit on one line"));
+    }
+  }
   const std::string text = config_text(config);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {

@@ -41,7 +41,8 @@ Plotter_Config read_config(const std::filesystem::path& file);
 Plotter_Config parse_config(std::string_view text, const std::string& name, const std::filesystem::path& base);
 // The text of a configuration, every value present written, custom items in key order.
 std::string config_text(const Plotter_Config& config);
-// Writes config_text to the file (replacing it). Raises Host_Error when it cannot be written.
+// Writes config_text to the file (replacing it). Raises Host_Error when it cannot be written, or
+// when a text value would not read back (a control character, a blank at an end, or empty).
 void write_config(const Plotter_Config& config, const std::filesystem::path& file);
 
 // Parses one "KEY=VALUE" custom setting (as the command line gives it) into the configuration.

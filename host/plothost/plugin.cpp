@@ -129,13 +129,14 @@ fs::path Plugin::description_folder() const {
 }
 
 fs::path Plugin::description_file(const std::string& model) const {
-  if (model.empty() || model.find_first_of("/\\") != std::string::npos || model == "." || model == "..") {
-    throw Host_Error("'" + model + "' is not a model name (a description file name without .DRC)");
+  if (model.empty() || model.size() > 255 || model.find_first_of("/\\") != std::string::npos || model == "." ||
+      model == "..") {
+    throw Host_Error("'" + excerpt(model) + "' is not a model name (a description file name without .DRC)");
   }
   const fs::path file = description_folder() / (model + ".DRC");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    throw Host_Error("no description file for model " + model + " (looked for " + file.string() + ")");
+    throw Host_Error("no description file for model " + excerpt(model) + " (looked for " + file.string() + ")");
   }
   return file;
 }

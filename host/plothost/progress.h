@@ -16,6 +16,10 @@ class Progress_Display final : public zwin::Observer {
  public:
   // `terminal`: redraw one line in place; otherwise print a line per tenth of a bar.
   Progress_Display(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  // Ends a progress line still open, so that a message after a failed plot starts on its own line.
+  ~Progress_Display() override { finish(); }
+  Progress_Display(const Progress_Display&) = delete;
+  Progress_Display& operator=(const Progress_Display&) = delete;
   void dialog_opened(HWND dialog, int template_id, bool modal) override;
   void progress_changed(const zwin::ProgressState& state) override;
   // Ends a progress line still open on the terminal.

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/plothost/host_error.h"
+#include "host/plothost/text.h"
+
 namespace plothost {
 namespace {
 
@@ -87,6 +90,14 @@ std::string sample_drawing(const Page_Setup& page) {
   const double right = std::min(sheet_w, static_cast<double>(page.bounds.x_max));
   const double top = std::min(sheet_h, sheet_h - page.bounds.y_min);
   const double bottom = std::max(0.0, sheet_h - page.bounds.y_max);
+  // Every size below scales with the frame; a frame of nothing would step its grid by nothing.
+  if (!(right - left >= kSampleMinimumMm) || !(top - bottom >= kSampleMinimumMm)) {
+    char reason[256];
+    std::snprintf(reason, sizeof reason, "needs a printable area of at least %.0f x %.0f mm; %s offers %.1f x %.1f mm",
+                  kSampleMinimumMm, kSampleMinimumMm, excerpt(narrow(page.size_name)).c_str(),
+                  std::max(0.0, right - left), std::max(0.0, top - bottom));
+    throw Host_Error(std::string("the sample sheet ") + reason);
+  }
   const double margin = std::clamp(std::min(right - left, top - bottom) * 0.03, 1.0, 10.0);
   const Pt f0{left + margin, bottom + margin};
   const Pt f1{right - margin, top - margin};

@@ -9,7 +9,11 @@
 
 namespace plothost {
 
-// The text of the sample drawing for the page of a configured plotter.
+// The printable area the sample sheet needs, in millimetres each way.
+inline constexpr double kSampleMinimumMm = 12.0;
+
+// The text of the sample drawing for the page of a configured plotter. Raises Host_Error when the
+// printable area on the sheet is smaller than kSampleMinimumMm either way.
 std::string sample_drawing(const Page_Setup& page);
 
 }  // namespace plothost

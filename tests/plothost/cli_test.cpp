@@ -51,6 +51,11 @@ TEST_F(CliTest, EveryCommandExplainsItself) {
 TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
   write_text(file("bad.drawing"), "zerna-drawing 1\npage\nfrobnicate 1 2\n");
   write_text(file("garbage.prn"), "this is no printer data");
+  write_text(file("binary.drawing"), std::string("zerna-drawing 1\n\x01\x02\x1b\r\x7f\xff\xfe\0\0 \n", 27));
+  write_text(file("empty.drawing"), "");
+  write_text(file("tiny.cfg"),
+             "zerna-plotter-config 1\nmedia_source = P2\nmedia_size = User-Tiny\nmedia_width = 6\nmedia_height = 1\n"
+             "res_color_mem = 360 x 360 dpi, Bitonal\noutput = tiny.prn\n");
   write_text(file("good.cfg"),
              "zerna-plotter-config 1\nmedia_size = A4_Roll_Paper_Portrait\nres_color_mem = 360 x 360 dpi, Colour (256)\n"
              "output = out.prn\n");
@@ -68,8 +73,17 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
       {"no drawing", {"plot", "--config", "good.cfg"}, 2, "plothost: plot needs the drawing file (see 'plothost plot --help')"},
       {"bad copies", {"config", "create", "c.cfg", "--copies", "0"}, 2,
        "plothost: --copies takes 1 to 9999, not '0' (see 'plothost config --help')"},
+      {"line break in a value", {"config", "create", "c.cfg", "--output", "a\nb.prn"}, 2,
+       "plothost: --output takes a value on one line, without blanks at its ends (see 'plothost config --help')"},
+      {"sample on too small a sheet", {"sample", "--config", "tiny.cfg", "tiny.drawing"}, 1,
+       "plothost: the sample sheet needs a printable area of at least 12 x 12 mm; User-Tiny offers 6.0 x 1.0 mm"},
       {"missing configuration", {"plot", "--config", "missing.cfg", "bad.drawing"}, 1,
        "plothost: cannot read the configuration missing.cfg: no such file"},
+      {"binary garbage in a drawing", {"plot", "--config", "good.cfg", "binary.drawing"}, 1,
+       "plothost: binary.drawing:2: unknown statement '\\x01\\x02\\x1B'"},
+      {"empty drawing", {"plot", "--config", "good.cfg", "empty.drawing"}, 1,
+       "plothost: empty.drawing: empty, not a drawing file"},
+      {"drawing is a folder", {"plot", "--config", "good.cfg", "."}, 1, "plothost: cannot read the drawing .: no such file"},
       {"missing drawing", {"plot", "--config", "good.cfg", "missing.drawing"}, 1,
        "plothost: cannot read the drawing missing.drawing: no such file"},
       {"malformed drawing", {"plot", "--config", "good.cfg", "bad.drawing"}, 1,

@@ -3,9 +3,12 @@
 // file, line and reason).
 #include "plothost_test_support.h"
 
+#include <functional>
+
 #include "host/plothost/host_error.h"
 #include "host/plothost/plotter_config.h"
 #include "host/plothost/progress.h"
+#include "host/plothost/sample.h"
 
 namespace plothost_test {
 namespace {
@@ -101,6 +104,35 @@ TEST(ConfigFileTest, MalformedTextNamesFileLineAndReason) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(error_of([&] { plothost::parse_config(c.text, "cfg", "/"); }), c.message) << c.name;
+  }
+}
+
+TEST(ConfigFileTest, ValuesThatWouldNotReadBackAreNotWritten) {
+  Temp_Folder folder;
+  const fs::path file = folder.path() / "c.cfg";
+  struct Case {
+    const char* name;
+    std::function<void(plothost::Plotter_Config&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"line break in the output", [](plothost::Plotter_Config& c) { c.output = "/plots/a\nb.prn"; },
+       "its output '/plots/a\\x0Ab.prn' does not fit on one line"},
+      {"blank at the end of the size", [](plothost::Plotter_Config& c) { c.media_size = "User-A "; },
+       "its media_size 'User-A ' does not fit on one line"},
+      {"carriage return in the entry", [](plothost::Plotter_Config& c) { c.res_color_mem = "720\r"; },
+       "its res_color_mem '720\\x0D' does not fit on one line"},
+  };
+  for (const Case& c : cases) {
+    plothost::Plotter_Config config;
+    config.media_size = "A4_Roll_Paper_Portrait";
+    config.res_color_mem = "360 x 360 dpi, Colour (256)";
+    config.output = "/plots/a.prn";
+    c.change(config);
+    EXPECT_EQ(error_of([&] { plothost::write_config(config, file); }),
+              "cannot write the configuration " + file.string() + ": " + c.message)
+        << c.name;
+    EXPECT_FALSE(fs::exists(file)) << c.name;
   }
 }
 
@@ -223,9 +255,89 @@ TEST(DrawingFileTest, MalformedInputNamesFileLineAndReason) {
   }
 }
 
+// Whatever a file holds, its message stays one line: control characters are shown as \xNN.
+TEST(FileMessagesTest, ControlCharactersAreShownNotSent) {
+  struct Case {
+    const char* name;
+    std::function<void()> parse;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"carriage return in a configuration key",
+       [] { plothost::parse_config("zerna-plotter-config 1\nmedia\r_size = A4\n", "cfg", "/"); },
+       "cfg:2: unknown key 'media\\x0D_size'"},
+      {"escape sequence in a drawing statement",
+       [] { plothost::parse_drawing("zerna-drawing 1\n\x1b[2Jdot 1 1\n", "d", "/"); },
+       "d:2: unknown statement '\\x1B[2Jdot'"},
+      {"carriage return in a quoted statement",
+       [] { plothost::parse_drawing("zerna-drawing 1\n\"a\rb\"\n", "d", "/"); },
+       "d:2: unknown statement 'a\\x0Db'"},
+      {"line break in the file's name",
+       [] { plothost::parse_drawing("zerna-drawing 1\nfrob\n", "two\nlines", "/"); },
+       "two\\x0Alines:2: unknown statement 'frob'"},
+      // A very long line is quoted by its first 60 bytes.
+      {"very long statement",
+       [] { plothost::parse_drawing("zerna-drawing 1\n" + std::string(100000, 'w') + "\n", "d", "/"); },
+       "d:2: unknown statement '" + std::string(60, 'w') + "...'"},
+      {"very long data word",
+       [] { plothost::parse_drawing("zerna-drawing 1\nrows8 0 0 0 0 1 " + std::string(100000, 'A') + "zz\n", "d", "/"); },
+       "d:2: data must be hexadecimal bytes, not '" + std::string(60, 'A') + "...'"},
+      {"cut where a character starts",
+       [] { plothost::parse_drawing("zerna-drawing 1\n" + std::string(59, 'w') + "\u00e9\u00e9\n", "d", "/"); },
+       "d:2: unknown statement '" + std::string(59, 'w') + "...'"},
+      {"very long configuration key",
+       [] { plothost::parse_config("zerna-plotter-config 1\n" + std::string(100000, 'k') + " = 1\n", "cfg", "/"); },
+       "cfg:2: unknown key '" + std::string(60, 'k') + "...'"},
+      {"very long unknown key without a value",
+       [] { plothost::parse_config("zerna-plotter-config 1\n" + std::string(100000, 'k') + " =\n", "cfg", "/"); },
+       "cfg:2: " + std::string(60, 'k') + "... has no value"},
+      {"very long custom value",
+       [] { plothost::parse_config("zerna-plotter-config 1\ncustom InkDensity_720 = " + std::string(100000, '9') + "\n", "cfg", "/"); },
+       "cfg:2: InkDensity_720 takes a 32-bit integer, not '" + std::string(60, '9') + "...'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error_of(c.parse), c.message) << c.name;
+  }
+}
+
 TEST(DrawingFileTest, MissingFileIsOneLine) {
   EXPECT_EQ(error_of([] { plothost::read_drawing("/nonexistent/sheet.drawing"); }),
             "cannot read the drawing /nonexistent/sheet.drawing: no such file");
+}
+
+// ---- The sample sheet ---------------------------------------------------------------------------------
+
+// Every size of the sample sheet scales with its printable area; one too small to frame is refused
+// at once rather than drawn with a grid that never advances.
+TEST(SampleSheetTest, TooSmallAPrintableAreaIsRefused) {
+  struct Case {
+    const char* name;
+    double width, height;     // sheet, mm
+    VT_Media_Bounds bounds;   // printable area from the top left corner
+    std::string message;      // empty: the sheet is drawn
+  };
+  const Case cases[] = {
+      {"borderless strip", 6, 1, {-2.9633f, 8.9633f, 0, 2.9756f},
+       "the sample sheet needs a printable area of at least 12 x 12 mm; User-S offers 6.0 x 1.0 mm"},
+      {"just too low", 100, 20, {3, 97, 4, 15.9f},
+       "the sample sheet needs a printable area of at least 12 x 12 mm; User-S offers 94.0 x 11.9 mm"},
+      {"margins wider than the sheet", 5, 5, {3, 2, 3, 2},
+       "the sample sheet needs a printable area of at least 12 x 12 mm; User-S offers 0.0 x 0.0 mm"},
+      {"smallest that fits", 12, 12, {0, 12, 0, 12}, ""},
+  };
+  for (const Case& c : cases) {
+    plothost::Page_Setup page;
+    page.size_name = L"User-S";
+    page.sheet_width_mm = c.width;
+    page.sheet_height_mm = c.height;
+    page.bounds = c.bounds;
+    page.dpi_x = page.dpi_y = 360;
+    const std::string got = error_of([&] {
+      const plothost::Drawing d = plothost::parse_drawing(plothost::sample_drawing(page), "sample", "/");
+      EXPECT_EQ(d.pages.size(), 1u);
+    });
+    EXPECT_EQ(got, c.message.empty() ? "no error" : c.message) << c.name;
+  }
 }
 
 // ---- The configuration applied to the plug-in's definition -------------------------------------------
@@ -261,6 +373,8 @@ TEST_F(ConfigApplyTest, WhatTheModelDoesNotOfferIsRefusedByName) {
        "the custom media size User-Test is smaller than the margins of source P3"},
       {"entry", changed([](Plot_Setup& s) { s.entry = "1440 dpi"; }), "res_color_mem '1440 dpi' is not offered"},
       {"port", changed([](Plot_Setup& s) { s.port = "LPT1:"; }), "port 'LPT1:' is not offered by QZ46X86X-24 (FILE:, USB001:)"},
+      {"very long custom size name", changed([](Plot_Setup& s) { s.size = "User-" + std::string(100000, 'Q'), s.width_mm = 0; }),
+       "the custom media size User-" + std::string(55, 'Q') + "... needs its width and height in millimetres"},
   };
   for (const Case& c : cases) {
     const std::string got = error_of([&] { plothost::Plotter(*plugin_, make_config(c.setup, output())); });
@@ -268,6 +382,8 @@ TEST_F(ConfigApplyTest, WhatTheModelDoesNotOfferIsRefusedByName) {
   }
   EXPECT_EQ(error_of([&] { plothost::Plotter(*plugin_, "QZ46X86X-99"); }).substr(0, 49),
             "no description file for model QZ46X86X-99 (looked");
+  EXPECT_EQ(error_of([&] { plothost::Plotter(*plugin_, std::string(100000, 'M')); }),
+            "'" + std::string(60, 'M') + "...' is not a model name (a description file name without .DRC)");
 }
 
 TEST_F(ConfigApplyTest, CustomSizeTakesTheMarginsOfItsSource) {
@@ -356,6 +472,18 @@ TEST(ProgressDisplayTest, TerminalLineShowsTheCopiesBarAboveThePageBar) {
                       "[###############               ] 50%\x1b[K\n"),
             std::string::npos)
       << text;
+  std::fclose(f);
+}
+
+TEST(ProgressDisplayTest, LineLeftOpenByAFailedPlotIsEnded) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  {
+    plothost::Progress_Display display(f, true);
+    display.progress_changed(bar(reinterpret_cast<HWND>(0x301), reinterpret_cast<HWND>(0x300), 10, 4));
+  }
+  const std::string text = shown(f);
+  EXPECT_EQ(text.substr(text.size() - 4), "\x1b[K\n") << "the error message that follows starts a line: " << text;
   std::fclose(f);
 }
 

@@ -454,5 +454,22 @@ TEST_F(PlotDrawingTest, CancelledPageSendsNothingAndLaterPagesFollowIt) {
   EXPECT_EQ(summary.jobs, 1) << "only the page before the cancel reaches the printer";
 }
 
+// A page on which nothing was drawn sends nothing to the printer (the device drops the module's
+// data while no drawing action has named it), and the summary counts nothing rather than data that
+// does not decode.
+TEST_F(PlotDrawingTest, EmptyPageSendsNothing) {
+  const plothost::Plotter_Config config = rgb_config();
+  auto summary = plothost::plot(*plugin_, config, drawing("zerna-drawing 1\npage\n"));
+  EXPECT_EQ(summary.pages, 1);
+  EXPECT_EQ(summary.jobs, 0);
+  EXPECT_EQ(summary.bands, 0) << "nothing written is no undecodable data";
+  EXPECT_EQ(summary.bytes, 0);
+
+  summary = plothost::plot(*plugin_, config, drawing("zerna-drawing 1\npage\ndot 5 5\npage\npage\ndot 6 6\n"));
+  EXPECT_EQ(summary.pages, 3);
+  EXPECT_EQ(summary.jobs, 2) << "the empty page between two drawn ones sends no job";
+  EXPECT_GT(summary.bands, 0);
+}
+
 }  // namespace
 }  // namespace plothost_test
