@@ -30,6 +30,7 @@ function(zerna_add_gtest name)
   add_executable(${name} ${A_SOURCES})
   zerna_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        PROPERTIES LABELS "${A_LABELS}")
 endfunction()
@@ -43,6 +44,7 @@ function(zerna_add_benchmark name)
   add_executable(${name} ${A_SOURCES})
   zerna_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endfunction()
 
 # A fuzz target (a source defining LLVMFuzzerTestOneInput). Built as a replay program that CTest

@@ -24,6 +24,7 @@
 
 #include "device/raster.h"
 #include "model/app.h"
+#include <zerna_test/temp_folder.h>
 
 namespace raster_test {
 
@@ -56,24 +57,7 @@ inline std::string describe(const std::optional<Caught>& c) {
          narrow(c->location) + "\", detail \"" + narrow(c->detail) + "\"";
 }
 
-// A fresh folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zerna-raster-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = zerna_test::Temp_Folder;
 
 // One resolution/colour/memory entry of the host capabilities.
 struct Entry {

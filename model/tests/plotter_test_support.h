@@ -22,6 +22,7 @@
 
 #include "model/app.h"
 #include "model/rasterpldef_testing.h"
+#include <zerna_test/temp_folder.h>
 
 namespace plotter_test {
 
@@ -82,24 +83,7 @@ inline std::string describe(const std::optional<Caught>& c) {
   return text;
 }
 
-// A fresh folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zerna-model-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = zerna_test::Temp_Folder;
 
 inline void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

@@ -10,6 +10,7 @@
 #include <hcreg/hcreg.h>
 #include <windows.h>
 #include <zerna_build_config.h>
+#include <zerna_test/temp_folder.h>
 
 namespace {
 
@@ -17,21 +18,7 @@ namespace fs = std::filesystem;
 
 const std::wstring kResourceLibraryName = fs::path(ZERNA_TEST_PLUGIN).stem().wstring() + L"Res.dll";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zerna-startup-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempDir = zerna_test::Temp_Folder;
 
 enum class Where { nowhere, language_folder, beside, both };
 

@@ -31,28 +31,13 @@
 #include "host/plothost/plot.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/plugin.h"
+#include <zerna_test/temp_folder.h>
 
 namespace plothost_test {
 
 namespace fs = std::filesystem;
 
-class Temp_Folder {
- public:
-  Temp_Folder() {
-    std::string pattern = (fs::temp_directory_path() / "plothost-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Temp_Folder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Temp_Folder(const Temp_Folder&) = delete;
-  Temp_Folder& operator=(const Temp_Folder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using zerna_test::Temp_Folder;
 
 inline void write_text(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <vector>
+#include <zerna_test/temp_folder.h>
 
 namespace {
 
@@ -58,21 +59,7 @@ F lookup(HMODULE module, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zerna-plugin-model-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = zerna_test::Temp_Folder;
 
 // The plug-in with its resource library and description file, in the layout of this build, in a
 // fresh folder (builds for version 10 keep all three side by side), loaded as the host loads it.

@@ -8,6 +8,7 @@
 
 #include <plotcfg/vt_fault.h>
 #include <plotcfg/vt_smart_pointer.h>
+#include <zerna_test/temp_folder.h>
 
 // Resets injected faults around every test and checks that the test left no reference in the pool.
 class PlotcfgTest : public ::testing::Test {
@@ -28,14 +29,11 @@ class PlotcfgTest : public ::testing::Test {
 // A fresh folder under the system's temporary folder, removed with its content at the end.
 class TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return m_path; }
 
  private:
-  std::string m_path;
+  zerna_test::Temp_Folder m_folder{"plotcfg_test"};
+  std::string m_path = m_folder.path().string();
 };
 
 // The bytes of a file ("" when it cannot be read).

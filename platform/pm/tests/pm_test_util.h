@@ -10,38 +10,31 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <zerna_test/temp_folder.h>
 
 namespace pm_test {
 
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pm_test_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
-    m_dir = pattern;
+    if (m_folder.path().empty()) ADD_FAILURE() << "cannot make a temporary folder";
   }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::filesystem::path& dir() const { return m_dir; }
+  const std::filesystem::path& dir() const { return m_folder.path(); }
 
   // Writes `bytes` to `name` (subfolders are made) and answers the file's Windows path.
   std::wstring write(const std::string& name, std::string_view bytes) const {
-    const std::filesystem::path path = m_dir / name;
+    const std::filesystem::path path = m_folder.path() / name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return zwin::windows_path(path.string());
   }
 
-  std::wstring windows(const std::string& name) const { return zwin::windows_path((m_dir / name).string()); }
+  std::wstring windows(const std::string& name) const { return zwin::windows_path((m_folder.path() / name).string()); }
 
  private:
-  std::filesystem::path m_dir;
+  zerna_test::Temp_Folder m_folder{"pm_test"};
 };
 
 // The Windows path of a shipped description file in data/.

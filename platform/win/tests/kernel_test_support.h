@@ -10,23 +10,13 @@
 #include <string>
 
 #include <windows.h>
+#include <zerna_test/temp_folder.h>
 
 namespace zwin_test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zwin-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
   const std::string& unix() const { return path_; }
   std::string unix(const std::string& name) const { return path_ + "/" + name; }
   // The Windows form of a file in the folder.
@@ -35,7 +25,8 @@ class TempDir {
   }
 
  private:
-  std::string path_;
+  zerna_test::Temp_Folder folder_{"zwin-test"};
+  std::string path_ = folder_.path().string();
 };
 
 inline void write_file(const std::string& path, const std::string& bytes) {

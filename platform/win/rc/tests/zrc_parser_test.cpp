@@ -11,6 +11,7 @@
 
 #include "win/styles.h"
 #include "zrc.h"
+#include <zerna_test/temp_folder.h>
 
 namespace {
 
@@ -19,14 +20,6 @@ namespace fs = std::filesystem;
 // A fresh folder per test, removed afterwards.
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "zrc_test_XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string write(const std::string& name, const std::string& text) const {
     const fs::path p = fs::path(dir_) / name;
     fs::create_directories(p.parent_path());
@@ -36,7 +29,8 @@ class TempDir {
   const std::string& path() const { return dir_; }
 
  private:
-  std::string dir_;
+  zerna_test::Temp_Folder folder_{"zrc_test"};
+  std::string dir_ = folder_.path().string();
 };
 
 zrc::Resources compile(const std::string& text, const zrc::Options& options = {}) {

@@ -14,6 +14,7 @@
 #include "win/resources.h"
 #include "win/styles.h"
 #include "win/zres.h"
+#include <zerna_test/temp_folder.h>
 
 namespace {
 
@@ -301,14 +302,6 @@ std::string platform_library() {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "zres_test_XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string file(const std::string& name, const std::string& bytes) const {
     const std::string p = dir_ + "/" + name;
     std::ofstream(p, std::ios::binary) << bytes;
@@ -316,7 +309,8 @@ class TempDir {
   }
 
  private:
-  std::string dir_;
+  zerna_test::Temp_Folder folder_{"zres_test"};
+  std::string dir_ = folder_.path().string();
 };
 
 TEST(VersionInfo, FilesWithoutAVersionBlock) {
