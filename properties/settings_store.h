@@ -1,0 +1,141 @@
+// The working settings file and the per-paper store: the 8-bit tagged text that keeps the eleven
+// adjustment values of every paper type at 360 and 720 dpi, its checking and parsing, the 32 blocks
+// the Custom Properties dialog works on while it is open, and the small process-wide state around
+// them. Everything here runs on the user-interface thread of the modal dialogs; nothing is locked.
+//
+// Safe forms beyond the file format itself (docs/settings-file.md): every copy is bounded by its
+// destination, over-long texts are invalid, values are clamped to 32 bits, every rewrite of the
+// working file goes through writeSettingsFileSafely (temporary file + atomic replace), and a store
+// block that does not exist is never read or written.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include <win/types.h>
+
+#include "properties/vocabulary.h"
+
+// ---- Limits -----------------------------------------------------------------------------------
+inline constexpr std::size_t kSettingsTextSize = 32768;    // settingsText: 32767 bytes + terminator
+inline constexpr std::size_t kDpiSectionLimit = 8191;      // content of one dpi section (checking)
+inline constexpr std::size_t kPaperSectionLimit = 1023;    // content of one paper section (checking)
+inline constexpr std::size_t kPaperBlockSize = 8192;       // one store block, terminator included
+inline constexpr std::size_t kValueTextLimit = 111;        // text between the tags of one value
+inline constexpr std::size_t kBlockLineSize = 1024;        // a composed block line + terminator
+inline constexpr std::size_t kPaperSectionCount = 16;      // "paper01" .. "paper16"
+inline constexpr std::size_t kPaperBlockCount = 2 * kPaperSectionCount;
+inline constexpr std::size_t kSettingsPathSize = 1024;     // 1023 wide characters + terminator
+
+// ---- Process-wide state (lives as long as the plug-in is loaded) ------------------------------
+
+// The eight Paper Config values of the current paper at the current resolution.
+struct Current_Paper_Params {
+  int32_t inkdensity;
+  int32_t delaytime;
+  int32_t feedoffset;
+  int32_t vacuum;
+  int32_t rolltension;
+  int32_t paperthick;
+  int32_t gap;
+  int32_t pagedrying;
+};
+
+// Folder (with its trailing backslash) and full path of the working settings file; both empty when
+// no working file can be named (the dialog then runs on defaults in memory).
+extern wchar_t settingsFolder[kSettingsPathSize];
+extern wchar_t workingSettingsFile[kSettingsPathSize];
+// The file's text as read, or the composed default / rewritten text; always zero-terminated.
+extern char settingsText[kSettingsTextSize];
+// Block 2 * n is paper section n + 1 at 360 dpi, block 2 * n + 1 the same at 720 dpi.
+extern char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
+extern Current_Paper_Params currentPaperParams;
+// 1 while the working file holds what the last OK wrote and nothing file-borne changed since.
+extern int settingsCommitted;
+
+// Back to the state of a freshly loaded plug-in (tests only).
+void resetSettingsStoreForTesting();
+
+// ---- Text operations --------------------------------------------------------------------------
+
+// Places of the eleven values in Raster_Paper_Params order (gamma, bothway, inkdensity, delaytime,
+// feedoffset, vacuum, rolltension, paperthick, gap, mono, pagedrying). No place may be null.
+using Paper_Param_Places = std::array<int32_t*, 11>;
+
+// 0 and the content's first and last-plus-one offsets when `open_tag` occurs at or after `start`
+// and `close_tag` after it; -1 (outputs untouched) otherwise.
+int findTaggedRange(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
+                    std::size_t* begin, std::size_t* end);
+// As findTaggedRange, and on success copies the content with a terminating zero into `dest`.
+// Content that does not fit into `dest_size` bytes fails; on failure `dest` is untouched.
+int copyTaggedText(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
+                   char* dest, std::size_t dest_size);
+// 1 when the text has the root section and both dpi sections with all sixteen paper sections and
+// all eleven value tags in each, within the limits above; else 0.
+int validateSettingsText(const char* text);
+// Parses paper section `paper_index` of the colour (paper01..10) or monochrome (paper11..16) list
+// out of a dpi section's content. 1 when the section and all eleven tags were found.
+int parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out);
+// Parses the eleven tags of a block in field order, stopping at the first missing one (the values
+// found before it are set). 1 when all were found. Values convert as atoi, clamped to 32 bits.
+int parsePaperParams(const char* block, const Paper_Param_Places& out);
+// Writes the block line of `values` ("<gamma>1</gamma>...") with its terminator; the line is cut to
+// `dest_size` - 1 bytes only if it could not fit, which kBlockLineSize rules out.
+void formatPaperParams(char* dest, std::size_t dest_size, const Raster_Paper_Params& values);
+// Copies the content of paper section `paper_section` ("paper01") of dpi section `dpi_section`
+// ("dpi360") of `text` into `block` (kPaperBlockSize bytes). A missing section leaves it unchanged.
+void extractPaperBlock(const char* text, const char* paper_section, const char* dpi_section, char* block);
+// Extracts all 32 blocks of a text into paperBlockStore, paper by paper, 360 before 720 dpi.
+void extractAllPaperBlocks(const char* text);
+
+// The store block of a paper, or null (photo-black cartridge, a resolution other than exactly 360.0
+// or 720.0, a paper index outside the colour or monochrome list).
+char* paperBlockBuffer(float resolution, int32_t cartrige_opt, int32_t paper_index, int color_mode);
+// Parses the paper's block into `out`. Without a block nothing is read and `out` keeps its values;
+// the answer is then 0.
+int loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Paper_Param_Places& out,
+                    int color_mode);
+// Formats `values` into the paper's block. Without a block nothing is stored.
+void storePaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt,
+                      const Raster_Paper_Params& values, int color_mode);
+
+// Composes the 102-line settings text into `dest` and answers its length (0 when it does not fit):
+// from the paperDefaults rows, or from the matte-black store blocks (each parsed and formatted anew;
+// a block that does not parse keeps the values its tags gave, the rest from paperDefaults).
+std::size_t composeDefaultSettingsText(char* dest, std::size_t dest_size);
+std::size_t composeStoreSettingsText(char* dest, std::size_t dest_size);
+
+// ---- Files ------------------------------------------------------------------------------------
+
+// The fixed settings file name of the build ("zernaQZ46X86X.px_" for version 14, else
+// "zerna46X86X.px_").
+const wchar_t* settingsFileName();
+// Builds settingsFolder and workingSettingsFile for the build's host interface version (10, 11: the
+// plug-in module's own folder; 12 to 14: the temporary folder). False, with both empty, when the
+// folder cannot be had or folder + name does not fit.
+bool locateWorkingSettingsFile();
+
+// Thin wrappers over the system's file calls.
+HANDLE openSettingsFile(const wchar_t* path);    // existing file, read, others may read
+HANDLE createSettingsFile(const wchar_t* path);  // create or truncate, read/write, others read/write
+DWORD settingsFileSize(HANDLE file);             // low 32 bits
+DWORD readSettingsFile(HANDLE file, void* buffer, DWORD count);         // count when all read, else 0
+DWORD writeSettingsFile(HANDLE file, const void* buffer, DWORD count);  // count when all written, else 0
+void closeSettingsFile(HANDLE file);
+
+// The one writer of the working file and of every other settings file: writes `text` to a temporary
+// file in the target's folder, checks every write, flushes, closes and replaces the target
+// atomically. On failure the target is untouched, the temporary file is removed and the answer is
+// false.
+bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t length);
+
+// How reading the working file went.
+enum class Settings_Read_Result {
+  valid,       // settingsText holds the file's valid text
+  invalid,     // read, but the text failed the check (or is over the limits)
+  missing,     // no such file
+  unreadable,  // exists but could not be opened or read whole (access, sharing, short read)
+};
+// Reads a settings file into `dest` (zero-terminated) and checks it.
+Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size);
