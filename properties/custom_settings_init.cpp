@@ -18,6 +18,14 @@ CPalette* dialogPalette = nullptr;
 
 namespace {
 
+// The palette lives as long as the plug-in: it goes when the plug-in is unloaded.
+struct Dialog_Palette_Owner {
+  ~Dialog_Palette_Owner() {
+    delete dialogPalette;
+    dialogPalette = nullptr;
+  }
+} dialogPaletteOwner;
+
 constexpr int kPaletteSize = 256;
 constexpr int kCubeFirstIndex = 10;
 constexpr int kGreyFirstIndex = 226;

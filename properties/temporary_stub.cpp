@@ -211,3 +211,11 @@ void fill(CColorComboBox& combo, int32_t value, CString& text, bool swap) {
 
 void fillCompareColorCombo(CColorComboBox& combo, int32_t value, CString& text) { fill(combo, value, text, false); }
 void fillSwapColorCombo(CColorComboBox& combo, int32_t value, CString& text) { fill(combo, value, text, true); }
+
+void resetSettingsStoreForTesting() {
+  settingsFolder[0] = workingSettingsFile[0] = 0;
+  settingsText[0] = 0;
+  std::memset(paperBlockStore, 0, sizeof paperBlockStore);
+  currentPaperParams = {};
+  settingsCommitted = 0;
+}

@@ -181,9 +181,14 @@ class Picture_Taker : public zwin::Observer {
   std::vector<std::string> failures_;
 };
 
-std::string item_text(std::size_t key, int32_t value) {
-  if (custom_key_kind(key) == Custom_Key_Kind::Boolean) return value != 0 ? "true" : "false";
-  return std::to_string(value);
+// "KEY = VALUE" of a custom item as the configuration file writes it.
+std::string item_line(const Plotter_Config& config, std::size_t key) {
+  const std::string text = config_text(config);
+  const std::string start = "custom " + narrow(custom_keys()[key]) + " = ";
+  const std::size_t at = text.find(start);
+  if (at == std::string::npos) return narrow(custom_keys()[key]);
+  const std::size_t end = text.find('\n', at);
+  return text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
 }
 
 // Writes the configuration under a temporary name in its folder and renames it over the file, so
@@ -306,7 +311,7 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
   for (std::size_t key = 0; key < kCustomKeyCount; ++key) {
     if (after.custom[key] == before.custom[key] || !after.custom[key]) continue;
     config.custom[key] = after.custom[key];
-    result.changed.push_back(narrow(custom_keys()[key]) + " = " + item_text(key, *after.custom[key]));
+    result.changed.push_back(item_line(config, key));
   }
   if (!result.changed.empty()) replace_config(config, config_file);
   return result;
