@@ -33,19 +33,26 @@ class Call_Reference {
   VT_Smart_Pointer<VT_Plotter_Definition> m_held;
 };
 
-// The host's window lent to a window object for the call; given back, never destroyed.
+// The host's window lent to a window object for the call; given back, never destroyed. A window
+// that another object holds already is reached through a temporary object instead.
 class Host_Window {
  public:
-  explicit Host_Window(HWND window) {
-    if (window) m_wnd.Attach(window);
+  explicit Host_Window(HWND window) : m_attached(window && m_wnd.Attach(window)), m_window(window) {}
+  ~Host_Window() {
+    if (m_attached) m_wnd.Detach();
   }
-  ~Host_Window() { m_wnd.Detach(); }
   Host_Window(const Host_Window&) = delete;
   Host_Window& operator=(const Host_Window&) = delete;
-  CWnd* wnd() { return &m_wnd; }
+  CWnd* wnd() {
+    if (m_attached || !m_window) return &m_wnd;
+    CWnd* other = CWnd::FromHandle(m_window);
+    return other ? other : &m_wnd;
+  }
 
  private:
   CWnd m_wnd;
+  bool m_attached;
+  HWND m_window;
 };
 
 }  // namespace
