@@ -147,6 +147,8 @@ class CDlgCustomSettings : public CDialog {
   // Writes a Long (or, for the five switches, a Boolean) value into the item of an entry; skipped
   // when the dialog holds no item or no value can be made.
   void writeConfigItem(std::size_t slot, int32_t value);
+  // Writes the current paper's eleven values into the eleven per-resolution items the dialog holds.
+  void writePaperItems();
 
   // The substitution rows' enable rules over every control they govern.
   void applySubstitutionRules();

@@ -28,6 +28,20 @@ bool rewrite_working_file() {
 
 }  // namespace
 
+void CDlgCustomSettings::writePaperItems() {
+  writeConfigItem(kItemGammaMode, m_gammaMode);
+  writeConfigItem(kItemBothSideProcess, m_bothSideProcess);
+  writeConfigItem(kItemMonoGammaMode, m_monoGammaMode);
+  writeConfigItem(kItemRollTensionMode, currentPaperParams.rolltension);
+  writeConfigItem(kItemFeedOffset, currentPaperParams.feedoffset);
+  writeConfigItem(kItemInkDensity, currentPaperParams.inkdensity);
+  writeConfigItem(kItemPathDelayTime, currentPaperParams.delaytime);
+  writeConfigItem(kItemPageDryingTime, currentPaperParams.pagedrying);
+  writeConfigItem(kItemPaperThick, currentPaperParams.paperthick);
+  writeConfigItem(kItemVacuumIndex, currentPaperParams.vacuum);
+  writeConfigItem(kItemPlatenGapMode, currentPaperParams.gap);
+}
+
 void CDlgCustomSettings::OnOK() {
   const VT_Smart_Pointer<VT_Plotter_Configuration> config =
       m_definition ? m_definition->get_plotter_configuration() : nullptr;
@@ -49,20 +63,10 @@ void CDlgCustomSettings::OnOK() {
   writeConfigItem(kItemDeviceId, m_deviceId);
   writeConfigItem(kItemPaperKindMk, m_paperIndexMk);
   writeConfigItem(kItemPaperKindPk, m_paperIndexPk);
-  writeConfigItem(kItemGammaMode, m_gammaMode);
-  writeConfigItem(kItemMonoGammaMode, m_monoGammaMode);
   writeConfigItem(kItemColorCorrectMode, m_colorCorrectMode);
-  writeConfigItem(kItemBothSideProcess, m_bothSideProcess);
   writeConfigItem(kItemCartrigeOpt, m_cartrigeOpt);
   writeConfigItem(kItemColor4Mode, m_color4Mode);
-  writeConfigItem(kItemRollTensionMode, currentPaperParams.rolltension);
-  writeConfigItem(kItemFeedOffset, currentPaperParams.feedoffset);
-  writeConfigItem(kItemInkDensity, currentPaperParams.inkdensity);
-  writeConfigItem(kItemPathDelayTime, currentPaperParams.delaytime);
-  writeConfigItem(kItemPageDryingTime, currentPaperParams.pagedrying);
-  writeConfigItem(kItemPaperThick, currentPaperParams.paperthick);
-  writeConfigItem(kItemVacuumIndex, currentPaperParams.vacuum);
-  writeConfigItem(kItemPlatenGapMode, currentPaperParams.gap);
+  writePaperItems();
 
   // The store and the file. The settings count as committed only once the file holds them; a
   // failed rewrite keeps the previous file whole and tells the user (the items are written all the
@@ -89,17 +93,7 @@ void CDlgCustomSettings::OnOK() {
       if (!is_per_resolution_item(slot)) continue;
       m_configItems[slot] = items ? items->find_by_name(config_item_key(slot, other360, m_colorMode != 0)) : nullptr;
     }
-    writeConfigItem(kItemGammaMode, m_gammaMode);
-    writeConfigItem(kItemBothSideProcess, m_bothSideProcess);
-    writeConfigItem(kItemMonoGammaMode, m_monoGammaMode);
-    writeConfigItem(kItemRollTensionMode, currentPaperParams.rolltension);
-    writeConfigItem(kItemFeedOffset, currentPaperParams.feedoffset);
-    writeConfigItem(kItemInkDensity, currentPaperParams.inkdensity);
-    writeConfigItem(kItemPathDelayTime, currentPaperParams.delaytime);
-    writeConfigItem(kItemPageDryingTime, currentPaperParams.pagedrying);
-    writeConfigItem(kItemPaperThick, currentPaperParams.paperthick);
-    writeConfigItem(kItemVacuumIndex, currentPaperParams.vacuum);
-    writeConfigItem(kItemPlatenGapMode, currentPaperParams.gap);
+    writePaperItems();
   }
 
   EndDialog(IDOK);

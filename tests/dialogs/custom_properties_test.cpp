@@ -235,19 +235,33 @@ TEST_F(Dialog, AnItemWithoutItsCapabilityReadsItsFallbackAndIsWrittenBack) {
   EXPECT_EQ(item_value(definition, L"GammaMode_720"), 0);
 }
 
-TEST_F(Dialog, ThePhotoBlackCartridgeOffersNoPaperAndLeavesTheOtherFamily) {
-  for (const char* entry : {kColour360, kMono360}) {
-    SCOPED_TRACE(entry);
+// Where the store has no block for the current paper (photo-black cartridge, a paper index outside
+// the list), OK writes nothing for the other family and stores nothing.
+TEST_F(Dialog, WithoutAStoreBlockTheOtherFamilyIsLeftAlone) {
+  struct Case {
+    const char* entry;
+    std::pair<std::string, std::string> setting;
+    std::size_t papers;
+  };
+  const Case cases[] = {
+      {kColour360, {"CartrigeOpt", "1"}, 0},
+      {kMono360, {"CartrigeOpt", "1"}, 0},
+      {kColour360, {"PaperKindMode_mk_color", "12"}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + c.setting.first);
     VT_Plotter_Definition& definition =
-        this->definition(make_config(entry, {{"CartrigeOpt", "1"}, {"InkDensity_360", "4"}, {"InkDensity_720", "33"}}));
+        this->definition(make_config(c.entry, {c.setting, {"InkDensity_360", "4"}, {"InkDensity_720", "33"}}));
     Shown shown;
     EXPECT_TRUE(custom_configure(definition, {read_controls(shown), act::click(IDOK)}));
-    EXPECT_TRUE(shown.paper.items.empty());
+    EXPECT_EQ(shown.paper.items.size(), c.papers);
     EXPECT_EQ(shown.paper.selection, -1);
     EXPECT_EQ(shown.gamma.items, (std::vector<std::wstring>{L"1.8", L"2.2"}));
-    EXPECT_EQ(item_value(definition, L"CartrigeOpt"), 1);
+    EXPECT_EQ(item_value(definition, plothost::custom_keys()[*plothost::custom_key_index(c.setting.first)]),
+              std::stoi(c.setting.second));
     EXPECT_EQ(item_value(definition, L"InkDensity_360"), 4);
-    EXPECT_EQ(item_value(definition, L"InkDensity_720"), 33) << "no store block: nothing written for the other family";
+    EXPECT_EQ(item_value(definition, L"InkDensity_720"), 33);
+    EXPECT_EQ(working_text().size(), kDefaultTextSize) << "the store kept the defaults";
   }
 }
 
