@@ -14,11 +14,9 @@
 #include "properties/settings_store.h"
 #include "res/resource.h"
 
-CPalette* dialogPalette = nullptr;
-
 namespace {
 
-// The palette lives as long as the plug-in: it goes when the plug-in is unloaded.
+// dialogPalette lives as long as the plug-in: it goes when the plug-in is unloaded.
 struct Dialog_Palette_Owner {
   ~Dialog_Palette_Owner() {
     delete dialogPalette;
