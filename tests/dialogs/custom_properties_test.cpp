@@ -386,6 +386,29 @@ TEST_F(Dialog, CustomConfigureNeitherDeletesNorKeepsTheHostsDefinition) {
   }
 }
 
+// ---- The 256-colour display --------------------------------------------------------------------
+
+// The colour combos draw with the dialog's palette: once realised, the display's system palette
+// holds the grey ramp at 226-245.
+TEST_F(Dialog, OnA256ColourDisplayTheGreysReachTheSystemPalette) {
+  zwin::set_display(zwin::Display::palette_256);
+  VT_Plotter_Definition& definition = this->definition(make_config(kColour360));
+  std::vector<PALETTEENTRY> system(256);
+  EXPECT_FALSE(custom_configure(definition, {look([&](HWND dialog) {
+                                               zwin::render_window(dialog);  // the combos draw their entries
+                                               const HDC screen = CreateCompatibleDC(nullptr);
+                                               EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 256, system.data()), 256u);
+                                               DeleteDC(screen);
+                                             }),
+                                             act::click(IDCANCEL)}));
+  const int greys[] = {0, 13, 26, 40, 53, 67, 80, 93, 107, 120, 134, 147, 161, 174, 187, 201, 214, 228, 241, 255};
+  for (int i = 0; i < 20; ++i) {
+    const PALETTEENTRY& e = system[226 + static_cast<std::size_t>(i)];
+    EXPECT_EQ((std::array{e.peRed, e.peGreen, e.peBlue}), (std::array<BYTE, 3>{BYTE(greys[i]), BYTE(greys[i]), BYTE(greys[i])}))
+        << "entry " << 226 + i;
+  }
+}
+
 // ---- Pictures -------------------------------------------------------------------------------------
 
 TEST_F(Dialog, PicturesOfTheOpenedDialog) {
