@@ -153,7 +153,7 @@ TEST_F(PropertiesCommand, WhatTheDialogWritesReachesThePlot) {
     }
     working += "</zerna>\n";
   }
-  write_text(file(settings_file_name()), working);
+  write_text(working_file_for(folder_.path()), working);
   write_text(file("red-to-blue.actions"),
              "# Row 1 replaces red by blue.\n"
              "dialog 101\n"

@@ -81,7 +81,7 @@ TEST_F(DialogState, SettingsCountAsCommittedOnlyOnceTheWorkingFileHoldsThem) {
     int at_opening = -1;
     std::vector<zwin::UserAction> actions = {inspect([&](const CDlgCustomSettings&) { at_opening = settingsCommitted; })};
     actions.insert(actions.end(), step.actions.begin(), step.actions.end());
-    if (step.fail_write) zwin::fault::arm({zwin::fault::Op::write, 1, zwin::windows_path(folder_.path().string()), 0, -1});
+    if (step.fail_write) zwin::fault::arm({zwin::fault::Op::write, 1, zwin::windows_path(working_file().parent_path().string()), 0, -1});
     custom_configure(definition, actions);
     EXPECT_EQ(at_opening, step.before);
     EXPECT_EQ(settingsCommitted, step.after);

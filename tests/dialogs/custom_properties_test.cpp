@@ -333,7 +333,15 @@ TEST_F(Dialog, AFailedRewriteKeepsThePreviousFileAndSaysSo) {
   const std::string valid = settings_text({0, 0, 3, 0, 0, 0, 0, 1, 0, 3, 0}, {1, 1, 0, 0, 0, 0, 0, 1, 0, 3, 0}, "\r\n");
   write_text(working_file(), valid);
   VT_Plotter_Definition& definition = this->definition(make_config(kColour360));
-  zwin::fault::arm({zwin::fault::Op::write, 1, zwin::windows_path(folder_.path().string()), 0, -1});
+  const fs::path folder = working_file().parent_path();
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  zwin::fault::arm({zwin::fault::Op::write, 1, zwin::windows_path(folder.string()), 0, -1});
   EXPECT_TRUE(custom_configure(definition, {act::click(kApplyColorConversion), act::click(IDOK)}));
   EXPECT_EQ(zwin::fault::fired(), 1);
   EXPECT_EQ(working_text(), valid);
@@ -341,9 +349,7 @@ TEST_F(Dialog, AFailedRewriteKeepsThePreviousFileAndSaysSo) {
   EXPECT_EQ(zwin::message_box_log()[0].caption, L"Custom Properties Error");
   EXPECT_NE(zwin::message_box_log()[0].text.find(L"could not be saved"), std::wstring::npos);
   EXPECT_EQ(item_value(definition, L"RASTER_ChangeColor"), 1);
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(folder_.path())) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{settings_file_name()}) << "no temporary file is left";
+  EXPECT_EQ(listing(), before) << "no temporary file is left";
 }
 
 // ---- Who owns the definition ----------------------------------------------------------------------

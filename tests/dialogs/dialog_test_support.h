@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <hcreg/hcreg.h>
@@ -73,6 +74,13 @@ inline void write_text(const fs::path& file, const std::string& text) {
 
 // The working settings file's name in this build.
 inline const char* settings_file_name() { return ZERNA_HOST_VERSION >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"; }
+
+// The working settings file when `temp_folder` is the user's temporary folder: there in builds for
+// host interface versions 12 to 14, beside the plug-in in those for 10 and 11.
+inline fs::path working_file_for(const fs::path& temp_folder) {
+  const fs::path folder = ZERNA_HOST_VERSION >= 12 ? temp_folder : fs::path(ZERNA_TEST_PLUGIN).parent_path();
+  return folder / settings_file_name();
+}
 
 // A configuration of the 44-inch model on its default A4 roll with the given entry; the custom
 // items are the description file's defaults unless `custom` overrides them.
@@ -144,6 +152,8 @@ class Dialog_Test : public ::testing::Test {
     hcreg::set_language(ZERNA_TEST_LANGUAGE);
     plugin_ = std::make_unique<plothost::Plugin>(fs::path(ZERNA_TEST_PLUGIN));
     pool_objects_ = SPMP().object_count();
+    std::error_code ignored;
+    fs::remove(working_file(), ignored);  // beside the plug-in (versions 10, 11) it outlives a test
   }
 
   void TearDown() override {
@@ -207,7 +217,7 @@ class Dialog_Test : public ::testing::Test {
     });
   }
 
-  fs::path working_file() const { return folder_.path() / settings_file_name(); }
+  fs::path working_file() const { return working_file_for(folder_.path()); }
   std::string working_text() const { return read_text(working_file()); }
 
   // The message boxes shown since the test began: their texts, in order.
