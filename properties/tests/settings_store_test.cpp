@@ -152,6 +152,7 @@ TEST_F(SettingsStoreTest, DefaultTextHasItsSizeLinesAndBlockLine) {
   char line[kBlockLineSize];
   formatPaperParams(line, sizeof line, paperDefaults[0]);
   EXPECT_EQ(std::string(line), first_line);
+  EXPECT_EQ(text, read_all(ZERNA_TEST_DEFAULT_SETTINGS_FILE)) << "the default file kept under version control";
 }
 
 TEST_F(SettingsStoreTest, TextsThroughTheCheckAndTheParser) {
