@@ -2,6 +2,9 @@
 # interface version has, or takes all of them when it is empty. Sets ZERNA_LANGUAGES (normal
 # variable) and ZERNA_VERSION_LANGUAGES.
 include_guard(GLOBAL)
+if(CMAKE_SCRIPT_MODE_FILE)  # run on its own by the tests
+  cmake_minimum_required(VERSION 3.25)
+endif()
 
 set(zerna_language_names en English ge German fr French sp Spanish it Italian ko Korean
                          sc "Simplified Chinese" tc "Traditional Chinese")
@@ -28,7 +31,7 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
                         "not for version ${ZERNA_HOST_VERSION}. Languages of version ${ZERNA_HOST_VERSION}: "
                         "${ZERNA_VERSION_LANGUAGES}")
   endif()
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/res/${lang}/plugin.rc)
+  if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/../res/${lang}/plugin.rc)
     message(FATAL_ERROR "ZERNA_LANGUAGES: ${name} ('${lang}') has no resource folder res/${lang}")
   endif()
 endforeach()
