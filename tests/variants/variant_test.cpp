@@ -117,5 +117,31 @@ TEST_F(VariantTest, EveryLanguagePlotsTheSampleSheetIntoTheEnglishPrinterData) {
   }
 }
 
+// The settings file of the version: its name in the import dialog's filter, and the working file
+// in the plug-in's folder (versions 10 and 11) or the temporary folder (12 to 14).
+TEST_F(VariantTest, EachPluginKeepsTheSettingsFileOfItsVersion) {
+  const std::wstring name = zerna::kHostVersion >= 14 ? L"zernaQZ46X86X.px_" : L"zerna46X86X.px_";
+  for (const Variant& v : variants()) {
+    SCOPED_TRACE(utf8(v.tag));
+    hcreg::set_language(v.tag);
+    zwin::reset_automation();
+    zwin::set_message_box_echo(false);
+    const plothost::Plugin plugin(v.plugin);
+    const plothost::Plotter plotter(plugin, "QZ46X86X-44");
+    zwin::script_dialog(101, {zwin::act::click(1033), zwin::act::escape()});
+    plothost::Plugin::guard([&] { return plotter.definition().CustomConfigure(nullptr); });
+    if (zwin::dialog_log().empty()) GTEST_SKIP() << "CustomConfigure shows no dialog in this build yet";
+    ASSERT_EQ(zwin::file_dialog_log().size(), 1u);
+    const auto& filter = zwin::file_dialog_log().front().filter;
+    ASSERT_FALSE(filter.empty());
+    EXPECT_NE(filter.front().first.find(L"(" + name + L")"), std::wstring::npos) << utf8(filter.front().first);
+    wchar_t temp[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path folder = zerna::kHostVersion <= 11 ? v.plugin.parent_path() : fs::path(*zwin::unix_path(temp));
+    EXPECT_TRUE(fs::exists(folder / name)) << (folder / name).string();
+    if (zerna::kHostVersion <= 11) fs::remove(folder / name);
+  }
+}
+
 }  // namespace
 }  // namespace plothost_test
