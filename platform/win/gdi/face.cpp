@@ -20,6 +20,14 @@
 
 #include "gdi_internal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps parts of its set-up in blocks it never frees; the leak checker of sanitizer
+// builds is told so, for every program that draws text.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace zwin::gdi {
 
 int Face::width(const wchar_t* text, int count) const {
