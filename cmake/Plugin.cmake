@@ -13,11 +13,17 @@ zerna_target_defaults(zerna_code)
 target_include_directories(zerna_code PUBLIC ${CMAKE_SOURCE_DIR} ${ZERNA_GENERATED_DIR})
 # The plug-in exports only what the host looks up; everything else stays inside the module.
 target_compile_options(zerna_code PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
-foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq)
+foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq colorpicker_contract)
   if(TARGET ${lib})
     target_link_libraries(zerna_code PUBLIC ${lib})
   endif()
 endforeach()
+
+# The colour picker that the dialog loads by file name is built into bin/ with the plug-in's code,
+# so plothost and every test program find it beside themselves.
+if(TARGET colorpicker)
+  add_dependencies(zerna_code colorpicker)
+endif()
 
 include(Resources OPTIONAL RESULT_VARIABLE ZERNA_HAVE_RESOURCES)
 

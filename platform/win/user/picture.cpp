@@ -1,7 +1,8 @@
 // Pictures of windows: a window with its frame and caption and every visible child drawn as it is
 // now into a memory bitmap, and that bitmap written as a PNG file. The controls draw themselves
 // through their class procedure (WM_PRINTCLIENT), so a subclassing application is not called;
-// only owner-drawn items go to their owner (WM_DRAWITEM), which draws them into the picture.
+// only owner-drawn items go to their owner (WM_DRAWITEM), which draws them into the picture, and a
+// window of a class an application registered draws itself through that class's procedure.
 #include <algorithm>
 #include <cwchar>
 
@@ -91,6 +92,12 @@ void draw(HDC hdc, HWND hwnd, POINT at, bool root) {
     HBRUSH back = cls && cls->background ? cls->background : GetSysColorBrush(COLOR_BTNFACE);
     RECT r = client;
     FillRect(hdc, &r, back);
+    // An application's own control class draws itself on its background, as the built-in ones do.
+    if (cls && !cls->system && !w->dialog) {
+      const int inner = SaveDC(hdc);
+      cls->proc(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT);
+      RestoreDC(hdc, inner);
+    }
   }
   if (detail::find(hwnd)) {
     const std::vector<HWND> children = detail::find(hwnd)->children;

@@ -65,7 +65,8 @@ extern "C" WINAPI_EXPORT void WINAPI SetLastError(DWORD code);
 // without an extension gets ".dll" (a trailing "." means "no extension"). Loading a file that is
 // already loaded answers the same handle and counts one more reference. A new module's exported
 // `DllMain` is called with DLL_PROCESS_ATTACH; when it answers FALSE it is called with
-// DLL_PROCESS_DETACH, the module is unloaded and the load fails with ERROR_DLL_INIT_FAILED.
+// DLL_PROCESS_DETACH, the module is unloaded and the load fails with ERROR_DLL_INIT_FAILED. A test
+// may redirect a bare name to another file or make it fail (zwin::redirect_module).
 // Failure: NULL with ERROR_MOD_NOT_FOUND (no such file), ERROR_BAD_EXE_FORMAT (not loadable),
 // ERROR_PATH_NOT_FOUND (unmapped drive) or ERROR_INVALID_PARAMETER.
 extern "C" WINAPI_EXPORT HMODULE WINAPI LoadLibraryW(LPCWSTR file_name);
@@ -83,6 +84,15 @@ extern "C" WINAPI_EXPORT DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR 
 // The handle of a loaded module named by file name or full path (no reference is added); NULL names
 // the executable. Failure: NULL with ERROR_MOD_NOT_FOUND.
 extern "C" WINAPI_EXPORT HMODULE WINAPI GetModuleHandleW(LPCWSTR module_name);
+
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+// The handle of a loaded module: named as GetModuleHandleW names it, or with
+// GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS the module that holds the address `module_name` (a module
+// finds its own handle from one of its functions). Counts a reference (FreeLibrary gives it back)
+// unless GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT. Failure: FALSE and *module NULL, with
+// ERROR_MOD_NOT_FOUND, or ERROR_INVALID_PARAMETER for a null `module` or another flag.
+extern "C" WINAPI_EXPORT BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR module_name, HMODULE* module);
 
 // ---- Paths (C runtime) --------------------------------------------------------------------------
 
@@ -271,8 +281,17 @@ WINAPI_EXPORT void set_version_query_fails(bool fails);
 // The names GetUserNameW and GetComputerNameW report; nullopt: those of the Linux system.
 WINAPI_EXPORT void set_user_name(const std::optional<std::wstring>& name);
 WINAPI_EXPORT void set_computer_name(const std::optional<std::wstring>& name);
-// Back to the defaults: drive maps, version, names and file faults.
+// Back to the defaults: drive maps, version, names, module redirections and file faults.
 WINAPI_EXPORT void reset_platform_settings();
+
+// Test setting of the loader: LoadLibraryW of the bare file name `file_name` (no folder; compared
+// without case, ".dll" added as LoadLibraryW adds it) loads the file `windows_path` (a path with a
+// folder) instead, before the loaded modules and the search are looked at; an empty path makes that
+// name fail with ERROR_MOD_NOT_FOUND. A later call for the same name replaces the earlier one.
+// False, and nothing changed, for a name with a folder or a path without one.
+WINAPI_EXPORT bool redirect_module(const std::wstring& file_name, const std::wstring& windows_path);
+// Removes every redirection.
+WINAPI_EXPORT void remove_module_redirects();
 
 // The loader's message for the last module that failed to load on this thread (empty if none).
 WINAPI_EXPORT std::string last_load_error();
