@@ -5,13 +5,13 @@
 #include <win/gdi.h>
 
 #include "dialog_test_support.h"
+#include "host/plothost/text.h"
 #include "properties/custom_settings.h"
+#include "properties/properties_texts.h"
 #include "properties/settings_store.h"
 
 namespace dialog_test {
 namespace {
-
-constexpr const char* kColour360 = "360 x 360 dpi, Colour (256)";
 
 class DialogState : public Dialog_Test {
  protected:
@@ -145,6 +145,93 @@ TEST_F(DialogState, TheDialogPaletteOfA256ColourDisplay) {
 
   custom_configure(this->definition(make_config(kColour360)), {act::click(IDCANCEL)});
   EXPECT_EQ(dialogPalette, made) << "made once per process";
+}
+
+// Only the file-borne values clear settingsCommitted: gamma, paper type and the bidirectional box;
+// the quality (no part of the file), the switches and the colours leave it.
+TEST_F(DialogState, OnlyAChangeOfAFileBorneValueClearsTheCommitment) {
+  struct Case {
+    const char* name;
+    std::vector<zwin::UserAction> actions;
+    int after;
+  };
+  const Case cases[] = {
+      {"quality", {act::pick(kQuality, 1)}, 1},
+      {"switches and colours", {act::click(kApplyColorConversion), act::click(kConvert1), act::pick(kSwap1, L"Blue")}, 1},
+      {"gamma", {act::pick(kGamma, 0)}, 0},
+      {"another paper", {act::pick(kPaperType, 2)}, 0},
+      {"the same paper again", {act::pick(kPaperType, 0)}, 0},
+      {"bidirectional", {act::click(kBidirectional)}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settingsCommitted = 1;
+    int seen = -1;
+    std::vector<zwin::UserAction> actions = c.actions;
+    actions.push_back(inspect([&](const CDlgCustomSettings&) { seen = settingsCommitted; }));
+    actions.push_back(act::click(IDCANCEL));
+    custom_configure(this->definition(make_config(kColour360)), actions);
+    EXPECT_EQ(zwin::automation_errors(), std::vector<std::wstring>{});
+    EXPECT_EQ(seen, c.after);
+  }
+}
+
+// A selection change with nothing selected (an index outside the list) changes no member, no store
+// block and not the commitment.
+TEST_F(DialogState, NothingSelectedReachesNeitherTheMembersNorTheStore) {
+  VT_Plotter_Definition& definition =
+      this->definition(make_config(kColour360, {{"PaperKindMode_mk_color", "3"}, {"GammaMode_360", "1"}, {"ColorCorrectMode", "1"}}));
+  settingsCommitted = 1;
+  std::vector<char> store_before, store_after;
+  const auto store = [](std::vector<char>& out) {
+    out.assign(&paperBlockStore[0][0], &paperBlockStore[0][0] + sizeof paperBlockStore);
+  };
+  int paper = -1, gamma = -1, quality = -1, committed = -1;
+  const auto deselect = [](int id) {
+    return act::run([id](HWND dialog) {
+      SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    });
+  };
+  custom_configure(definition, {inspect([&](const CDlgCustomSettings&) { store(store_before); }), deselect(kPaperType),
+                                deselect(kGamma), deselect(kQuality), inspect([&](const CDlgCustomSettings& d) {
+                                  store(store_after);
+                                  paper = d.m_paperIndexMk;
+                                  gamma = d.m_gammaMode;
+                                  quality = d.m_colorCorrectMode;
+                                  committed = settingsCommitted;
+                                }),
+                                act::click(IDCANCEL)});
+  EXPECT_EQ((std::array{paper, gamma, quality, committed}), (std::array{3, 1, 1, 1}));
+  EXPECT_TRUE(store_before == store_after);
+}
+
+// An entry chosen with the arrow keys sends no close-up: the slot keeps its colour until the list
+// is closed on an entry.
+TEST_F(DialogState, AnArrowKeySelectionLeavesTheSlotsColour) {
+  VT_Plotter_Definition& definition = this->definition(make_config(
+      kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}}));
+  int32_t after_arrows = 0, after_pick = 0;
+  custom_configure(definition, {act::arrow_select(kSwap1, 2),
+                                inspect([&](const CDlgCustomSettings& d) { after_arrows = d.m_colorSlots[3].color; }),
+                                act::pick(kSwap1, 2), inspect([&](const CDlgCustomSettings& d) { after_pick = d.m_colorSlots[3].color; }),
+                                act::click(IDCANCEL)});
+  EXPECT_EQ(after_arrows, 0xFF0000);
+  EXPECT_EQ(after_pick, 0x00FFFF);
+  EXPECT_EQ(zwin::color_picker_calls().size(), 0u);
+}
+
+// The file dialogs' filter of every host interface version, in the build's language.
+TEST(SettingsFileFilter, TheFixedTextBeforeVersion14AndTheFileNameFrom14On) {
+  for (int version = 10; version <= 13; ++version) {
+    EXPECT_EQ(std::wstring(settingsFileFilter(version)), customPropertiesTexts.fileFilterFixed) << version;
+  }
+  EXPECT_NE(std::wstring(customPropertiesTexts.fileFilterFixed).find(L"(zerna46X86X.px_)|*.px_||"), std::wstring::npos);
+  const std::wstring v14 = static_cast<const wchar_t*>(settingsFileFilter(14));
+  EXPECT_NE(v14.find(L"(zernaQZ46X86X.px_)|*.px_||"), std::wstring::npos) << plothost::narrow(v14);
+  if (std::wstring(ZERNA_TEST_LANGUAGE) == L"en") {
+    EXPECT_EQ(v14, L"Advanced Definitions (zernaQZ46X86X.px_)|*.px_||");
+  }
 }
 
 }  // namespace

@@ -85,14 +85,18 @@ struct FileDialogRecord {
   std::wstring title, initial_dir, initial_file, default_ext;
   std::vector<std::pair<std::wstring, std::wstring>> filter;  // label, pattern
   DWORD flags = 0;
-  std::vector<std::wstring> refused;  // answers the dialog did not accept (e.g. a missing file)
+  // Answers the dialog did not accept: a missing file that must exist, or an existing file the user
+  // chose not to replace when asked (OFN_OVERWRITEPROMPT).
+  std::vector<std::wstring> refused;
   bool ok = false;
   std::wstring result;  // the full path handed back
 };
 
 // Queues the answer of the next file dialog (first in, first out). An answer the dialog refuses
 // (a file that must exist and does not) is recorded and the next answer is tried; when none is
-// left the dialog is cancelled.
+// left the dialog is cancelled. A save dialog with OFN_OVERWRITEPROMPT asks before it takes an
+// existing file: a message box "NAME already exists.\nDo you want to replace it?" (caption "Confirm
+// Save As", Yes/No, default No) answered like any other; No refuses that answer.
 WINAPI_EXPORT void queue_file_dialog(FileDialogAnswer answer);
 WINAPI_EXPORT const std::vector<FileDialogRecord>& file_dialog_log();
 
@@ -108,6 +112,8 @@ WINAPI_EXPORT std::optional<int> take_color_choice();
 struct ColorPickerCall {
   int32_t current = 0, count = 0, arg4 = 0, arg5 = 0;  // the arguments after the context
   bool has_context = false;    // the device-context object held a context handle
+  HDC context = nullptr;       // that handle, and its object type (OBJ_MEMDC for a memory context)
+  DWORD context_type = 0;
   HPALETTE palette = nullptr;  // the palette selected into that context; null for none or the default
   bool shown = false;          // the picker's dialog was made
   int32_t result = 0;          // the answer
