@@ -6,6 +6,7 @@
 #include "host/decoder/printer_stream.h"
 #include "host/plothost/host_error.h"
 #include "host/plothost/properties.h"
+#include "settings_text_support.h"
 
 namespace dialog_test {
 namespace {
@@ -216,6 +217,34 @@ TEST_F(PropertiesCommand, WithoutAScriptTheDialogEndsAsCancelAndTheFileStays) {
   EXPECT_NE(run.err.find("1004 is disabled"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the actions for dialog 133 were not used"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("Custom Properties: OK\nno custom item changed\n"), std::string::npos) << run.out;
+}
+
+// One script plays what the handlers need: the picker's colour, the import's file dialog, and the
+// export's refusal in a fresh process (no OK has committed the settings yet), shown on standard
+// error. OK then writes the picked colour and the imported values.
+TEST_F(PropertiesCommand, AScriptPicksAColourImportsAFileAndHearsWhyExportWaits) {
+  Command_Run run = plothost({"config", "create", "a.cfg", "--size", "User-Card", "--width", "30", "--height", "24",
+                              "--resolution", "360 x 360 dpi, Colour (256)", "--set", "RASTER_ChangeColor=true", "--set",
+                              "RASTER_ConvertColor1=true"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  fs::create_directories(file("saved"));
+  write_text(file("saved") / settings_file_name(), settings_text({{"paper01/dpi360", {0, 1, 9, 0, 0, 0, 0, 1, 0, 3, 5}}}));
+  write_text(file("all.actions"),
+             "dialog 101\n"
+             "  click 1034\n"
+             "  pick 1008 \"Other Colors\"\n"
+             "  click 1033\n"
+             "  ok\n"
+             "colour 10\n"
+             "file-dialog \"saved/" + std::string(settings_file_name()) + "\"\n");
+  run = plothost({"properties", "--config", "a.cfg", "--actions", "all.actions"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("You cannot export until the Custom Properties settings have been set."), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("  custom RASTER_RGB_Swap1_IndexColor = 0x0101FF\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  custom InkDensity_360 = 9\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  custom PageDryingTime_360 = 5\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  custom GammaMode_360 = 0\n"), std::string::npos) << run.out;
 }
 
 }  // namespace
