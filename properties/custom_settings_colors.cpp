@@ -72,10 +72,19 @@ Fn picker_entry(HINSTANCE library, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-// The colour picker's answer for a slot colour, or -1 when no picker could be shown. The picker
-// draws through a memory context compatible with the dialog's, with dialogPalette selected when it
-// exists; the context object deletes that context once, when it goes.
-int32_t run_color_picker(CWnd& dialog, DoColorDialog_Fn pick, int32_t current) {
+// Shows the colour picker with cell `current` marked and answers its choice, or -1 when there is no
+// picker. The library is loaded into `library` (and initialised) when it is not loaded yet; a load
+// that fails leaves it null, so the next call tries again. The picker draws through a memory
+// context compatible with the dialog's, with dialogPalette selected when it exists; the context
+// object deletes that context once, when it goes.
+int32_t ask_color_picker(CWnd& dialog, HINSTANCE& library, int32_t current) {
+  if (!library) {
+    library = AfxLoadLibrary(kColorDllName);
+    if (!library) return -1;
+    if (const auto init = picker_entry<InitColorDLL_Fn>(library, kInitColorDllExport)) init();
+  }
+  const auto pick = picker_entry<DoColorDialog_Fn>(library, kDoColorDialogExport);
+  if (!pick) return -1;
   const HDC window = ::GetDC(dialog.GetSafeHwnd());
   const HDC memory = ::CreateCompatibleDC(window);
   ::ReleaseDC(dialog.GetSafeHwnd(), window);
@@ -105,25 +114,19 @@ void CDlgCustomSettings::onColorComboCloseUp(UINT id) {
   if (selected >= 0) {
     slot.color = static_cast<int32_t>(combo.GetItemData(selected));
     if (selected == slot.otherIndex) {
-      if (!m_hColorDll) {
-        m_hColorDll = AfxLoadLibrary(kColorDllName);
-        if (m_hColorDll) {
-          if (const auto init = picker_entry<InitColorDLL_Fn>(m_hColorDll, kInitColorDllExport)) init();
-        }
-      }
-      if (const auto pick = m_hColorDll ? picker_entry<DoColorDialog_Fn>(m_hColorDll, kDoColorDialogExport) : nullptr) {
-        const int32_t current = colorToPaletteIndex(slot.color);
-        const int32_t chosen = run_color_picker(*this, pick, current);
-        if (chosen >= 1 && chosen <= 255 && chosen != current) {
-          slot.color = colorIndexPalette[static_cast<std::size_t>(chosen)];
-          combo.m_customColor = slot.color;
-          m_pickedColor = slot.color;
-        }
+      const int32_t current = colorToPaletteIndex(slot.color);
+      const int32_t chosen = ask_color_picker(*this, m_hColorDll, current);
+      if (chosen >= 1 && chosen <= 255 && chosen != current) {
+        slot.color = colorIndexPalette[static_cast<std::size_t>(chosen)];
+        combo.m_customColor = slot.color;
+        m_pickedColor = slot.color;
       }
     }
   }
   // The compare combos have no entry there: nothing changes in them.
-  if (slot.otherIndex < combo.GetCount()) combo.SetItemData(slot.otherIndex, static_cast<DWORD_PTR>(static_cast<uint32_t>(slot.color)));
+  if (slot.otherIndex < combo.GetCount()) {
+    combo.SetItemData(slot.otherIndex, static_cast<DWORD_PTR>(static_cast<uint32_t>(slot.color)));
+  }
   selectColorEntry(combo, slot.color);
   m_customColors[k] = m_pickedColor;
 }
