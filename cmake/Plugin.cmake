@@ -13,7 +13,7 @@ zerna_target_defaults(zerna_code)
 target_include_directories(zerna_code PUBLIC ${CMAKE_SOURCE_DIR} ${ZERNA_GENERATED_DIR})
 # The plug-in exports only what the host looks up; everything else stays inside the module.
 target_compile_options(zerna_code PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
-foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq)
+foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq zerna_output_interface)
   if(TARGET ${lib})
     target_link_libraries(zerna_code PUBLIC ${lib})
   endif()

@@ -1,10 +1,13 @@
 # Project-wide helpers: warnings for our own code, test registration, output folders.
 include_guard(GLOBAL)
 
-# Warnings are errors for the project's own code (stand-ins included); third-party code is not compiled here.
+# Warnings for the project's own code (stand-ins included); third-party code is not compiled here.
+# They are errors where the warnings are known (the presets, CI): a user's compiler may warn where
+# ours does not, and that must not stop a build.
+option(ZERNA_WERROR "Treat compiler warnings as errors (the presets and CI turn it on)" OFF)
 function(zerna_target_defaults tgt)
   target_compile_features(${tgt} PUBLIC cxx_std_20)
-  target_compile_options(${tgt} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${tgt} PRIVATE -Wall -Wextra $<$<BOOL:${ZERNA_WERROR}>:-Werror>)
   target_include_directories(${tgt} PRIVATE ${ZERNA_GENERATED_DIR})
 endfunction()
 
