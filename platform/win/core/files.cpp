@@ -414,3 +414,65 @@ extern "C" FILE* _wfopen(const wchar_t* file_name, const wchar_t* mode) {
   }
   return stream;
 }
+
+extern "C" BOOL WINAPI FlushFileBuffers(HANDLE file) {
+  OpenFile f;
+  if (!lookup(file, &f)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (::fsync(f.fd) != 0) {
+    SetLastError(zwin::detail::error_from_errno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existing_file, LPCWSTR new_file, DWORD flags) {
+  std::wstring from_full, to_full;
+  std::string from_unix, to_unix;
+  if (!resolve(existing_file, &from_full, &from_unix) || !resolve(new_file, &to_full, &to_unix)) return FALSE;
+  if (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  HandleTable& t = table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  struct stat from_st, to_st;
+  if (::lstat(from_unix.c_str(), &from_st) != 0) {
+    SetLastError(errno == ENOENT ? zwin::detail::not_found_error(from_unix) : zwin::detail::error_from_errno(errno));
+    return FALSE;
+  }
+  const bool target_exists = ::lstat(to_unix.c_str(), &to_st) == 0;
+  if (S_ISDIR(from_st.st_mode) || (target_exists && S_ISDIR(to_st.st_mode))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (target_exists && !(flags & MOVEFILE_REPLACE_EXISTING)) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  for (const auto& [h, f] : t.files) {
+    const bool source = f.dev == from_st.st_dev && f.ino == from_st.st_ino;
+    const bool target = target_exists && f.dev == to_st.st_dev && f.ino == to_st.st_ino;
+    if ((source || target) && !(f.share & FILE_SHARE_DELETE)) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+  }
+  if (::rename(from_unix.c_str(), to_unix.c_str()) != 0) {
+    SetLastError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : zwin::detail::error_from_errno(errno));
+    return FALSE;
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    const std::size_t slash = to_unix.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to_unix.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}

@@ -24,6 +24,7 @@
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_WRITE_PROTECT 19L
 #define ERROR_WRITE_FAULT 29L
 #define ERROR_READ_FAULT 30L
@@ -182,6 +183,23 @@ extern "C" WINAPI_EXPORT BOOL WINAPI CopyFileW(LPCWSTR existing_file, LPCWSTR ne
 // Deletes a file. Failure: FALSE with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
 // ERROR_ACCESS_DENIED (a folder) or ERROR_SHARING_VIOLATION (open without FILE_SHARE_DELETE).
 extern "C" WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR file_name);
+// Writes everything the file's handle holds back to the disk. Failure: FALSE with
+// ERROR_INVALID_HANDLE, ERROR_DISK_FULL or the system's write error.
+extern "C" WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file);
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+// Renames a file within its volume, in one step: a file that `new_file` named before is replaced
+// (with MOVEFILE_REPLACE_EXISTING) and nobody ever sees a half-moved file. MOVEFILE_WRITE_THROUGH
+// also writes the folder's change to the disk before answering. Moves to another volume
+// (MOVEFILE_COPY_ALLOWED) and moves of folders are not offered. Failure: FALSE with
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ALREADY_EXISTS (no replacing asked),
+// ERROR_ACCESS_DENIED (a folder on either side), ERROR_SHARING_VIOLATION (either file open in this
+// process without FILE_SHARE_DELETE), ERROR_NOT_SAME_DEVICE, ERROR_INVALID_PARAMETER or the
+// system's error.
+extern "C" WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR existing_file, LPCWSTR new_file, DWORD flags);
+
 // The temporary folder (TMPDIR, else /tmp) as a Windows path with a trailing backslash. Answers its
 // length without the terminator; when `size` is too small, the size needed with the terminator and
 // the buffer is left alone.
