@@ -109,12 +109,17 @@ std::size_t composeStoreSettingsText(char* dest, std::size_t dest_size);
 // ---- Files ------------------------------------------------------------------------------------
 
 // The fixed settings file name of the build ("zernaQZ46X86X.px_" for version 14, else
-// "zerna46X86X.px_").
+// "zerna46X86X.px_"), and that of any host interface version.
 const wchar_t* settingsFileName();
+const wchar_t* settingsFileNameFor(int host_version);
 // Builds settingsFolder and workingSettingsFile for the build's host interface version (10, 11: the
-// plug-in module's own folder; 12 to 14: the temporary folder). False, with both empty, when the
-// folder cannot be had or folder + name does not fit.
+// folder of the plug-in's own module, the module-state instance handle; 12 to 14: the temporary
+// folder). False, with both empty, when the folder cannot be had (no module handle, a path cut short,
+// a folder _wsplitpath_s cannot split, no folder at all) or folder + name does not fit.
 bool locateWorkingSettingsFile();
+// The same rule for any host interface version and module, into the given buffers.
+bool locateSettingsFileFor(int host_version, HMODULE plugin_module, wchar_t (&folder)[kSettingsPathSize],
+                           wchar_t (&file)[kSettingsPathSize]);
 
 // Thin wrappers over the system's file calls.
 HANDLE openSettingsFile(const wchar_t* path);    // existing file, read, others may read
@@ -129,6 +134,9 @@ void closeSettingsFile(HANDLE file);
 // atomically. On failure the target is untouched, the temporary file is removed and the answer is
 // false.
 bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t length);
+// Copies a file byte for byte through the same safe writer (export). False when the source cannot be
+// read whole or the target cannot be written; the target is then untouched.
+bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to);
 
 // How reading the working file went.
 enum class Settings_Read_Result {
@@ -137,5 +145,9 @@ enum class Settings_Read_Result {
   missing,     // no such file
   unreadable,  // exists but could not be opened or read whole (access, sharing, short read)
 };
-// Reads a settings file into `dest` (zero-terminated) and checks it.
-Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size);
+// Reads a settings file into `dest` (zero-terminated) and checks it; `length` (when given) receives
+// the bytes read, so the text can be written again byte for byte. A file of more than 32767 bytes, or
+// one that does not fit `dest`, is invalid and not read. Whenever the file was not read whole, `dest`
+// holds the empty text and `length` is 0.
+Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size,
+                                      std::size_t* length = nullptr);

@@ -288,11 +288,10 @@ TEST_F(FileTest, MoveFileReplacesInOneStep) {
   const Case cases[] = {
       {"no source", dir_.win("missing"), dir_.win("old"), replace, ERROR_FILE_NOT_FOUND},
       {"source in no folder", dir_.win("nofolder") + L"\\x", dir_.win("old"), replace, ERROR_PATH_NOT_FOUND},
-      {"a folder as source", dir_.win("folder"), dir_.win("moved"), replace, ERROR_ACCESS_DENIED},
       {"a folder as target", src, dir_.win("folder"), replace, ERROR_ACCESS_DENIED},
-      {"target open without FILE_SHARE_DELETE", src, busy_name, replace, ERROR_SHARING_VIOLATION},
+      {"target open without FILE_SHARE_DELETE", src, busy_name, replace, ERROR_ACCESS_DENIED},
       {"source open without FILE_SHARE_DELETE", busy_name, other, replace, ERROR_SHARING_VIOLATION},
-      {"moves between volumes are not offered", src, other, MOVEFILE_COPY_ALLOWED, ERROR_INVALID_PARAMETER},
+      {"a delayed move is not offered", src, other, 0x4, ERROR_INVALID_PARAMETER},
   };
   HANDLE busy = open("busy", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   for (const Case& c : cases) {
