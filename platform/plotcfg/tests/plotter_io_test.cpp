@@ -110,6 +110,14 @@ TEST_F(PlotterIOTest, APlotThatDidNotCompleteLeavesThePreviousOutput) {
          EXPECT_EQ(io.write("more", 4), 2);
        },
        false, false, "cannot write *: a write came up short"},
+      {"the last flush finds the disk full",
+       [](VT_Plotter_IO&, VT_Plot_Status&) {
+         zwin::fault::arm({zwin::fault::Op::flush, 1, L"plot.prn", ERROR_DISK_FULL, -1});
+       },
+       true, false, "cannot put the plot in place of *: the disk is full"},
+      {"the rename is refused",
+       [](VT_Plotter_IO&, VT_Plot_Status&) { zwin::fault::arm({zwin::fault::Op::replace, 1, L"plot.prn"}); }, true,
+       false, "cannot put the plot in place of *: access is denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +137,9 @@ TEST_F(PlotterIOTest, APlotThatDidNotCompleteLeavesThePreviousOutput) {
     }
     EXPECT_EQ(read_file(path), c.replaced ? "new plot" : "previous");
     EXPECT_FALSE(std::filesystem::exists(path + ".partial")) << "no partial file stays";
+    if (c.with_status && *c.warning) {
+      EXPECT_EQ(status->write_failures(), 1) << "the host hears of it";
+    }
     if (*c.warning) {
       ASSERT_EQ(m_handler->record_count(), 1u);
       const std::string warning = narrow(m_handler->record(0).detail.c_str());
