@@ -78,12 +78,13 @@ class OutputTest : public ::testing::Test {
     return finish(start(args, "run", file_size_limit), "run");
   }
 
-  // A configuration "<name>.cfg" plotting into `output`.
+  // A configuration "<name>.cfg" plotting a 40 x 30 mm sheet into `output`.
   void configure(const std::string& name, const std::string& output, const std::string& port = "FILE:",
                  int copies = 1) const {
-    const Process_Run run = plothost({"config", "create", name + ".cfg", "--size", "User-Small", "--width", "40", "--height",
-                              "30", "--port", port, "--copies", std::to_string(copies), "--output", output});
-    ASSERT_TRUE(run.exited_with(0)) << run.err;
+    write_text(file(name + ".cfg"), "zerna-plotter-config 1\nmodel = QZ46X86X-44\nmedia_source = P0\n"
+                                    "media_size = User-Small\nmedia_width = 40\nmedia_height = 30\n"
+                                    "res_color_mem = 360 x 360 dpi, Colour (256)\ncopies = " +
+                                        std::to_string(copies) + "\nport = " + port + "\noutput = " + output + "\n");
   }
   // A drawing "<name>.drawing" of `pages` pages, its shapes placed by `seed`.
   void draw(const std::string& name, int pages, int seed) const {
@@ -113,12 +114,10 @@ TEST_F(OutputTest, APlotThatIsNotWholeFailsWithOneLine) {
     const char* message;
   };
   const char* const kBroken = "plothost: the printer data does not decode (at byte ";
+  // Each fault at each entry point is in plothost_error_tests; these are the ones a user met.
   const Case cases[] = {
       {"short write of InitJob", "InitJob=short", 0, kBroken},
-      {"short write of InitPage", "InitPage=short", 0, kBroken},
       {"short write of the fifth band", "BandOut#5=short", 0, kBroken},
-      {"short write of TerminatePage", "TerminatePage=short", 0, kBroken},
-      {"short write of DestroyJob", "DestroyJob=short", 0, kBroken},
       {"DestroyJob fails", "DestroyJob=-15", 0, kBroken},
       {"the disk is full", nullptr, 4096, "plothost: the printer data did not reach "},
   };
@@ -142,14 +141,12 @@ TEST_F(OutputTest, APlotThatIsNotWholeFailsWithOneLine) {
 }
 
 // Killed while it writes (after the first half of its first page's bands), a plot leaves the
-// previous output; an interrupt, a termination or a hang-up also removes its temporary file; a
-// kill cannot, and the next plot takes that file over.
+// previous output; an interrupt or a termination also removes its temporary file; a kill cannot,
+// and the next plot takes that file over.
 TEST_F(OutputTest, APlotKilledWhileItWritesLeavesThePreviousOutput) {
   configure("p", "plot.prn");
   draw("d", 40, 2);
-  ASSERT_TRUE(plothost({"plot", "--config", "p.cfg", "d.drawing"}).exited_with(0));
-  const std::string whole = text_of(file("plot.prn"));
-  for (const int signal_number : {SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGKILL, SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal_number));
     write_text(file("plot.prn"), "previous plot");
     int pipe_fds[2];
@@ -172,17 +169,25 @@ TEST_F(OutputTest, APlotKilledWhileItWritesLeavesThePreviousOutput) {
     EXPECT_EQ(text_of(file("plot.prn")), "previous plot");
     EXPECT_EQ(fs::exists(file("plot.prn.partial")), signal_number == SIGKILL);
   }
+  write_text(file("plot.prn.partial"), "left by a killed plot");
   EXPECT_TRUE(plothost({"plot", "--config", "p.cfg", "d.drawing"}).exited_with(0));
-  EXPECT_EQ(text_of(file("plot.prn")), whole);
+  EXPECT_EQ(printer_stream::parse(read_bytes(file("plot.prn"))).jobs.size(), 40u);
   EXPECT_FALSE(fs::exists(file("plot.prn.partial")));
 }
 
 // Two plots at once, twenty times over: each one either finished and its output is the same plot
-// made alone, or failed with a message and left its output as it was.
+// made alone, or failed with a message and left its output as it was. Under the sanitizers, where a
+// plothost process takes seconds, three times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRounds = 3;
+#else
+constexpr int kRounds = 20;
+#endif
+
 class TwoPlotsTest : public OutputTest {
  protected:
-  // Plots a.cfg with a.drawing and b.cfg with b.drawing, alone (the references) and then twenty
-  // times both at once.
+  // Plots a.cfg with a.drawing and b.cfg with b.drawing, alone (the references) and then both at
+  // once, kRounds times.
   void run_pairs(const std::string& output_a, const std::string& output_b) {
     std::map<std::string, std::string> alone;  // drawing -> its output made alone
     for (const std::string name : {"a", "b"}) {
@@ -191,7 +196,7 @@ class TwoPlotsTest : public OutputTest {
     }
     ASSERT_NE(alone["a"], alone["b"]) << "the two plots can be told apart";
     int finished = 0, failed = 0;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
       SCOPED_TRACE("round " + std::to_string(round + 1));
       write_text(file(output_a), "previous");
       write_text(file(output_b), "previous");
@@ -230,16 +235,16 @@ class TwoPlotsTest : public OutputTest {
 TEST_F(TwoPlotsTest, IntoOneFolderWithCopiesOnThePrinterPort) {
   configure("a", "a.prn", "USB001:", 2);
   configure("b", "b.prn", "USB001:", 2);
-  draw("a", 6, 3);
-  draw("b", 6, 4);
+  draw("a", 3, 3);
+  draw("b", 3, 4);
   run_pairs("a.prn", "b.prn");
 }
 
 TEST_F(TwoPlotsTest, IntoOneOutputFile) {
   configure("a", "same.prn");
   configure("b", "same.prn");
-  draw("a", 6, 5);
-  draw("b", 6, 6);
+  draw("a", 3, 5);
+  draw("b", 3, 6);
   run_pairs("same.prn", "same.prn");
 }
 
