@@ -242,7 +242,7 @@ void check_output_name(const fs::path& output, std::initializer_list<Named_File>
     throw Host_Error("the output name " + quoted_path(shown_bytes(output.string())) + " is not valid UTF-8");
   }
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(output, ec)) || fs::exists(fs::status(output, ec))) {
+  if (fs::exists(fs::status(output, ec))) {
     const std::string reason = not_a_file_reason(output);
     if (!reason.empty()) throw Host_Error("cannot write the output " + quoted_path(output) + ": " + reason);
   }
@@ -272,7 +272,11 @@ void remove_unfinished_outputs_on_interrupt() {
 Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Drawing& drawing,
                   const Plot_Options& options) {
   const auto start = Clock::now();
-  const fs::path output = fs::absolute(config.output);
+  // An output reached through a link is the file the link names: the plot replaces that file and
+  // leaves the link as it is.
+  std::error_code resolved;
+  fs::path output = fs::weakly_canonical(fs::absolute(config.output), resolved);
+  if (resolved) output = fs::absolute(config.output);
   check_output_name(output, {{"configuration", options.config_file}, {"drawing", drawing.file}});
   const Image_Cache images(drawing);
   const Plotter plotter(plugin, config);

@@ -184,6 +184,17 @@ TEST_F(ErrorTest, TheReasonNamesWhatWentWrong) {
             "the plot was cancelled at page 2; " + out + " is left as it was");
 }
 
+// An output name that is a link: the plot replaces the file the link names and the link stays.
+TEST_F(ErrorTest, AnOutputReachedThroughALinkReplacesTheFileItNames) {
+  fs::create_directory(folder_.path() / "plots");
+  write_text(folder_.path() / "plots" / "real.prn", "previous");
+  fs::create_symlink(folder_.path() / "plots" / "real.prn", output());
+  const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
+  EXPECT_TRUE(fs::is_symlink(output()));
+  EXPECT_EQ(read_bytes(folder_.path() / "plots" / "real.prn").size(), static_cast<std::size_t>(summary.bytes));
+  EXPECT_FALSE(fs::exists(folder_.path() / "plots" / "real.prn.partial"));
+}
+
 TEST_F(ErrorTest, ShortWriteInsideTheModuleLeavesDataTheDecoderRefuses) {
   ::setenv("ZERNA_OUTPUT_FAULT", "BandOut#2=short", 1);
   try {
