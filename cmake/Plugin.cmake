@@ -49,7 +49,7 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
   target_compile_definitions(zerna_plugin_${lang} PRIVATE ZERNA_PLUGIN_FILE_NAME=L"${base}.vdi")
   target_link_libraries(zerna_plugin_${lang} PRIVATE -Wl,--whole-archive zerna_code
                         $<$<TARGET_EXISTS:zerna_texts_${lang}>:zerna_texts_${lang}> -Wl,--no-whole-archive)
-  target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--no-undefined)
+  zerna_resolve_all_symbols(zerna_plugin_${lang})
   target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/model/plugin_exports.map)
   set_property(TARGET zerna_plugin_${lang} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/model/plugin_exports.map)
   set_target_properties(zerna_plugin_${lang} PROPERTIES

@@ -11,6 +11,16 @@ function(zerna_target_defaults tgt)
   target_include_directories(${tgt} PRIVATE ${ZERNA_GENERATED_DIR})
 endfunction()
 
+# A module loaded at run time links with every symbol it uses resolved (--no-undefined), except
+# where clang instruments it (sanitizers, fuzzing): clang links its runtimes into executables only,
+# and the executable that loads the module provides them.
+function(zerna_resolve_all_symbols tgt)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ZERNA_SANITIZE OR ZERNA_FUZZ_ENGINE))
+    return()
+  endif()
+  target_link_options(${tgt} PRIVATE -Wl,--no-undefined)
+endfunction()
+
 # A host library stand-in: a shared library in lib/ with default visibility.
 function(zerna_host_library tgt)
   cmake_parse_arguments(A "" "OUTPUT_NAME" "SOURCES;PUBLIC_INCLUDE;LIBS" ${ARGN})
