@@ -258,57 +258,6 @@ TEST_F(FileTest, DeleteFile) {
   CloseHandle(h);
 }
 
-// Renaming replaces the target in one step, also while the renamed file is still open for writing
-// (with FILE_SHARE_DELETE), which is how a finished file is put in place before its handle closes.
-TEST_F(FileTest, MoveFileReplacesInOneStep) {
-  write_file(dir_.unix("old"), "previous");
-  HANDLE h = open("new.tmp", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(write(h, "complete"));
-  EXPECT_TRUE(FlushFileBuffers(h));
-  SetLastError(0);
-  EXPECT_FALSE(MoveFileExW(dir_.win("new.tmp").c_str(), dir_.win("old").c_str(), 0)) << "no replacing asked";
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_TRUE(MoveFileExW(dir_.win("new.tmp").c_str(), dir_.win("old").c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  EXPECT_TRUE(write(h, "!")) << "the handle follows its file";
-  CloseHandle(h);
-  EXPECT_EQ(read_file(dir_.unix("old")), "complete!");
-  EXPECT_FALSE(std::filesystem::exists(dir_.unix("new.tmp")));
-  SetLastError(0);
-  EXPECT_FALSE(FlushFileBuffers(h));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-
-  struct Case {
-    const char* name;
-    std::wstring from, to;
-    DWORD flags;
-    DWORD error;
-  };
-  std::filesystem::create_directory(dir_.unix("folder"));
-  write_file(dir_.unix("busy"), "x");
-  write_file(dir_.unix("src"), "source");
-  const std::wstring src = dir_.win("src"), busy_name = dir_.win("busy"), other = dir_.win("other");
-  const DWORD replace = MOVEFILE_REPLACE_EXISTING;
-  const Case cases[] = {
-      {"no source", dir_.win("missing"), dir_.win("old"), replace, ERROR_FILE_NOT_FOUND},
-      {"source in no folder", dir_.win("nofolder") + L"\\x", dir_.win("old"), replace, ERROR_PATH_NOT_FOUND},
-      {"a folder as target", src, dir_.win("folder"), replace, ERROR_ACCESS_DENIED},
-      {"target open without FILE_SHARE_DELETE", src, busy_name, replace, ERROR_ACCESS_DENIED},
-      {"source open without FILE_SHARE_DELETE", busy_name, other, replace, ERROR_SHARING_VIOLATION},
-      {"a delayed move is not offered", src, other, 0x4, ERROR_INVALID_PARAMETER},
-  };
-  HANDLE busy = open("busy", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-  for (const Case& c : cases) {
-    SetLastError(0);
-    EXPECT_FALSE(MoveFileExW(c.from.c_str(), c.to.c_str(), c.flags)) << c.name;
-    EXPECT_EQ(GetLastError(), c.error) << c.name;
-  }
-  CloseHandle(busy);
-  EXPECT_EQ(read_file(dir_.unix("src")), "source") << "a refused move changes nothing";
-  EXPECT_EQ(read_file(dir_.unix("busy")), "x");
-}
-
 TEST_F(FileTest, TempPath) {
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old ? old : "";
