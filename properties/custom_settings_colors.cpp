@@ -103,7 +103,8 @@ void CDlgCustomSettings::onColorComboCloseUp(UINT id) {
   const auto k = static_cast<std::size_t>(found - kColorSlotControls.begin());
   Raster_Color_Slot& slot = m_colorSlots[k];
   CColorComboBox& combo = slot.combo;
-  const VT_Smart_Pointer<VT_Plotter_Capabilities> caps = m_definition ? m_definition->get_plotter_capabilities() : nullptr;
+  const VT_Smart_Pointer<VT_Plotter_Capabilities> caps =
+      m_definition ? m_definition->get_plotter_capabilities() : nullptr;
   const VT_Smart_Pointer<VT_Plotter_Configuration> config =
       m_definition ? m_definition->get_plotter_configuration() : nullptr;
   if (!caps || !config || !combo.GetSafeHwnd() || !m_configItems[kItemCompareColor1 + k]) return;

@@ -88,7 +88,8 @@ int selected_entry(CWnd& dialog, int combo, std::size_t count) {
 // one chosen again, whose changes are thus dropped), the chosen one loaded and shown. An index
 // outside the list (nothing selected) changes nothing, so it can never reach the store or OK.
 void CDlgCustomSettings::onPaperTypeSelChange() {
-  const int chosen = selected_entry(*this, IDC_PAPER_TYPE, list_length(paper_type_list(m_cartrigeOpt, m_colorMode != 0)));
+  const int chosen =
+      selected_entry(*this, IDC_PAPER_TYPE, list_length(paper_type_list(m_cartrigeOpt, m_colorMode != 0)));
   if (chosen < 0) return;
   if (chosen != currentPaperIndex()) {
     storePaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, currentPaperValues(), m_colorMode);
@@ -122,7 +123,9 @@ void CDlgCustomSettings::onBidirectional() {
 }
 
 // The host's help viewer opens the dialog's topic of the build's help file; its answer is its own.
-void CDlgCustomSettings::onHelp() { _DoHtmlHelp(customKeyNames[kHelpFileNameIndex], customKeyNames[kHelpTopicIndex], 0); }
+void CDlgCustomSettings::onHelp() {
+  _DoHtmlHelp(customKeyNames[kHelpFileNameIndex], customKeyNames[kHelpTopicIndex], 0);
+}
 
 // F1 inside the dialog opens no help.
 BOOL CDlgCustomSettings::OnHelpInfo(HELPINFO*) { return TRUE; }

@@ -192,8 +192,7 @@ TEST(Vocabulary_Keys, TheHelpFileNameOfEachBuild) {
       {L"tc", 10, L"drv_zerna_qz46x86x_tc.chm"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(std::wstring(vocabulary_build::build_help_file_name(c.language, c.version).data()), c.name)
-        << c.version;
+    EXPECT_EQ(std::wstring(vocabulary_build::build_help_file_name(c.language, c.version).data()), c.name) << c.version;
   }
 }
 

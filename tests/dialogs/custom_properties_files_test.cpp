@@ -28,10 +28,12 @@ class Files : public Dialog_Test {
 
   VT_Plotter_Definition& configured() {
     std::vector<std::pair<std::string, std::string>> custom;
-    const char* const keys[] = {"GammaMode", "BothSideProcess", "InkDensity", "PathDelayTime", "FeedOffset", "VacuumIndex",
-                                "RollTensionMode", "PaperThick", "PlatenGapMode", "MonoGammaMode", "PageDryingTime"};
+    const char* const keys[] = {"GammaMode",     "BothSideProcess", "InkDensity",      "PathDelayTime",
+                                "FeedOffset",    "VacuumIndex",     "RollTensionMode", "PaperThick",
+                                "PlatenGapMode", "MonoGammaMode",   "PageDryingTime"};
     for (std::size_t i = 0; i < kPlainBlock.size(); ++i) {
-      for (const char* family : {"_360", "_720"}) custom.emplace_back(std::string(keys[i]) + family, std::to_string(kPlainBlock[i]));
+      for (const char* family : {"_360", "_720"})
+        custom.emplace_back(std::string(keys[i]) + family, std::to_string(kPlainBlock[i]));
     }
     return definition(make_config(kColour360, custom));
   }
@@ -99,7 +101,8 @@ TEST_F(Files, ExportGoesOnlyIntoAFolderItMayUse) {
   const auto cwd_before = listing(cwd);
   std::wstring working_folder = win(working_file().parent_path()) + L"\\";
   std::wstring upper_folder = working_folder;
-  std::transform(upper_folder.begin(), upper_folder.end(), upper_folder.begin(), [](wchar_t c) { return std::towupper(c); });
+  std::transform(upper_folder.begin(), upper_folder.end(), upper_folder.begin(),
+                 [](wchar_t c) { return std::towupper(c); });
   const std::wstring long_folder = win(folder_.path()) + L"\\" + std::wstring(300, L'a') + L"\\";
   const std::string name = settings_file_name();
   write_text(folder("replace-yes") / name, "old");
@@ -117,14 +120,29 @@ TEST_F(Files, ExportGoesOnlyIntoAFolderItMayUse) {
   };
   const std::wstring failing_target = win(folder_.path() / "failing" / name);
   const Case cases[] = {
-      {"a name of the user's own: the fixed name all the same", win(folder_.path() / "other-name" / "mine.px_"), {}, "other-name", L""},
+      {"a name of the user's own: the fixed name all the same",
+       win(folder_.path() / "other-name" / "mine.px_"),
+       {},
+       "other-name",
+       L""},
       {"an existing copy, replaced after Yes", win(folder_.path() / "replace-yes" / name), {IDYES}, "replace-yes", L""},
       {"an existing copy, No: nothing chosen", win(folder_.path() / "replace-no" / name), {IDNO}, "", L""},
-      {"the working file's folder", working_folder + L"mine.px_", {}, "", L"The selected folder cannot be used for export."},
-      {"the working file's folder in capitals", upper_folder + plothost::widen(name), {}, "",
+      {"the working file's folder",
+       working_folder + L"mine.px_",
+       {},
+       "",
+       L"The selected folder cannot be used for export."},
+      {"the working file's folder in capitals",
+       upper_folder + plothost::widen(name),
+       {},
+       "",
        L"The selected folder cannot be used for export."},
       {"a folder too long to split", long_folder + L"x.px_", {}, "", L"The selected folder cannot be used for export."},
-      {"the copy fails", failing_target, {}, "", L"The definition file could not be exported to " + failing_target + L".",
+      {"the copy fails",
+       failing_target,
+       {},
+       "",
+       L"The definition file could not be exported to " + failing_target + L".",
        zwin::fault::Rule{zwin::fault::Op::write, 1, win(folder_.path() / "failing"), 0, -1}},
   };
   for (const Case& c : cases) {
@@ -214,7 +232,8 @@ TEST_F(Files, AnImportedBidirectionalValueOfTwoLeavesTheBox) {
   write_text(folder("saved") / settings_file_name(), settings_text({{"paper01/dpi360", two}}));
   zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win(folder_.path() / "saved" / settings_file_name())));
   Shown_Paper before, after;
-  EXPECT_FALSE(custom_configure(configured(), {read_paper(before), act::click(kImport), read_paper(after), act::click(IDCANCEL)}));
+  EXPECT_FALSE(custom_configure(configured(),
+                                {read_paper(before), act::click(kImport), read_paper(after), act::click(IDCANCEL)}));
   EXPECT_EQ(before.bidirectional, 1);
   EXPECT_EQ(after.bidirectional, 1);
   EXPECT_EQ(message_texts(), std::vector<std::wstring>{});
@@ -274,8 +293,9 @@ TEST_F(Files, AnImportThatIsRefusedOrFailsChangesNothing) {
     VT_Plotter_Definition& definition = configured();
     Shown_Paper before, after;
     std::string during;
-    EXPECT_TRUE(custom_configure(definition, {read_paper(before), act::click(kImport), read_paper(after),
-                                              look([&](HWND) { during = working_text(); }), act::click(IDOK)}));
+    EXPECT_TRUE(custom_configure(definition,
+                                 {read_paper(before), act::click(kImport), read_paper(after),
+                                  look([&](HWND) { during = working_text(); }), act::click(IDOK)}));
     if (c.fault) {
       EXPECT_EQ(zwin::fault::fired(), 1);
     }
@@ -285,8 +305,7 @@ TEST_F(Files, AnImportThatIsRefusedOrFailsChangesNothing) {
     EXPECT_EQ(after.bidirectional, before.bidirectional);
     EXPECT_EQ(item_value(definition, L"InkDensity_360"), 0) << "the store kept its values";
     EXPECT_EQ(working_text(), kWorking);
-    EXPECT_EQ(listing(working_file().parent_path()),
-              (std::vector<std::string>{"large", "no-drying", "saved", name}))
+    EXPECT_EQ(listing(working_file().parent_path()), (std::vector<std::string>{"large", "no-drying", "saved", name}))
         << "no temporary file is left";
   }
 }

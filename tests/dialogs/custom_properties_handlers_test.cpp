@@ -18,7 +18,8 @@ using Handlers = Dialog_Test;
 zwin::UserAction read_enabled(std::string& out) {
   return act::run([&out](HWND dialog) {
     out.clear();
-    for (int id : {kDraw2Black, kConvert1, kConvert2, kConvert3, kCompare1, kSwap1, kCompare2, kSwap2, kCompare3, kSwap3}) {
+    for (int id :
+         {kDraw2Black, kConvert1, kConvert2, kConvert3, kCompare1, kSwap1, kCompare2, kSwap2, kCompare3, kSwap3}) {
       out += zwin::control_state(dialog, id).enabled ? '1' : '0';
     }
   });
@@ -30,10 +31,12 @@ zwin::UserAction read_enabled(std::string& out) {
 // switch is on, "Convert all to black" off and, for its combos, its own box on. Switching a master
 // off and on again brings every row back as it was.
 TEST_F(Handlers, TheSwitchesEnableTheRowsAndRestoreThemAsTheyWere) {
-  VT_Plotter_Definition& definition = this->definition(
-      make_config(kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_Draw2Black", "true"},
-                               {"RASTER_ConvertColor1", "true"}, {"RASTER_ConvertColor2", "false"},
-                               {"RASTER_ConvertColor3", "true"}}));
+  VT_Plotter_Definition& definition = this->definition(make_config(kColour360,
+                                                                   {{"RASTER_ChangeColor", "true"},
+                                                                    {"RASTER_Draw2Black", "true"},
+                                                                    {"RASTER_ConvertColor1", "true"},
+                                                                    {"RASTER_ConvertColor2", "false"},
+                                                                    {"RASTER_ConvertColor3", "true"}}));
   struct Step {
     const char* name;
     int click;  // 0: only look
@@ -59,8 +62,10 @@ TEST_F(Handlers, TheSwitchesEnableTheRowsAndRestoreThemAsTheyWere) {
   EXPECT_TRUE(custom_configure(definition, actions));
   EXPECT_EQ(zwin::automation_errors(), std::vector<std::wstring>{});
   for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(seen[i], steps[i].enabled) << steps[i].name;
-  const std::vector<std::pair<const wchar_t*, int>> items = {{L"RASTER_ChangeColor", 1},   {L"RASTER_Draw2Black", 0},
-                                                             {L"RASTER_ConvertColor1", 0}, {L"RASTER_ConvertColor2", 1},
+  const std::vector<std::pair<const wchar_t*, int>> items = {{L"RASTER_ChangeColor", 1},
+                                                             {L"RASTER_Draw2Black", 0},
+                                                             {L"RASTER_ConvertColor1", 0},
+                                                             {L"RASTER_ConvertColor2", 1},
                                                              {L"RASTER_ConvertColor3", 1}};
   for (const auto& [key, value] : items) EXPECT_EQ(item_value(definition, key), value) << plothost::narrow(key);
 }
@@ -96,12 +101,12 @@ COLORREF swatch_of(HWND dialog, int id, int index) {
 TEST_F(Handlers, OtherColorsOpensThePickerAndTakesItsChoice) {
   struct Case {
     const char* name;
-    const char* colour;   // RASTER_RGB_Swap1_IndexColor before
-    int choice;           // the picker's cell; -1: Cancel
-    int32_t current;      // the index the picker is handed
-    int selection;        // of 1008 after the close-up
-    int32_t written;      // the item after OK (and entry 8's item data)
-    COLORREF swatch;      // of entry 8 from then on (the value drawn as a colour)
+    const char* colour;  // RASTER_RGB_Swap1_IndexColor before
+    int choice;          // the picker's cell; -1: Cancel
+    int32_t current;     // the index the picker is handed
+    int selection;       // of 1008 after the close-up
+    int32_t written;     // the item after OK (and entry 8's item data)
+    COLORREF swatch;     // of entry 8 from then on (the value drawn as a colour)
   };
   const Case cases[] = {
       {"cell 1 is red: the selection moves to Red", "0xFF0000", 1, 5, 1, 0x0000FF, RGB(255, 0, 0)},
@@ -117,15 +122,17 @@ TEST_F(Handlers, OtherColorsOpensThePickerAndTakesItsChoice) {
     zwin::reset_automation();
     zwin::set_message_box_echo(false);
     VT_Plotter_Definition& definition = this->definition(make_config(
-        kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", c.colour}}));
+        kColour360,
+        {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", c.colour}}));
     zwin::queue_color_choice(c.choice < 0 ? 256 : c.choice);
     zwin::WindowState after;
     COLORREF swatch = 0;
-    EXPECT_TRUE(custom_configure(definition, {act::pick(kSwap1, 8), look([&](HWND dialog) {
-                                                after = zwin::control_state(dialog, kSwap1);
-                                                swatch = swatch_of(dialog, kSwap1, 8);
-                                              }),
-                                              act::click(IDOK)}));
+    EXPECT_TRUE(custom_configure(definition,
+                                 {act::pick(kSwap1, 8), look([&](HWND dialog) {
+                                    after = zwin::control_state(dialog, kSwap1);
+                                    swatch = swatch_of(dialog, kSwap1, 8);
+                                  }),
+                                  act::click(IDOK)}));
     ASSERT_EQ(zwin::color_picker_calls().size(), 1u);
     const zwin::ColorPickerCall& call = zwin::color_picker_calls()[0];
     EXPECT_EQ(call.current, c.current);
@@ -158,13 +165,16 @@ TEST_F(Handlers, NothingButOtherColorsChosenWithTheMouseOpensThePicker) {
       {"compare combo, last entry", act::pick(kCompare1, 7), L"RASTER_RGB_Compare1_IndexColor", 0xFFFFFF},
       {"swap combo, Green", act::pick(kSwap1, L"Green"), L"RASTER_RGB_Swap1_IndexColor", 0x00FF00},
       {"swap combo, list cancelled", act::cancel_list(kSwap1), L"RASTER_RGB_Swap1_IndexColor", 0xFF0000},
-      {"swap combo, arrow keys to Other Colors", act::arrow_select(kSwap1, 8), L"RASTER_RGB_Swap1_IndexColor", 0xFF0000},
+      {"swap combo, arrow keys to Other Colors", act::arrow_select(kSwap1, 8), L"RASTER_RGB_Swap1_IndexColor",
+       0xFF0000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     zwin::reset_automation();
-    VT_Plotter_Definition& definition = this->definition(make_config(
-        kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}}));
+    VT_Plotter_Definition& definition = this->definition(make_config(kColour360,
+                                                                     {{"RASTER_ChangeColor", "true"},
+                                                                      {"RASTER_ConvertColor1", "true"},
+                                                                      {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}}));
     zwin::queue_color_choice(10);
     EXPECT_TRUE(custom_configure(definition, {c.action, act::click(IDOK)}));
     EXPECT_EQ(zwin::automation_errors(), std::vector<std::wstring>{});
@@ -193,7 +203,8 @@ TEST_F(Handlers, EachDialogLoadsAndInitialisesThePickerOnceAndKeepsIt) {
   for (int dialog = 1; dialog <= 2; ++dialog) {
     SCOPED_TRACE(dialog);
     VT_Plotter_Definition& definition = this->definition(make_config(
-        kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_ConvertColor2", "true"}}));
+        kColour360,
+        {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_ConvertColor2", "true"}}));
     zwin::queue_color_choice(30);
     zwin::queue_color_choice(40);
     EXPECT_TRUE(custom_configure(definition, {act::pick(kSwap1, 8), act::pick(kSwap2, 8), act::click(IDOK)}));
@@ -226,16 +237,20 @@ TEST_F(Handlers, WithoutAUsablePickerNothingOpensAndTheSelectionReturns) {
     zwin::set_message_box_echo(false);
     unload_module(L"color.dll");
     ASSERT_TRUE(zwin::redirect_module(L"color.dll", c.redirect));
-    VT_Plotter_Definition& definition = this->definition(make_config(
-        kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_ConvertColor2", "true"},
-                     {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}, {"RASTER_RGB_Swap2_IndexColor", "0x0101FF"}}));
+    VT_Plotter_Definition& definition = this->definition(make_config(kColour360,
+                                                                     {{"RASTER_ChangeColor", "true"},
+                                                                      {"RASTER_ConvertColor1", "true"},
+                                                                      {"RASTER_ConvertColor2", "true"},
+                                                                      {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"},
+                                                                      {"RASTER_RGB_Swap2_IndexColor", "0x0101FF"}}));
     zwin::queue_color_choice(1);
     int selection1 = -2, selection2 = -2;
-    EXPECT_TRUE(custom_configure(definition, {act::pick(kSwap1, 8), act::pick(kSwap2, 8), look([&](HWND dialog) {
-                                                selection1 = zwin::control_state(dialog, kSwap1).selection;
-                                                selection2 = zwin::control_state(dialog, kSwap2).selection;
-                                              }),
-                                              act::click(IDOK)}));
+    EXPECT_TRUE(custom_configure(definition,
+                                 {act::pick(kSwap1, 8), act::pick(kSwap2, 8), look([&](HWND dialog) {
+                                    selection1 = zwin::control_state(dialog, kSwap1).selection;
+                                    selection2 = zwin::control_state(dialog, kSwap2).selection;
+                                  }),
+                                  act::click(IDOK)}));
     EXPECT_EQ(zwin::color_picker_calls().size(), 0u);
     EXPECT_EQ(zwin::color_picker_init_count(), c.inits);
     EXPECT_EQ(message_texts(), std::vector<std::wstring>{});
@@ -250,8 +265,8 @@ TEST_F(Handlers, WithoutAUsablePickerNothingOpensAndTheSelectionReturns) {
 
 TEST_F(Handlers, PictureOfThePickerOpenedFromTheDialog) {
   zwin::set_display(zwin::Display::palette_256);
-  VT_Plotter_Definition& definition = this->definition(
-      make_config(kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}}));
+  VT_Plotter_Definition& definition =
+      this->definition(make_config(kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}}));
   zwin::script_dialog(100, {picture("custom_properties_colour_picker"), act::click(IDCANCEL)});
   EXPECT_TRUE(custom_configure(definition, {act::pick(kSwap1, 8), act::click(IDOK)}));
   ASSERT_EQ(zwin::color_picker_calls().size(), 1u);
@@ -263,10 +278,12 @@ TEST_F(Handlers, PictureOfThePickerOpenedFromTheDialog) {
 
 // The per-resolution items and their values in field order, as the dialog writes them.
 std::vector<std::optional<int32_t>> paper_items(const VT_Plotter_Definition& definition, int dpi) {
-  const char* const keys[] = {"GammaMode", "BothSideProcess", "InkDensity", "PathDelayTime", "FeedOffset", "VacuumIndex",
-                              "RollTensionMode", "PaperThick", "PlatenGapMode", "MonoGammaMode", "PageDryingTime"};
+  const char* const keys[] = {"GammaMode",     "BothSideProcess", "InkDensity",      "PathDelayTime",
+                              "FeedOffset",    "VacuumIndex",     "RollTensionMode", "PaperThick",
+                              "PlatenGapMode", "MonoGammaMode",   "PageDryingTime"};
   std::vector<std::optional<int32_t>> values;
-  for (const char* key : keys) values.push_back(item_value(definition, plothost::widen(std::string(key) + "_" + std::to_string(dpi)).c_str()));
+  for (const char* key : keys)
+    values.push_back(item_value(definition, plothost::widen(std::string(key) + "_" + std::to_string(dpi)).c_str()));
   return values;
 }
 
@@ -278,15 +295,17 @@ TEST_F(Handlers, AnotherPaperStoresTheFirstAndLoadsTheSecond) {
   const Block_Values paper02 = {0, 0, -7, 3, 10, 2, 1, 4, 3, 1, 14};
   write_text(working_file(), settings_text({{"paper02/dpi360", paper02}}));
   VT_Plotter_Definition& definition = this->definition(make_config(
-      kColour360, {{"GammaMode_360", "1"}, {"BothSideProcess_360", "1"}, {"InkDensity_360", "12"}, {"ColorCorrectMode", "1"}}));
+      kColour360,
+      {{"GammaMode_360", "1"}, {"BothSideProcess_360", "1"}, {"InkDensity_360", "12"}, {"ColorCorrectMode", "1"}}));
   zwin::WindowState gamma, quality, bidirectional;
-  EXPECT_TRUE(custom_configure(definition, {act::pick(kGamma, 0), act::click(kBidirectional), act::pick(kPaperType, 1),
-                                            look([&](HWND dialog) {
-                                              gamma = zwin::control_state(dialog, kGamma);
-                                              quality = zwin::control_state(dialog, kQuality);
-                                              bidirectional = zwin::control_state(dialog, kBidirectional);
-                                            }),
-                                            act::click(IDOK)}));
+  EXPECT_TRUE(custom_configure(
+      definition,
+      {act::pick(kGamma, 0), act::click(kBidirectional), act::pick(kPaperType, 1), look([&](HWND dialog) {
+         gamma = zwin::control_state(dialog, kGamma);
+         quality = zwin::control_state(dialog, kQuality);
+         bidirectional = zwin::control_state(dialog, kBidirectional);
+       }),
+       act::click(IDOK)}));
   EXPECT_EQ(gamma.items, (std::vector<std::wstring>{L"1.8", L"2.2"}));
   EXPECT_EQ(gamma.selection, 0);
   EXPECT_EQ(quality.items.size(), 2u);
@@ -306,9 +325,10 @@ TEST_F(Handlers, TheSamePaperAgainBringsBackItsStoredGamma) {
   VT_Plotter_Definition& definition =
       this->definition(make_config(kColour720, {{"PaperKindMode_mk_color", "2"}, {"GammaMode_720", "1"}}));
   int shown = -1;
-  EXPECT_TRUE(custom_configure(definition, {act::pick(kGamma, 1), act::pick(kPaperType, 2),
-                                            look([&](HWND dialog) { shown = zwin::control_state(dialog, kGamma).selection; }),
-                                            act::click(IDOK)}));
+  EXPECT_TRUE(custom_configure(
+      definition,
+      {act::pick(kGamma, 1), act::pick(kPaperType, 2),
+       look([&](HWND dialog) { shown = zwin::control_state(dialog, kGamma).selection; }), act::click(IDOK)}));
   EXPECT_EQ(shown, 0);
   EXPECT_EQ(item_value(definition, L"GammaMode_720"), 0);
 }
@@ -320,11 +340,12 @@ TEST_F(Handlers, InMonochromeModeThePaperChangeLeavesTheQualityListEmpty) {
   write_text(working_file(), settings_text({{"paper13/dpi360", paper13}}));
   VT_Plotter_Definition& definition = this->definition(make_config(kMono360));
   zwin::WindowState quality, gamma;
-  EXPECT_TRUE(custom_configure(definition, {act::pick(kPaperType, 2), look([&](HWND dialog) {
-                                              quality = zwin::control_state(dialog, kQuality);
-                                              gamma = zwin::control_state(dialog, kGamma);
-                                            }),
-                                            act::click(IDOK)}));
+  EXPECT_TRUE(custom_configure(definition,
+                               {act::pick(kPaperType, 2), look([&](HWND dialog) {
+                                  quality = zwin::control_state(dialog, kQuality);
+                                  gamma = zwin::control_state(dialog, kGamma);
+                                }),
+                                act::click(IDOK)}));
   EXPECT_TRUE(quality.items.empty());
   EXPECT_FALSE(quality.enabled);
   EXPECT_EQ(gamma.items, (std::vector<std::wstring>{L"1.8", L"2.2"}));
@@ -335,8 +356,9 @@ TEST_F(Handlers, InMonochromeModeThePaperChangeLeavesTheQualityListEmpty) {
 
 TEST_F(Handlers, PictureAfterAPaperChange) {
   VT_Plotter_Definition& definition = this->definition(make_config(kColour720, {{"RASTER_ChangeColor", "true"}}));
-  EXPECT_FALSE(custom_configure(definition, {act::pick(kPaperType, 1), act::click(kBidirectional),
-                                             picture("custom_properties_paper_changed"), act::click(IDCANCEL)}));
+  EXPECT_FALSE(custom_configure(definition,
+                                {act::pick(kPaperType, 1), act::click(kBidirectional),
+                                 picture("custom_properties_paper_changed"), act::click(IDCANCEL)}));
   EXPECT_TRUE(fs::exists(fs::path(ZERNA_TEST_PICTURE_DIR) / "custom_properties_paper_changed.png"));
 }
 

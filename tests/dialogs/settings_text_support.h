@@ -16,8 +16,8 @@ using Block_Values = std::array<int, 11>;
 inline constexpr Block_Values kPlainBlock = {1, 1, 0, 0, 0, 0, 0, 1, 0, 3, 0};
 inline constexpr std::size_t kDefaultTextSize = 8771;
 
-inline const char* const kTags[] = {"gamma", "bothway", "inkdensity", "delaytime", "feedoffset", "vacuum",
-                                    "rolltension", "paperthick", "gap", "mono", "pagedrying"};
+inline const char* const kTags[] = {"gamma",       "bothway",    "inkdensity", "delaytime", "feedoffset", "vacuum",
+                                    "rolltension", "paperthick", "gap",        "mono",      "pagedrying"};
 
 // A block line of eleven values.
 inline std::string block_line(const Block_Values& values) {
@@ -41,7 +41,7 @@ inline std::string settings_text(const std::map<std::string, Block_Values>& bloc
       const auto named = blocks.find(std::string(tag) + "/" + dpi);
       const Block_Values& values = named == blocks.end() ? kPlainBlock : named->second;
       text += indent + indent + "<" + tag + ">" + eol + indent + indent + indent + block_line(values) + eol + indent +
-              indent + "</" + tag + ">" + eol;
+          indent + "</" + tag + ">" + eol;
     }
     text += indent + "</" + dpi + ">" + eol;
   }

@@ -87,10 +87,10 @@ TEST_F(FileDialogTest, ASaveDialogAsksBeforeItReplacesAFile) {
     const char* name;
     bool save;
     DWORD flags;
-    std::wstring first;               // the first answer (then "other.px_" follows)
-    std::vector<int> box_answers;     // queued message box answers
+    std::wstring first;            // the first answer (then "other.px_" follows)
+    std::vector<int> box_answers;  // queued message box answers
     bool asked;
-    std::wstring result;              // file name handed back; empty: cancelled
+    std::wstring result;  // file name handed back; empty: cancelled
   };
   const Case cases[] = {
       {"existing file, Yes", true, OFN_OVERWRITEPROMPT, L"present.px_", {IDYES}, true, L"present.px_"},
@@ -120,8 +120,8 @@ TEST_F(FileDialogTest, ASaveDialogAsksBeforeItReplacesAFile) {
     EXPECT_EQ(box.text, c.first + L" already exists.\nDo you want to replace it?");
     EXPECT_EQ(box.caption, L"Confirm Save As");
     EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
-    const std::vector<std::wstring> refused = c.result == c.first ? std::vector<std::wstring>{}
-                                                                  : std::vector<std::wstring>{win_folder + c.first};
+    const std::vector<std::wstring> refused =
+        c.result == c.first ? std::vector<std::wstring>{} : std::vector<std::wstring>{win_folder + c.first};
     EXPECT_EQ(zwin::file_dialog_log().back().refused, refused);
   }
 }

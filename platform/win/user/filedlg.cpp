@@ -41,7 +41,8 @@ bool exists(const std::wstring& path, bool folder) {
 // box is owned by the dialog's owner, captioned as the system captions it, and defaults to No.
 bool confirm_replace(const OPENFILENAMEW* ofn, const std::wstring& path, size_t name) {
   const std::wstring text = path.substr(name) + L" already exists.\nDo you want to replace it?";
-  return MessageBoxW(ofn->hwndOwner, text.c_str(), L"Confirm Save As", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+  const UINT style = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+  return MessageBoxW(ofn->hwndOwner, text.c_str(), L"Confirm Save As", style) == IDYES;
 }
 
 BOOL run(LPOPENFILENAMEW ofn, bool save) {
