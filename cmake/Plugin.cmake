@@ -64,10 +64,18 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
   set_property(GLOBAL APPEND PROPERTY ZERNA_PLUGIN_TARGETS zerna_plugin_${lang})
 
   if(ZERNA_HAVE_RESOURCES)
-    zerna_add_resources(zerna_plugin_${lang} ${langdir}/plugin.rc)
+    # Every language keeps the English templates' controls and strings, at its own dialog sizes.
+    zerna_language_dialog_sizes(${lang} sizes)
+    set(check_plugin DIALOG_SIZES ${sizes})
+    set(check_resdll DIALOG_SIZES 112=287x91 116=287x91 117=287x91)
+    if(NOT lang STREQUAL "en")
+      list(APPEND check_plugin REFERENCE ${CMAKE_SOURCE_DIR}/res/en/plugin.rc)
+      list(APPEND check_resdll REFERENCE ${CMAKE_SOURCE_DIR}/res/en/resdll.rc)
+    endif()
+    zerna_add_resources(zerna_plugin_${lang} ${langdir}/plugin.rc ${check_plugin})
     add_library(zerna_resdll_${lang} MODULE ${CMAKE_SOURCE_DIR}/res/resdll.cc)
     zerna_target_defaults(zerna_resdll_${lang})
-    zerna_add_resources(zerna_resdll_${lang} ${langdir}/resdll.rc)
+    zerna_add_resources(zerna_resdll_${lang} ${langdir}/resdll.rc ${check_resdll})
     # Version 10 looks for its resource library beside the plug-in only; later versions look in the
     # language folder first.
     if(ZERNA_HOST_VERSION EQUAL 10)
