@@ -387,6 +387,14 @@ void closeSettingsFile(HANDLE file) {
 
 namespace {
 
+// One write of `count` bytes; a short one fails with ERROR_DISK_FULL, a failed one with its error.
+bool write_all(HANDLE file, const void* buffer, DWORD count) {
+  SetLastError(ERROR_SUCCESS);
+  if (writeSettingsFile(file, buffer, count) == count) return true;
+  if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
+  return false;
+}
+
 // Writes a temporary file beside `path` through `fill` (which answers whether every write went
 // through), flushes it, closes it and moves it over `path` in one step. On failure the temporary file
 // is removed, `path` is untouched and the first error is the last error.
@@ -428,10 +436,7 @@ bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t 
   }
   return write_safely(path, [&](HANDLE file) {
     const auto count = static_cast<DWORD>(length);
-    if (count == 0) return true;
-    if (writeSettingsFile(file, text, count) == count) return true;
-    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);  // a short write
-    return false;
+    return count == 0 || write_all(file, text, count);
   });
 }
 
@@ -444,10 +449,7 @@ bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to) {
       DWORD got = 0;
       if (!ReadFile(source, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) return false;
       if (got == 0) return true;
-      if (writeSettingsFile(target, chunk.data(), got) != got) {
-        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
-        return false;
-      }
+      if (!write_all(target, chunk.data(), got)) return false;
     }
   });
   const DWORD error = GetLastError();

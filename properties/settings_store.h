@@ -77,8 +77,9 @@ int validateSettingsText(const char* text);
 // Parses paper section `paper_index` of the colour (paper01..10) or monochrome (paper11..16) list
 // out of a dpi section's content. 1 when the section and all eleven tags were found.
 int parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out);
-// Parses the eleven tags of a block in field order, stopping at the first missing one (the values
-// found before it are set). 1 when all were found. Values convert as atoi, clamped to 32 bits.
+// Parses the eleven tags of a block (at most its first kPaperBlockSize bytes) in field order,
+// stopping at the first missing one (the values found before it are set). 1 when all were found.
+// Values convert as atoi, clamped to 32 bits; a value text over kValueTextLimit counts as missing.
 int parsePaperParams(const char* block, const Paper_Param_Places& out);
 // Writes the block line of `values` ("<gamma>1</gamma>...") with its terminator; the line is cut to
 // `dest_size` - 1 bytes only if it could not fit, which kBlockLineSize rules out.

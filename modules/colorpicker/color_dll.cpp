@@ -41,6 +41,10 @@ struct PickerCall {
   int chosen = -1;             // the cell selected when OK was pressed
 };
 
+// The context handle of the caller's device-context object. The module carries no class library,
+// so it has no type information of the object: its dynamic type is not checked here.
+__attribute__((no_sanitize("vptr"))) HDC context_handle_of(const CDC* dc) { return dc ? dc->m_hDC : nullptr; }
+
 // This module's handle, found from an address inside it.
 HINSTANCE own_module() {
   static const int anchor = 0;
@@ -144,7 +148,7 @@ COLOR_DLL_EXPORT int32_t DoColorDialog(CDC* dc, int32_t current, int32_t count, 
   record.arg5 = arg5;
   record.result = kNoChoice;
   try {
-    HDC hdc = dc ? dc->GetSafeHdc() : nullptr;
+    HDC hdc = context_handle_of(dc);
     if (hdc && GetObjectType(hdc) != OBJ_MEMDC && GetObjectType(hdc) != OBJ_DC) hdc = nullptr;
     record.has_context = hdc != nullptr;
     auto palette = hdc ? static_cast<HPALETTE>(GetCurrentObject(hdc, OBJ_PAL)) : nullptr;

@@ -1,13 +1,6 @@
 // Resource ids of the colour picker module; read by its resource script and its code.
 #pragma once
 
-#ifndef IDOK
-#define IDOK 1
-#endif
-#ifndef IDCANCEL
-#define IDCANCEL 2
-#endif
-
 #define IDS_SELECTED 1  // "Color", followed by the selected cell's index
 #define IDS_NOTHING_SELECTED 2
 

@@ -8,6 +8,7 @@
 
 #include "color_test_support.h"
 #include "properties/color_combo.h"
+#include "zerna_test/dialog_palette.h"
 
 namespace {
 
@@ -65,36 +66,7 @@ class ComboDialog : public CDialog {
   }
 };
 
-// A palette made as the dialog makes its own: the system palette's static colours around a
-// 6 x 6 x 6 colour cube and a ramp of 20 greys.
-std::unique_ptr<CPalette> make_dialog_like_palette() {
-  std::vector<unsigned char> buffer(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
-  auto* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = 256;
-  HDC screen = CreateCompatibleDC(nullptr);
-  GetSystemPaletteEntries(screen, 0, 256, lp->palPalEntry);
-  DeleteDC(screen);
-  size_t i = 10;
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b)
-        lp->palPalEntry[i++] = {static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51),
-                                PC_NOCOLLAPSE};
-  for (int k = 0; k < 20; ++k) {
-    const auto grey = static_cast<BYTE>(k * 255 / 19);
-    lp->palPalEntry[i++] = {grey, grey, grey, PC_NOCOLLAPSE};
-  }
-  auto palette = std::make_unique<CPalette>();
-  if (!palette->CreatePalette(lp)) return nullptr;
-  return palette;
-}
 
-COLORREF nearest_in(const CPalette& palette, COLORREF color) {
-  PALETTEENTRY e{};
-  palette.GetPaletteEntries(palette.GetNearestPaletteIndex(color), 1, &e);
-  return RGB(e.peRed, e.peGreen, e.peBlue);
-}
 
 class ColorComboPictureTest : public PluginResourcesTest, public ::testing::WithParamInterface<zwin::Display> {
  protected:
@@ -110,7 +82,7 @@ TEST_P(ColorComboPictureTest, DrawsTextSwatchFrameAndFocusOfEachEntry) {
   const bool palette_display = GetParam() == zwin::Display::palette_256;
   zwin::set_display(GetParam());
   if (palette_display) {
-    palette = make_dialog_like_palette();
+    palette = zerna_test::make_dialog_like_palette();
     ASSERT_NE(palette, nullptr);
     dialogPalette = palette.get();
   }
@@ -138,7 +110,7 @@ TEST_P(ColorComboPictureTest, DrawsTextSwatchFrameAndFocusOfEachEntry) {
   EXPECT_TRUE(zwin::write_png(picture, std::string(ZERNA_ARTEFACT_DIR) + "/" + name));
 
   // What a swatch of `color` shows: itself, or through the palette its nearest palette colour.
-  auto shown = [&](COLORREF color) { return palette_display ? nearest_in(*palette, color) : color; };
+  auto shown = [&](COLORREF color) { return palette_display ? zerna_test::nearest_in(*palette, color) : color; };
   const COLORREF swatches[kComboCount] = {shown(0xFFFFFF), shown(0x0101FF), shown(0x0000FF),
                                           shown(0x000000), shown(0xFFFFFF), shown(0x7F7FFF)};
   if (palette_display) {
@@ -197,7 +169,7 @@ class ColorComboDrawTest : public PluginResourcesTest {};
 
 TEST_F(ColorComboDrawTest, DrawsNothingForNoEntryOrNoContextAndPutsThePaletteBack) {
   ComboDialog dialog;
-  const std::unique_ptr<CPalette> own = make_dialog_like_palette();
+  const std::unique_ptr<CPalette> own = zerna_test::make_dialog_like_palette();
   ASSERT_NE(own, nullptr);
   zwin::script_dialog(IDD_CUSTOM_PROPERTIES, {act::run([&](HWND) {
                         RecordingCombo& combo = dialog.combos[0];

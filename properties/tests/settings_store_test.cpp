@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <afxwin.h>
 #include <windows.h>
@@ -152,6 +153,7 @@ TEST_F(SettingsStoreTest, DefaultTextHasItsSizeLinesAndBlockLine) {
   char line[kBlockLineSize];
   formatPaperParams(line, sizeof line, paperDefaults[0]);
   EXPECT_EQ(std::string(line), first_line);
+  EXPECT_EQ(text, read_all(ZERNA_TEST_DEFAULT_SETTINGS_FILE)) << "the default file kept under version control";
 }
 
 TEST_F(SettingsStoreTest, TextsThroughTheCheckAndTheParser) {
@@ -433,25 +435,31 @@ TEST_F(SettingsStoreTest, FailedWritesKeepThePreviousFileAndRemoveTheTemporaryOn
   struct Case {
     const char* name;
     zwin::fault::Rule rule;
+    DWORD error;      // what the caller learns
+    bool stale_temp;  // a temporary file left by a killed process of the same id
   } cases[] = {
-      {"temporary file cannot be created", {Op::open, 1, L".tmp"}},
-      {"write fails", {Op::write, 1, L""}},
-      {"short write", {Op::write, 1, L"", 0, 100}},
-      {"disk full on the write", {Op::write, 1, L"", ERROR_DISK_FULL}},
-      {"flush fails", {Op::flush, 1, L""}},
-      {"replace fails", {Op::replace, 1, L"zerna"}},
-      {"replace refused as a locked file", {Op::replace, 1, L"", ERROR_SHARING_VIOLATION}},
+      {"temporary file cannot be created", {Op::open, 1, L".tmp"}, ERROR_ACCESS_DENIED, false},
+      {"write fails", {Op::write, 1, L""}, ERROR_DISK_FULL, false},
+      {"short write over a stale temporary file", {Op::write, 1, L"", 0, 100}, ERROR_DISK_FULL, true},
+      {"write fails with its own error", {Op::write, 1, L"", ERROR_WRITE_PROTECT}, ERROR_WRITE_PROTECT, false},
+      {"flush fails", {Op::flush, 1, L""}, ERROR_WRITE_FAULT, false},
+      {"replace fails", {Op::replace, 1, L"zerna"}, ERROR_ACCESS_DENIED, false},
+      {"replace refused as a locked file", {Op::replace, 1, L"", ERROR_SHARING_VIOLATION}, ERROR_SHARING_VIOLATION,
+       true},
   };
   const std::string previous = "previous content, not a valid text";
   const std::string text = default_text();
+  char temp_name[64];
+  std::snprintf(temp_name, sizeof temp_name, "zernaQZ46X86X.px_.%lx.tmp", static_cast<unsigned long>(::getpid()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_all(file("zernaQZ46X86X.px_"), previous);
+    if (c.stale_temp) write_all(file(temp_name), "stale");
     zwin::fault::reset();
     zwin::fault::arm(c.rule);
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(writeSettingsFileSafely(win("zernaQZ46X86X.px_").c_str(), text.data(), text.size()));
-    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "the caller learns why";
+    EXPECT_EQ(GetLastError(), c.error) << "the caller learns why";
     EXPECT_EQ(zwin::fault::fired(), 1);
     EXPECT_EQ(read_all(file("zernaQZ46X86X.px_")), previous);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"zernaQZ46X86X.px_"});

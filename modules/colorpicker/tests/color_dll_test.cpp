@@ -16,6 +16,7 @@
 #include "colorpicker/color_dll.h"
 #include "picker_resource.h"
 #include "win/automation.h"
+#include "zerna_test/dialog_palette.h"
 #include "zerna_test/elf_exports.h"
 
 namespace {
@@ -133,15 +134,9 @@ TEST_F(ColorDllTest, RecordsEveryCallWithItsArgumentsAndAnswer) {
   EXPECT_EQ(init(), 1);
   EXPECT_EQ(zwin::color_picker_init_count(), 2);
 
-  CPalette palette;
-  PALETTEENTRY entries[2] = {{255, 0, 0, 0}, {0, 0, 255, 0}};
-  std::vector<unsigned char> buffer(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
-  auto* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = 2;
-  std::copy(entries, entries + 2, lp->palPalEntry);
-  ASSERT_TRUE(palette.CreatePalette(lp));
-  CPalette* old = dc.SelectPalette(&palette, FALSE);
+  const std::unique_ptr<CPalette> palette = zerna_test::make_dialog_like_palette();
+  ASSERT_NE(palette, nullptr);
+  CPalette* old = dc.SelectPalette(palette.get(), FALSE);
 
   zwin::queue_color_choice(10);
   EXPECT_EQ(pick(&dc, 5, 256, 0, 0), 10);
@@ -158,8 +153,8 @@ TEST_F(ColorDllTest, RecordsEveryCallWithItsArgumentsAndAnswer) {
     bool shown;
     int32_t result;
   } expected[] = {
-      {5, 256, 0, 0, true, palette, true, 10},
-      {6, 16, 1, 2, true, palette, false, -1},
+      {5, 256, 0, 0, true, *palette, true, 10},
+      {6, 16, 1, 2, true, *palette, false, -1},
       {7, 256, 0, 0, false, nullptr, true, -1},
   };
   for (size_t i = 0; i < calls.size(); ++i) {
@@ -198,30 +193,6 @@ TEST_F(ColorDllTest, LoadingByNameCanBeMadeToFailOrToFindTheVariantWithoutDialog
   AfxFreeLibrary(variant);
 }
 
-// A palette made as the Custom Properties dialog makes its own: the static colours around a
-// 6 x 6 x 6 colour cube and 20 greys.
-std::unique_ptr<CPalette> make_dialog_like_palette() {
-  std::vector<unsigned char> buffer(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
-  auto* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = 256;
-  HDC screen = CreateCompatibleDC(nullptr);
-  GetSystemPaletteEntries(screen, 0, 256, lp->palPalEntry);
-  DeleteDC(screen);
-  size_t i = 10;
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b)
-        lp->palPalEntry[i++] = {static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51),
-                                PC_NOCOLLAPSE};
-  for (int k = 0; k < 20; ++k) {
-    const auto grey = static_cast<BYTE>(k * 255 / 19);
-    lp->palPalEntry[i++] = {grey, grey, grey, PC_NOCOLLAPSE};
-  }
-  auto palette = std::make_unique<CPalette>();
-  if (!palette->CreatePalette(lp)) return nullptr;
-  return palette;
-}
 
 class ColorDllPictureTest : public ColorDllTest, public ::testing::WithParamInterface<zwin::Display> {};
 
@@ -231,7 +202,7 @@ TEST_P(ColorDllPictureTest, ShowsTheTwoHundredFiftySixSwatchesWithTheCurrentCell
   std::unique_ptr<CPalette> palette;
   CPalette* old = nullptr;
   if (palette_display) {
-    palette = make_dialog_like_palette();
+    palette = zerna_test::make_dialog_like_palette();
     ASSERT_NE(palette, nullptr);
     old = dc.SelectPalette(palette.get(), FALSE);
   }
@@ -261,10 +232,7 @@ TEST_P(ColorDllPictureTest, ShowsTheTwoHundredFiftySixSwatchesWithTheCurrentCell
   EXPECT_EQ(selected_text, L"Color 37");
 
   auto shown = [&](COLORREF c) {
-    if (!palette_display) return c;
-    PALETTEENTRY e{};
-    palette->GetPaletteEntries(palette->GetNearestPaletteIndex(c), 1, &e);
-    return RGB(e.peRed, e.peGreen, e.peBlue);
+    return palette_display ? zerna_test::nearest_in(*palette, c) : c;
   };
   const colorpicker::GridLayout layout = grid_layout(grid_client.right, grid_client.bottom);
   ASSERT_GE(layout.pitch, 8) << "cells big enough to see";

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,7 +67,10 @@ class PosixFileSystem : public zwin::detail::FileSystem {
       const int err = errno;
       if (err == EEXIST) return ERROR_ALREADY_EXISTS;
       if (err == EXDEV) return ERROR_NOT_SAME_DEVICE;
-      if (err == ENOENT) return zwin::detail::not_found_error(unix_from);
+      if (err == ENOENT) {
+        struct stat st;
+        return ::lstat(unix_from.c_str(), &st) == 0 ? ERROR_PATH_NOT_FOUND : zwin::detail::not_found_error(unix_from);
+      }
       return zwin::detail::error_from_errno(err);
     }
     if (flags & MOVEFILE_WRITE_THROUGH) {

@@ -449,7 +449,9 @@ extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existing_file, LPCWSTR new_file, DWOR
     return FALSE;
   }
   const bool target_exists = ::lstat(unix_to.c_str(), &target) == 0;
-  if (target_exists && !(source.st_dev == target.st_dev && source.st_ino == target.st_ino)) {
+  const bool same_file = target_exists && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
+  if (same_file) flags |= MOVEFILE_REPLACE_EXISTING;  // a move onto itself changes nothing and succeeds
+  if (target_exists && !same_file) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
       SetLastError(ERROR_ALREADY_EXISTS);
       return FALSE;

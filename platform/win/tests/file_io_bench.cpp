@@ -114,8 +114,9 @@ void BM_StreamRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SystemWrite)->Arg(64)->Arg(4096);
-BENCHMARK_CAPTURE(BM_WriteFile, null_device, true, Armed::none)->Arg(64)->Arg(4096);
-BENCHMARK_CAPTURE(BM_WriteFile, null_device_rule_armed, true, Armed::other_file)->Arg(64)->Arg(4096);
+// 0 bytes: no system call at all, only the layer's own work (handle, checks, fault rules).
+BENCHMARK_CAPTURE(BM_WriteFile, null_device, true, Armed::none)->Arg(0)->Arg(64)->Arg(4096);
+BENCHMARK_CAPTURE(BM_WriteFile, null_device_rule_armed, true, Armed::other_file)->Arg(0)->Arg(64)->Arg(4096);
 BENCHMARK_CAPTURE(BM_WriteFile, file, false, Armed::none)->Arg(64)->Arg(4096);
 BENCHMARK(BM_ReadFile)->Arg(4096);
 BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond);

@@ -66,7 +66,8 @@ extern "C" WINAPI_EXPORT void WINAPI SetLastError(DWORD code);
 // without an extension gets ".dll" (a trailing "." means "no extension"). Loading a file that is
 // already loaded answers the same handle and counts one more reference. A new module's exported
 // `DllMain` is called with DLL_PROCESS_ATTACH; when it answers FALSE it is called with
-// DLL_PROCESS_DETACH, the module is unloaded and the load fails with ERROR_DLL_INIT_FAILED.
+// DLL_PROCESS_DETACH, the module is unloaded and the load fails with ERROR_DLL_INIT_FAILED. A test
+// may redirect a bare name to another file or make it fail (zwin::redirect_module).
 // Failure: NULL with ERROR_MOD_NOT_FOUND (no such file), ERROR_BAD_EXE_FORMAT (not loadable),
 // ERROR_PATH_NOT_FOUND (unmapped drive) or ERROR_INVALID_PARAMETER.
 extern "C" WINAPI_EXPORT HMODULE WINAPI LoadLibraryW(LPCWSTR file_name);
