@@ -132,8 +132,8 @@ void closeSettingsFile(HANDLE file);
 
 // The one writer of the working file and of every other settings file: writes `text` to a temporary
 // file in the target's folder, checks every write, flushes, closes and replaces the target
-// atomically. On failure the target is untouched, the temporary file is removed and the answer is
-// false.
+// atomically. On failure the target is untouched, the temporary file is removed, the answer is
+// false and the last error says why (a short write: ERROR_DISK_FULL).
 bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t length);
 // Copies a file byte for byte through the same safe writer (export). False when the source cannot be
 // read whole or the target cannot be written; the target is then untouched.
@@ -143,7 +143,7 @@ bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to);
 enum class Settings_Read_Result {
   valid,       // settingsText holds the file's valid text
   invalid,     // read, but the text failed the check (or is over the limits)
-  missing,     // no such file
+  missing,     // no such file (or no such folder)
   unreadable,  // exists but could not be opened or read whole (access, sharing, short read)
 };
 // Reads a settings file into `dest` (zero-terminated) and checks it; `length` (when given) receives
