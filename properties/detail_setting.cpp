@@ -139,14 +139,7 @@ void CDlgDetailSetting::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgDetailSetting::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_rollTension = currentPaperParams.rolltension;
-  m_feedOffset = currentPaperParams.feedoffset;
-  m_inkDensity = currentPaperParams.inkdensity;
-  m_delayTime = currentPaperParams.delaytime;
-  m_paperThick = currentPaperParams.paperthick;
-  m_vacuum = currentPaperParams.vacuum;
-  m_platenGap = currentPaperParams.gap;
-  m_pageDrying = currentPaperParams.pagedrying;
+  takeValues(currentPaperParams);
   setUpControls();
   return TRUE;
 }
@@ -188,15 +181,7 @@ void CDlgDetailSetting::fillList(int id, std::span<const Raster_Choice> list, in
 
 void CDlgDetailSetting::onResetToDefaults() {
   if (defaultsRow < 0 || static_cast<std::size_t>(defaultsRow) >= paperDefaults.size()) return;
-  const Raster_Paper_Params& row = paperDefaults[static_cast<std::size_t>(defaultsRow)];
-  m_feedOffset = row.feedoffset;
-  m_delayTime = row.delaytime;
-  m_pageDrying = row.pagedrying;
-  m_paperThick = row.paperthick;
-  m_rollTension = row.rolltension;
-  m_vacuum = row.vacuum;
-  m_inkDensity = row.inkdensity;
-  m_platenGap = row.gap;
+  takeValues(paperDefaults[static_cast<std::size_t>(defaultsRow)]);
   setUpControls();
 }
 
