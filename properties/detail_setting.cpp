@@ -232,9 +232,11 @@ void CDlgDetailSetting::onEditUpdate(UINT id) {
   const bool lead_sign = lead == L'+' || lead == L'-';
   // A lone sign stands while the user goes on typing.
   if (field->sign && length == 1 && lead_sign) return;
+  // Only this field is emptied: an exchange toward every control would also select the list
+  // entries again by their texts, and that finds "Wider" for "Wide".
   if (!is_digit(lead) && !(field->sign && lead_sign)) {
     (this->*field->text).Empty();
-    UpdateData(FALSE);
+    SetDlgItemText(field->edit, L"");
     return;
   }
   // Everything from the first non-digit on is cut off; the field reports its new text and comes

@@ -44,7 +44,8 @@ constexpr std::array<int, 8> kFields = {kDensity, kHeadPass, kPage, kFeed, kThic
 constexpr std::array<int, 8> kSliders = {kDensitySlider, kHeadPassSlider, kPageSlider, kFeedSlider, 0, kSuctionSlider, 0, 0};
 
 // The values every test starts from unless it says otherwise.
-constexpr Values kStart = {12, 7, 20, -30, 4, 2, 1, 3};
+// The platen gap "Wide" is also the beginning of another entry's label, "Wider".
+constexpr Values kStart = {12, 7, 20, -30, 4, 2, 1, 2};
 
 std::vector<std::pair<std::string, std::string>> items_of(const Values& values, const char* family,
                                                           std::vector<std::pair<std::string, std::string>> more = {}) {
@@ -231,6 +232,7 @@ TEST_F(PaperConfig, TheNumberFieldsFilterWhatTheUserEnters) {
       {"thickness 16 becomes 15", act::type(kThickness, L"16"), 4, L"15", 15, -1},
       {"thickness 7 stays", act::type(kThickness, L"7"), 4, L"7", 7, -1},
       {"head pass +5 is emptied and keeps the value", act::paste(kHeadPass, L"+5"), 1, L"", 7, -1},
+      {"page drying x is emptied and the lists keep their entries", act::type(kPage, L"x"), 2, L"", 20, -1},
       // The slider moves to 5 and its custom draw writes the field as the slider shows it.
       {"a plus sign is a sign in the feed field", act::paste(kFeed, L"+5"), 3, L"5", 5, 1},
       {"density 5x9 is cut before the letter", act::paste(kDensity, L"5x9"), 0, L"5", 5, 1},
