@@ -264,6 +264,7 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     config = read_config(file);
   }
   apply_config_options(args, config, action == "create");
+  check_output_name(config.output, {{"configuration", file}});
   { const Plotter check(plugin, config); }
   write_config(config, file);
   std::fputs(config_text(config).c_str(), stdout);
@@ -290,14 +291,14 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
 
   Progress_Display progress(stderr, isatty(STDERR_FILENO) != 0);
   Plot_Options options;
+  options.config_file = *config_file;
   options.observer = &progress;
   const Plot_Summary summary = plot(plugin, config, drawing, options);
   progress.finish();
 
   std::printf("plotted %d page%s into %s\n", summary.pages, summary.pages == 1 ? "" : "s", config.output.string().c_str());
-  std::printf("  jobs %d, bands %s, %s of printer data\n", summary.jobs,
-              summary.bands < 0 ? "unknown (the data does not decode)" : std::to_string(summary.bands).c_str(),
-              size_text(summary.bytes).c_str());
+  std::printf("  jobs %lld, bands %lld, %s of printer data\n", static_cast<long long>(summary.jobs),
+              static_cast<long long>(summary.bands), size_text(summary.bytes).c_str());
   std::printf("  %.2f s", summary.seconds);
   for (std::size_t i = 0; i < summary.page_seconds.size(); ++i) {
     std::printf("%spage %zu %.2f s", i == 0 ? " (" : ", ", i + 1, summary.page_seconds[i]);
@@ -305,7 +306,6 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   std::printf("%s\n", summary.page_seconds.empty() ? "" : ")");
   std::printf("  peak memory %s (page image %s)\n", size_text(summary.peak_rss_bytes).c_str(),
               size_text(summary.peak_image_bytes).c_str());
-  if (summary.write_failures > 0) std::printf("  %d write(s) to the output came up short\n", summary.write_failures);
   return 0;
 }
 
@@ -348,6 +348,7 @@ int run_sample(const fs::path& plugin_file, Arguments args) {
   if (!config_file) throw Usage_Error("sample needs --config FILE", args.help());
   if (!output) throw Usage_Error("sample needs the output file", args.help());
   const Plotter_Config config = read_config(*config_file);
+  check_output_name(*output, {{"configuration", *config_file}});
   const Plugin plugin(plugin_file);
   const Plotter plotter(plugin, config);
   const std::string text = sample_drawing(plotter.page());
@@ -397,6 +398,7 @@ int run_properties(const fs::path& plugin_file, Arguments args) {
 int run(int argc, char** argv) {
   // The host's user-interface language: the plug-in finds its language folder by it.
   hcreg::set_language(PLOTHOST_LANGUAGE);
+  remove_unfinished_outputs_on_interrupt();
   std::vector<std::string> items(argv + 1, argv + argc);
   fs::path plugin_file = default_plugin_file();
   std::size_t i = 0;
