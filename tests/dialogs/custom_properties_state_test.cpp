@@ -8,6 +8,8 @@
 #include "host/plothost/text.h"
 #include "properties/custom_settings.h"
 #include "properties/properties_texts.h"
+
+#include "properties/detail_setting.h"
 #include "properties/settings_store.h"
 
 namespace dialog_test {
@@ -231,6 +233,86 @@ TEST(SettingsFileFilter, TheFixedTextBeforeVersion14AndTheFileNameFrom14On) {
   EXPECT_NE(v14.find(L"(zernaQZ46X86X.px_)|*.px_||"), std::wstring::npos) << plothost::narrow(v14);
   if (std::wstring(ZERNA_TEST_LANGUAGE) == L"en") {
     EXPECT_EQ(v14, L"Advanced Definitions (zernaQZ46X86X.px_)|*.px_||");
+
+// ---- Paper Config ---------------------------------------------------------------------------------
+
+constexpr int kPaperConfigTemplate = 133;
+constexpr int kPaperConfigButton = 1032;
+
+// The row that Reset To Defaults will load, as the Paper Config button sets it before the run.
+TEST_F(DialogState, PaperConfigTakesTheFactoryRowOfTheCurrentPaper) {
+  struct Case {
+    const char* name;
+    const char* entry;
+    float dpi;  // 0: the entry's own
+    std::vector<std::pair<std::string, std::string>> custom;
+    int32_t row;
+  };
+  const Case cases[] = {
+      {"colour, matte black, paper 3, 720 dpi", "720 x 720 dpi, Colour (256)", 0, {{"PaperKindMode_mk_color", "3"}}, 23},
+      {"monochrome, 360 dpi, paper 2", "360 x 360 dpi, Monochrome (256)", 0, {{"PaperKindMode_mk_mono", "2"}}, 42},
+      {"photo black, colour, 720 dpi, paper 0", "720 x 720 dpi, Colour (256)", 0,
+       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_color", "0"}}, 30},
+      {"photo black, monochrome, 720 dpi, paper 3", "720 x 720 dpi, Monochrome (256)", 0,
+       {{"CartrigeOpt", "2"}, {"PaperKindMode_pk_mono", "3"}}, 69},
+      {"600 dpi takes the 360 dpi block", "720 x 720 dpi, Colour (256)", 600.0f, {{"PaperKindMode_mk_color", "3"}}, 3},
+      {"a paper past its block", "720 x 720 dpi, Colour (256)", 0, {{"PaperKindMode_mk_color", "20"}}, -1},
+      {"a photo-black paper past its block", "360 x 360 dpi, Monochrome (256)", 0,
+       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_mono", "14"}}, -1},
+      {"the most negative paper", kColour360, 0, {{"PaperKindMode_mk_color", "-2147483648"}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VT_Plotter_Definition& definition = this->definition(make_config(c.entry, c.custom));
+    if (c.dpi != 0) selected_entry(definition)->set_resolution(c.dpi, c.dpi);
+    defaultsRow = 12345;
+    int32_t seen = 0;
+    zwin::script_dialog(kPaperConfigTemplate, {act::run([&](HWND) { seen = defaultsRow; }), act::click(IDCANCEL)});
+    custom_configure(definition, {act::click(kPaperConfigButton), act::click(IDCANCEL)});
+    EXPECT_EQ(seen, c.row);
+  }
+}
+
+// Paper Config's OK hands its eight values to currentPaperParams and marks the working file as no
+// longer holding what the user has set; Cancel and Escape leave both alone.
+TEST_F(DialogState, PaperConfigOkStoresTheValuesAndTheSettingsAreNoLongerCommitted) {
+  const auto params = [] {
+    const Current_Paper_Params& p = currentPaperParams;
+    return std::array{p.inkdensity, p.delaytime, p.feedoffset, p.vacuum, p.rolltension, p.paperthick, p.gap, p.pagedrying};
+  };
+  const std::array<int32_t, 8> start = {12, 7, -30, 2, 1, 4, 3, 20};
+  struct Case {
+    const char* name;
+    std::vector<zwin::UserAction> actions;
+    int committed;
+    std::array<int32_t, 8> after;
+  };
+  const Case cases[] = {
+      {"Reset To Defaults, OK", {act::click(1031), act::click(IDOK)}, 0, {0, 0, 0, 0, 0, 2, 0, 0}},
+      {"Reset To Defaults, Cancel", {act::click(1031), act::click(IDCANCEL)}, 1, start},
+      {"Escape", {act::type(1035, L"5"), act::escape()}, 1, start},
+      {"OK without a change", {act::click(IDOK)}, 0, start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VT_Plotter_Definition& definition = this->definition(make_config(
+        "720 x 720 dpi, Colour (256)",
+        {{"PaperKindMode_mk_color", "3"}, {"InkDensity_720", "12"}, {"PathDelayTime_720", "7"}, {"FeedOffset_720", "-30"},
+         {"VacuumIndex_720", "2"}, {"RollTensionMode_720", "1"}, {"PaperThick_720", "4"}, {"PlatenGapMode_720", "3"},
+         {"PageDryingTime_720", "20"}}));
+    settingsCommitted = 1;
+    std::array<int32_t, 8> at_opening{}, after{};
+    int committed = -1;
+    zwin::script_dialog(kPaperConfigTemplate, c.actions);
+    custom_configure(definition, {inspect([&](const CDlgCustomSettings&) { at_opening = params(); }),
+                                  act::click(kPaperConfigButton), inspect([&](const CDlgCustomSettings&) {
+                                    after = params();
+                                    committed = settingsCommitted;
+                                  }),
+                                  act::click(IDCANCEL)});
+    EXPECT_EQ(at_opening, start);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(committed, c.committed);
   }
 }
 

@@ -28,6 +28,7 @@ struct UserAction {
     arrow_select,  // focus a combo and press Up/Down until entry `value` is selected (no close-up)
     type,          // click into an edit, select its whole text and type `text` key by key
     append,        // click into an edit after its last character and type `text` key by key
+    paste,         // click into an edit, select its whole text and paste `text` (Ctrl+V) in one change
     drag,          // press on a trackbar's thumb, move it through `path`, release
     f1,            // press F1 in the window that has the focus
     enter,         // press Enter (the default push button)
@@ -37,7 +38,7 @@ struct UserAction {
   Kind kind = Kind::click;
   int control = 0;
   int value = 0;
-  std::wstring text;      // pick: entry text when not empty; type/append: the keys ('\b' = Backspace)
+  std::wstring text;      // pick: entry text when not empty; type/append: the keys ('\b' = Backspace); paste
   std::vector<int> path;  // drag: thumb positions in order
   std::function<void(HWND)> code;
   POINT point{};  // click_at: client coordinates of the control
@@ -56,6 +57,7 @@ UserAction cancel_list(int combo);
 UserAction arrow_select(int combo, int index);
 UserAction type(int edit, const std::wstring& keys);
 UserAction append(int edit, const std::wstring& keys);
+UserAction paste(int edit, const std::wstring& text);
 UserAction drag(int trackbar, int position);
 UserAction drag(int trackbar, std::vector<int> positions);
 UserAction f1();
