@@ -247,6 +247,7 @@ TEST_F(PropertiesCommand, AScriptPicksAColourImportsAFileAndHearsWhyExportWaits)
   EXPECT_NE(run.out.find("  custom InkDensity_360 = 9\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("  custom PageDryingTime_360 = 5\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("  custom GammaMode_360 = 0\n"), std::string::npos) << run.out;
+}
 
 // "Paper Config..." in the host's Custom Properties dialog: the values set there reach the
 // configuration file, the working settings file and the adjustment record of the printer data.

@@ -233,6 +233,8 @@ TEST(SettingsFileFilter, TheFixedTextBeforeVersion14AndTheFileNameFrom14On) {
   EXPECT_NE(v14.find(L"(zernaQZ46X86X.px_)|*.px_||"), std::wstring::npos) << plothost::narrow(v14);
   if (std::wstring(ZERNA_TEST_LANGUAGE) == L"en") {
     EXPECT_EQ(v14, L"Advanced Definitions (zernaQZ46X86X.px_)|*.px_||");
+  }
+}
 
 // ---- Paper Config ---------------------------------------------------------------------------------
 
