@@ -4,8 +4,10 @@
 #include <pm/pm_object.h>
 #include <zerna_build_config.h>
 
+#include <algorithm>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "host/plothost/text.h"
 
@@ -136,7 +138,17 @@ fs::path Plugin::description_file(const std::string& model) const {
   const fs::path file = description_folder() / (model + ".DRC");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    throw Host_Error("no description file for model " + excerpt(model) + " (looked for " + file.string() + ")");
+    // The models are the description files beside the plug-in's own.
+    std::vector<std::string> models;
+    for (const auto& entry : fs::directory_iterator(description_folder(), ec)) {
+      const fs::path name = entry.path().filename();
+      if (name.extension() == ".DRC" && name.stem() != file_.stem()) models.push_back(name.stem().string());
+    }
+    std::sort(models.begin(), models.end());
+    std::string list;
+    for (const std::string& name : models) list += (list.empty() ? "" : ", ") + name;
+    throw Host_Error("no description file for model " + excerpt(model) + " (looked for " + file.string() + "); the models are " +
+                     (list.empty() ? std::string("none") : list));
   }
   return file;
 }

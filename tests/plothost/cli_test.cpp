@@ -43,14 +43,24 @@ TEST_F(CliTest, EveryCommandExplainsItself) {
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_EQ(run.out.rfind("usage: plothost " + command, 0), 0u) << run.out;
   }
-  const Command_Run run = plothost({"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("commands:"), std::string::npos);
+  for (const std::string help : {"--help", "-h"}) {
+    const Command_Run run = plothost({help});
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_NE(run.out.find("commands:"), std::string::npos) << help;
+  }
+  const Command_Run short_help = plothost({"plot", "-h"});
+  EXPECT_EQ(short_help.out.rfind("usage: plothost plot", 0), 0u) << short_help.out;
+  const Command_Run version = plothost({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "plothost for the plug-in " PLOTHOST_PLUGIN_NAME " (host interface version " +
+                             std::to_string(zerna::kHostVersion) + ")\n");
 }
 
 TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
   write_text(file("bad.drawing"), "zerna-drawing 1\npage\nfrobnicate 1 2\n");
   write_text(file("garbage.prn"), "this is no printer data");
+  write_text(file("cut.prn"), std::string("ZJOB\x40\0\0\0\x01\0", 10));
+  write_text(file("existing.cfg"), "# mine\n");
   write_text(file("binary.drawing"), std::string("zerna-drawing 1\n\x01\x02\x1b\r\x7f\xff\xfe\0\0 \n", 27));
   write_text(file("empty.drawing"), "");
   write_text(file("tiny.cfg"),
@@ -95,7 +105,23 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
        "plothost: 'Colour' is not a custom key (plothost info lists them)"},
       {"unknown model", {"info", "--model", "QZ46X86X-99"}, 1, "plothost: no description file for model QZ46X86X-99"},
       {"missing plug-in", {"--plugin", "/nonexistent/x.vdi", "info"}, 1, "plothost: no plug-in at /nonexistent/x.vdi"},
-      {"malformed printer data", {"decode", "garbage.prn"}, 1, "plothost: garbage.prn: malformed printer data at byte "},
+      {"not printer data", {"decode", "garbage.prn"}, 1,
+       "plothost: garbage.prn: not a printer data file (it does not begin with a ZJOB block)"},
+      {"malformed printer data", {"decode", "cut.prn"}, 1,
+       "plothost: cut.prn: malformed printer data at byte 0: block ZJOB claims 64 bytes, only 2 follow"},
+      {"configuration that exists", {"config", "create", "existing.cfg"}, 1,
+       "plothost: existing.cfg exists already: 'config set' changes it, 'config create --force' replaces it"},
+      {"force on set", {"config", "set", "good.cfg", "--force"}, 2,
+       "plothost: unknown option --force (see 'plothost config --help')"},
+      {"unknown media size names the sizes", {"config", "create", "c.cfg", "--model", "QZ46X86X-24", "--source", "P2",
+       "--size", "A0"}, 1,
+       "plothost: media size 'A0' is not offered by source P2 of QZ46X86X-24 (plothost info lists the sizes; custom sizes "
+       "begin with \"User-\"); it offers A2_Roll_Borderless_Landscape, A1_Roll_Borderless_Portrait, "
+       "ANSI_B_Roll_Borderless_Landscape, ANSI_C_Roll_Borderless_Portrait, ARCH_C_Roll_Borderless_Landscape, "
+       "ARCH_D_Roll_Borderless_Portrait, User-600x900mm_Roll_Borderless_Portrait\n"},
+      {"unknown model names the models", {"config", "create", "c.cfg", "--model", "QZ46X86X-36"}, 1,
+       "plothost: no description file for model QZ46X86X-36 (looked for "},
+      {"short option for help", {"-x"}, 2, "plothost: unknown command '-x' (see 'plothost --help')"},
       {"missing printer data", {"decode", "none.prn"}, 1, "plothost: cannot read the printer data none.prn: no such file"},
   };
   for (const Case& c : cases) {
@@ -106,6 +132,10 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
     EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
   }
   EXPECT_FALSE(fs::exists(file("c.cfg"))) << "a refused configuration is not written";
+  const auto existing = read_bytes(file("existing.cfg"));
+  EXPECT_EQ(std::string(existing.begin(), existing.end()), "# mine\n") << "create leaves a file it does not replace";
+  const Command_Run models = plothost({"info", "--model", "QZ46X86X-36"});
+  EXPECT_NE(models.err.find("); the models are QZ46X86X-24, QZ46X86X-44\n"), std::string::npos) << models.err;
 }
 
 TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {

@@ -3,8 +3,11 @@
 // file, line and reason).
 #include "plothost_test_support.h"
 
+#include <unistd.h>
+
 #include <functional>
 
+#include "host/plothost/custom_keys.h"
 #include "host/plothost/host_error.h"
 #include "host/plothost/plotter_config.h"
 #include "host/plothost/progress.h"
@@ -59,7 +62,9 @@ TEST(ConfigFileTest, TextReadsBackAsTheSameConfiguration) {
   EXPECT_EQ(back.output, config.output);
   EXPECT_EQ(back.background, config.background);
   EXPECT_EQ(back.custom, config.custom);
-  EXPECT_EQ(back.custom[plothost::custom_key_index("FeedOffset_720").value()], -70);
+  ASSERT_NE(plothost::find_custom_item(back, "FeedOffset_720"), nullptr);
+  EXPECT_EQ(plothost::find_custom_item(back, "FeedOffset_720")->value, "-70");
+  EXPECT_EQ(plothost::find_custom_item(back, "FeedOffset_720")->line, 15) << "where the text gives it";
 }
 
 TEST(ConfigFileTest, RelativeOutputIsTakenFromTheFilesFolder) {
@@ -82,14 +87,8 @@ TEST(ConfigFileTest, MalformedTextNamesFileLineAndReason) {
       {"no copies", std::string(kConfigHead) + "copies = 0\n", "cfg:5: copies must be 1 to 9999"},
       {"copies not a number", std::string(kConfigHead) + "copies = three\n", "cfg:5: copies must be 1 to 9999"},
       {"empty value", std::string(kConfigHead) + "port =\n", "cfg:5: port has no value"},
-      {"unknown custom key", std::string(kConfigHead) + "custom Gamma = 1\n",
-       "cfg:5: 'Gamma' is not a custom key (plothost info lists them)"},
-      {"Boolean item", std::string(kConfigHead) + "custom RASTER_ChangeColor = maybe\n",
-       "cfg:5: RASTER_ChangeColor takes true or false, not 'maybe'"},
-      {"Long item", std::string(kConfigHead) + "custom GammaMode_720 = 1.5\n",
-       "cfg:5: GammaMode_720 takes a 32-bit integer, not '1.5'"},
-      {"Long item too large", std::string(kConfigHead) + "custom GammaMode_720 = 4294967296\n",
-       "cfg:5: GammaMode_720 takes a 32-bit integer, not '4294967296'"},
+      {"custom item twice", std::string(kConfigHead) + "custom A = 1\ncustom  A = 2\n", "cfg:6: custom A is given twice"},
+      {"custom item without a value", std::string(kConfigHead) + "custom A =   # later\n", "cfg:5: custom A has no value"},
       {"background", std::string(kConfigHead) + "background = 0x1000000\n",
        "cfg:5: background must be a colour 0x000000 to 0xFFFFFF"},
       {"sheet width", std::string(kConfigHead) + "media_width = -3\n",
@@ -133,6 +132,114 @@ TEST(ConfigFileTest, ValuesThatWouldNotReadBackAreNotWritten) {
               "cannot write the configuration " + file.string() + ": " + c.message)
         << c.name;
     EXPECT_FALSE(fs::exists(file)) << c.name;
+  }
+}
+
+// A comment after a value (after a blank) is the user's; a '#' inside a word is part of the value.
+TEST(ConfigFileTest, CommentAfterAValueIsNotPartOfIt) {
+  const auto config = plothost::parse_config(
+      "zerna-plotter-config 1   # plotter\nmedia_size = A1_Roll_Paper_Portrait\t# roll\nres_color_mem = x\n"
+      "copies = 2  # note\noutput = /plots/#1.prn # the first\ncustom GammaMode_720 = 0 #linear\n",
+      "cfg", "/");
+  EXPECT_EQ(config.media_size, "A1_Roll_Paper_Portrait");
+  EXPECT_EQ(config.copies, 2);
+  EXPECT_EQ(config.output, fs::path("/plots/#1.prn"));
+  ASSERT_EQ(config.custom.size(), 1u);
+  EXPECT_EQ(config.custom[0].value, "0");
+}
+
+// config set rewrites only what changed: the user's comments, blank lines and order stay, a
+// comment after a changed value stays with it, a key that is gone goes, a new one follows at the end
+// (a key the file leaves to its default only once its value changes).
+TEST(ConfigFileTest, ChangedConfigurationKeepsTheUsersLines) {
+  const std::string previous =
+      "# my poster plotter\n"
+      "zerna-plotter-config 1\n"
+      "\n"
+      "output = poster.prn   # beside this file\n"
+      "media_size = User-Poster\n"
+      "media_width = 800.0\n"
+      "media_height = 1000\n"
+      "res_color_mem = 720 x 720 dpi, Colour (256)\n"
+      "  copies = 2  # two for the wall\r\n"
+      "background = 0xFFFFFF\n"
+      "# the paper\n"
+      "custom PaperThick_720 = 0x3\n"
+      "custom GammaMode_720 = 1\n";
+  plothost::Plotter_Config config = plothost::parse_config(previous, "cfg", "/plots");
+  config.copies = 3;
+  config.background.reset();
+  plothost::set_custom_item(config, "GammaMode_720", "0");
+  plothost::set_custom_item(config, "InkDensity_720", "7");
+  EXPECT_EQ(plothost::config_text(config, previous, "/plots"),
+            "# my poster plotter\n"
+            "zerna-plotter-config 1\n"
+            "\n"
+            "output = poster.prn   # beside this file\n"
+            "media_size = User-Poster\n"
+            "media_width = 800.0\n"
+            "media_height = 1000\n"
+            "res_color_mem = 720 x 720 dpi, Colour (256)\n"
+            "  copies = 3  # two for the wall\r\n"
+            "# the paper\n"
+            "custom PaperThick_720 = 0x3\n"
+            "custom GammaMode_720 = 0\n"
+            "custom InkDensity_720 = 7\n");
+  config.model = "QZ46X86X-24";
+  EXPECT_NE(plothost::config_text(config, previous, "/plots").find("\nmodel = QZ46X86X-24\n"),
+            std::string::npos)
+      << "a key left to its default is written once it changes";
+}
+
+TEST(ConfigFileTest, WriteReplacesTheFileWholeOrNotAtAll) {
+  Temp_Folder folder;
+  const fs::path file = folder.path() / "c.cfg";
+  plothost::Plotter_Config config;
+  config.media_size = "A4_Roll_Paper_Portrait";
+  config.res_color_mem = "360 x 360 dpi, Colour (256)";
+  config.output = folder.path() / "c.prn";
+  write_text(file, "old text\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  plothost::write_config(config, file);
+  EXPECT_EQ(plothost::read_config(file).media_size, "A4_Roll_Paper_Portrait");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+      << "the new file keeps the mode of the one it replaces";
+
+  // A folder that cannot be written: the reason is named and the previous file is left as it was.
+  const auto before = read_bytes(file);
+  fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::remove);
+  const bool writable_anyway = ::access(folder.path().c_str(), W_OK) == 0;  // as root
+  config.copies = 5;
+  if (!writable_anyway) {
+    EXPECT_EQ(error_of([&] { plothost::write_config(config, file); }),
+              "cannot write " + file.string() + ": Permission denied");
+    EXPECT_EQ(read_bytes(file), before);
+  }
+  fs::permissions(folder.path(), fs::perms::owner_write, fs::perm_options::add);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+TEST(ConfigFileTest, OutputThatCannotBeWrittenIsSaidInPlainWords) {
+  Temp_Folder folder;
+  write_text(folder.path() / "file", "x");
+  fs::create_directories(folder.path() / "sub");
+  const std::string root = folder.path().string();
+  struct Case {
+    const char* name;
+    fs::path output;
+    std::string problem;  // empty: none
+  };
+  const Case cases[] = {
+      {"writable folder", folder.path() / "a.prn", ""},
+      {"missing folder", folder.path() / "missing" / "a.prn", "the folder " + root + "/missing does not exist"},
+      {"a file as the folder", folder.path() / "file" / "a.prn", root + "/file is not a folder"},
+      {"a folder as the output", folder.path() / "sub", root + "/sub is a folder"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plothost::output_problem(c.output).value_or(""), c.problem) << c.name;
   }
 }
 
@@ -291,9 +398,6 @@ TEST(FileMessagesTest, ControlCharactersAreShownNotSent) {
       {"very long unknown key without a value",
        [] { plothost::parse_config("zerna-plotter-config 1\n" + std::string(100000, 'k') + " =\n", "cfg", "/"); },
        "cfg:2: " + std::string(60, 'k') + "... has no value"},
-      {"very long custom value",
-       [] { plothost::parse_config("zerna-plotter-config 1\ncustom InkDensity_720 = " + std::string(100000, '9') + "\n", "cfg", "/"); },
-       "cfg:2: InkDensity_720 takes a 32-bit integer, not '" + std::string(60, '9') + "...'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(error_of(c.parse), c.message) << c.name;
@@ -386,6 +490,141 @@ TEST_F(ConfigApplyTest, WhatTheModelDoesNotOfferIsRefusedByName) {
             "'" + std::string(60, 'M') + "...' is not a model name (a description file name without .DRC)");
 }
 
+// The custom keys are the plug-in's: what its default configuration names, with kinds and defaults
+// from the model's description file; a setting is checked against them when it is applied.
+TEST_F(ConfigApplyTest, CustomKeysComeFromThePlugIn) {
+  const plothost::Plotter plotter(*plugin_, "QZ46X86X-24");
+  const std::vector<plothost::Custom_Key>& keys = plotter.custom_keys();
+  ASSERT_EQ(keys.size(), 41u);
+  EXPECT_EQ(keys.front().name, "RASTER_ChangeColor");
+  EXPECT_EQ(keys.back().name, "PageDryingTime_720");
+  const plothost::Custom_Key* draw2black = plothost::find_key(keys, "RASTER_Draw2Black");
+  ASSERT_NE(draw2black, nullptr);
+  EXPECT_EQ(draw2black->kind, plothost::Custom_Kind::boolean);
+  EXPECT_FALSE(draw2black->offered) << "the switches are no capabilities";
+  const plothost::Custom_Key* gamma = plothost::find_key(keys, "MonoGammaMode_360");
+  ASSERT_NE(gamma, nullptr);
+  EXPECT_EQ(gamma->kind, plothost::Custom_Kind::integer);
+  EXPECT_EQ(gamma->default_value, 3);
+  EXPECT_TRUE(gamma->offered);
+  EXPECT_EQ(plothost::find_key(keys, "RASTER_RGB_Back_Color"), nullptr) << "the host's background is not a custom key";
+}
+
+TEST_F(ConfigApplyTest, CustomSettingsAreCheckedAgainstThePlugInsKeys) {
+  const std::string head =
+      "zerna-plotter-config 1\nmedia_size = A4_Roll_Paper_Portrait\nres_color_mem = 360 x 360 dpi, Colour (256)\n"
+      "output = o.prn\n";
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unknown custom key", "custom Gamma = 1", "cfg:5: 'Gamma' is not a custom key (plothost info lists them)"},
+      {"Boolean item", "custom RASTER_ChangeColor = maybe", "cfg:5: RASTER_ChangeColor takes true or false, not 'maybe'"},
+      {"Long item", "custom GammaMode_720 = 1.5", "cfg:5: GammaMode_720 takes a 32-bit integer, not '1.5'"},
+      {"Long item too large", "custom GammaMode_720 = 4294967296",
+       "cfg:5: GammaMode_720 takes a 32-bit integer, not '4294967296'"},
+      {"Boolean word for a Long item", "custom InkDensity_720 = true",
+       "cfg:5: InkDensity_720 takes a 32-bit integer, not 'true'"},
+      {"very long custom value", "custom InkDensity_720 = " + std::string(100000, '9'),
+       "cfg:5: InkDensity_720 takes a 32-bit integer, not '" + std::string(60, '9') + "...'"},
+  };
+  for (const Case& c : cases) {
+    const plothost::Plotter_Config config = plothost::parse_config(head + c.line + "\n", "cfg", folder_.path());
+    EXPECT_EQ(error_of([&] { plothost::Plotter(*plugin_, config); }), c.message) << c.name;
+  }
+}
+
+// A value the device cannot use is warned of with the range its key allows and what the device
+// makes of it; the model decides the Device_ID range.
+TEST_F(ConfigApplyTest, ValuesOutsideTheirRangeAreWarnedOf) {
+  struct Case {
+    const char* name;
+    int model;
+    std::string key, value;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"paper type past the list", 44, "PaperKindMode_mk_color", "10",
+       "PaperKindMode_mk_color = 10 is outside 0 to 9 (paper type of the matte-black colour list): the device finds "
+       "no print mode for it, so the job records 0 dpi, colour flag 0 and media type 0"},
+      {"last paper type", 44, "PaperKindMode_mk_color", "9", ""},
+      {"monochrome paper type", 44, "PaperKindMode_mk_mono", "6",
+       "PaperKindMode_mk_mono = 6 is outside 0 to 5 (paper type of the matte-black monochrome list): the device finds "
+       "no print mode for it, so the job records 0 dpi, colour flag 0 and media type 0"},
+      {"photo-black paper", 44, "PaperKindMode_pk_color", "1",
+       "PaperKindMode_pk_color = 1 is not 0 (paper of the photo-black colour print mode): the device finds no print "
+       "mode for it, so the job records 0 dpi, colour flag 0 and media type 0"},
+      {"ink density", 24, "InkDensity_720", "1000000",
+       "InkDensity_720 = 1000000 is outside -50 to 50 (colour density, %): the device computes its density factor "
+       "from it as it stands"},
+      {"lowest feed offset", 24, "FeedOffset_360", "-70", ""},
+      {"gamma", 24, "GammaMode_360", "2",
+       "GammaMode_360 = 2 is not 0 or 1 (gamma: 0 is 1.8, 1 is 2.2): the device leaves the record's field at 0"},
+      {"suction", 24, "VacuumIndex_720", "-1",
+       "VacuumIndex_720 = -1 is outside 0 to 4 (paper suction: 0 standard, 1 to 4 weaker steps): the device leaves "
+       "the record's field at 0"},
+      {"other model's Device_ID", 44, "Device_ID", "1",
+       "Device_ID = 1 is not 2 or 3 (the media size tables of this model): the device reads another model's media "
+       "tables (outside 0 to 3 none, and the job has no paper sizes)"},
+      {"24-inch Device_ID", 24, "Device_ID", "99",
+       "Device_ID = 99 is not 0 or 1 (the media size tables of this model): the device reads another model's media "
+       "tables (outside 0 to 3 none, and the job has no paper sizes)"},
+      {"own Device_ID", 24, "Device_ID", "1", ""},
+      {"colour with a top byte", 44, "RASTER_RGB_Swap2_IndexColor", "0x01000000",
+       "RASTER_RGB_Swap2_IndexColor = 0x01000000 is outside 0x000000 to 0xFFFFFF (colour printed instead, 0x00BBGGRR, "
+       "white 0x000000, black 0xFFFFFF): only its low 24 bits reach the device"},
+      {"any cartridge", 44, "CartrigeOpt", "-5", ""},
+      {"switch", 44, "RASTER_ChangeColor", "true", ""},
+  };
+  for (const Case& c : cases) {
+    Plot_Setup setup;
+    setup.model = c.model;
+    setup.custom[c.key] = c.value;
+    const plothost::Plotter_Config config = make_config(setup, output());
+    const plothost::Plotter plotter(*plugin_, config);
+    const std::vector<std::string> warnings = plothost::custom_value_warnings(config, plotter.custom_keys());
+    EXPECT_EQ(warnings.empty() ? "" : warnings.front(), c.warning) << c.name;
+    EXPECT_LE(warnings.size(), 1u) << c.name;
+  }
+}
+
+// A key the plug-in's description file adds (or renames) is taken as it is; nothing of plothost
+// lists the keys.
+TEST_F(ConfigApplyTest, KeyThePlugInAddsIsTaken) {
+  plugin_.reset();
+  const fs::path original(ZERNA_TEST_PLUGIN);
+  const fs::path copy_folder = folder_.path() / "plugin";
+  const fs::path language = zerna::kHostVersion == 10 ? copy_folder : copy_folder / "en";
+  fs::create_directories(language);
+  fs::copy_file(original, copy_folder / original.filename());
+  for (const auto& entry : fs::directory_iterator(original.parent_path() / (zerna::kHostVersion == 10 ? "" : "en"))) {
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), language / entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  const fs::path drc = language / "QZ46X86X-44.DRC";
+  const auto bytes = read_bytes(drc);
+  std::string text(bytes.begin(), bytes.end());
+  const std::string renamed = "  InkDensity_720 ";
+  const std::size_t at = text.find(renamed);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, renamed.size(), "  InkStrength_720 ");
+  write_text(drc, text);
+  plugin_ = std::make_unique<plothost::Plugin>(copy_folder / original.filename());
+
+  Plot_Setup setup;
+  setup.custom["InkStrength_720"] = "7";
+  const plothost::Plotter_Config config = make_config(setup, output());
+  const plothost::Plotter plotter(*plugin_, config);
+  EXPECT_NE(plothost::find_key(plotter.custom_keys(), "InkStrength_720"), nullptr);
+  EXPECT_EQ(plothost::find_key(plotter.custom_keys(), "InkDensity_720"), nullptr);
+  EXPECT_EQ(plothost::find_custom_item(plotter.current_config(), "InkStrength_720")->value, "7");
+  EXPECT_TRUE(plothost::custom_value_warnings(config, plotter.custom_keys()).empty()) << "no range is known for it";
+  setup.custom = {{"InkDensity_720", "7"}};
+  EXPECT_EQ(error_of([&] { plothost::Plotter(*plugin_, make_config(setup, output())); }),
+            "'InkDensity_720' is not a custom key (plothost info lists them)");
+}
+
 TEST_F(ConfigApplyTest, CustomSizeTakesTheMarginsOfItsSource) {
   Plot_Setup s;
   s.source = "P3";
@@ -420,9 +659,14 @@ TEST_F(ConfigApplyTest, ConfigurationReachesTheDefinition) {
   EXPECT_EQ(back.copies, 4);
   EXPECT_EQ(back.port, "USB001:");
   EXPECT_EQ(back.background, 0x00FFFFu);
-  EXPECT_EQ(back.custom[plothost::custom_key_index("RASTER_ChangeColor").value()], 1);
-  EXPECT_EQ(back.custom[plothost::custom_key_index("PaperThick_720").value()], 5);
-  EXPECT_EQ(back.custom[plothost::custom_key_index("Device_ID").value()], 0) << "the 24-inch model's default";
+  auto value_of = [&](const char* key) {
+    const plothost::Custom_Setting* setting = plothost::find_custom_item(back, key);
+    return setting ? setting->value : "(none)";
+  };
+  EXPECT_EQ(value_of("RASTER_ChangeColor"), "true");
+  EXPECT_EQ(value_of("PaperThick_720"), "5");
+  EXPECT_EQ(value_of("Device_ID"), "0") << "the 24-inch model's default";
+  EXPECT_EQ(value_of("RASTER_RGB_Swap1_IndexColor"), "0xFFFFFF") << "colours read back in hexadecimal";
   EXPECT_EQ(plotter.page().dpi_x, 720.0f);
   EXPECT_EQ(plotter.page().color_system, 0);
   EXPECT_EQ(plotter.page().color_count, -256);
