@@ -18,11 +18,12 @@ struct Command_Run {
 
 class CliTest : public ::testing::Test {
  protected:
-  // Runs plothost with the arguments (each quoted) in the test's folder.
-  Command_Run plothost(const std::vector<std::string>& args) {
-    std::string command = "cd '" + folder_.path().string() + "' && '" ZERNA_TEST_PLOTHOST "'";
+  // Runs plothost with the arguments (each quoted) in the test's folder, after the shell commands
+  // `before` (in the same shell process, so a limit they set holds for plothost).
+  Command_Run plothost(const std::vector<std::string>& args, const std::string& before = "") {
+    std::string command = "cd '" + folder_.path().string() + "' && (" + before + " exec '" ZERNA_TEST_PLOTHOST "'";
     for (const std::string& a : args) command += " '" + a + "'";
-    command += " > out.txt 2> err.txt";
+    command += ") > out.txt 2> err.txt";
     Command_Run run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -145,6 +146,10 @@ TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {
   write_text(file("d.drawing"), "zerna-drawing 1\npage\ndot 10 10 0xFF0000\n");
   const Command_Run run = plothost({"plot", "--config", "c.cfg", "d.drawing"});
   EXPECT_EQ(run.status, 1);
+  const std::string missing = (folder_.path() / "missing").string();
+  EXPECT_EQ(run.err.rfind("plothost: cannot plot into " + missing + "/out.prn: the folder " + missing + " does not exist\n", 0),
+            0u)
+      << "the first line says it in plain words: " << run.err;
   EXPECT_NE(run.err.find("plothost: the plug-in reports an error:\n"
                          "Error 104: Image Engine File Writer DLL load failure\n"
                          "  location: RASTER_Driver::end_picture\n"
@@ -191,6 +196,80 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("User-Card"), std::string::npos);
   EXPECT_NE(run.out.find("_en.chm, topic html/menu01"), std::string::npos) << run.out;
+}
+
+// A custom value the device cannot use is warned of, when the configuration is written and when it
+// is plotted; the command still does what it was told.
+TEST_F(CliTest, CustomValueOutsideItsRangeIsWarnedOf) {
+  const std::string warning =
+      "PaperKindMode_mk_color = 10 is outside 0 to 9 (paper type of the matte-black colour list): the device finds no "
+      "print mode for it, so the job records 0 dpi, colour flag 0 and media type 0\n";
+  Command_Run run = plothost({"config", "create", "c.cfg", "--size", "User-S", "--width", "20", "--height", "20", "--set",
+                              "PaperKindMode_mk_color=10"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "plothost: warning: " + warning);
+  write_text(file("d.drawing"), "zerna-drawing 1\ndot 10 10\n");
+  run = plothost({"plot", "--config", "c.cfg", "d.drawing"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("plothost: warning: c.cfg:24: " + warning, 0), 0u) << run.err;
+  run = plothost({"config", "set", "c.cfg", "--set", "PaperKindMode_mk_color=9"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, PagesWithNothingDrawnAreNamedInTheSummary) {
+  ASSERT_EQ(plothost({"config", "create", "c.cfg", "--size", "User-S", "--width", "20", "--height", "20"}).status, 0);
+  write_text(file("some.drawing"), "zerna-drawing 1\npage\ndot 10 10\npage\ncolor 0xFF0000\npage\nclear\npage\n");
+  Command_Run run = plothost({"plot", "--config", "c.cfg", "some.drawing"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("plotted 4 pages into " + file("c.prn").string() +
+                         "\n  page 2: nothing drawn, no printer data\n  page 4: nothing drawn, no printer data\n  jobs 2,"),
+            std::string::npos)
+      << run.out;
+
+  write_text(file("none.drawing"), "zerna-drawing 1\npage\nindex 3\npage\n");
+  run = plothost({"plot", "--config", "c.cfg", "none.drawing"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  page 1: nothing drawn, no printer data\n  page 2: nothing drawn, no printer data\n"
+                         "  nothing was drawn on any page: the output holds no printer data\n"),
+            std::string::npos)
+      << run.out;
+  run = plothost({"decode", "c.prn"});
+  EXPECT_EQ(run.status, 0) << "an output of nothing drawn is not malformed: " << run.err;
+  EXPECT_EQ(run.out, "no job: c.prn holds no printer data (a plot on whose pages nothing was drawn sends none)\n");
+}
+
+// A full disk (here: a file size limit) while plothost writes a file of its own leaves the previous
+// file whole, says why, and leaves no temporary file behind.
+TEST_F(CliTest, FullDiskLeavesThePreviousFileWhole) {
+  ASSERT_EQ(plothost({"config", "create", "c.cfg"}).status, 0);
+  ASSERT_EQ(plothost({"sample", "--config", "c.cfg", "s.drawing"}).status, 0);
+  write_text(file("d.drawing"), "zerna-drawing 1\ndot 10 10\n");
+  ASSERT_EQ(plothost({"plot", "--config", "c.cfg", "d.drawing"}).status, 0);
+  ASSERT_EQ(plothost({"decode", "c.prn", "--out", "decoded", "--no-pictures"}).status, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"config set", {"config", "set", "c.cfg", "--copies", "2"}, "c.cfg"},
+      {"config create --force", {"config", "create", "c.cfg", "--force"}, "c.cfg"},
+      {"sample", {"sample", "--config", "c.cfg", "s.drawing"}, "s.drawing"},
+      {"decode", {"decode", "c.prn", "--out", "decoded", "--no-pictures"}, "decoded/c-records.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = read_bytes(file(c.file));
+    ASSERT_GT(before.size(), 1024u);
+    const Command_Run run = plothost(c.args, "trap '' XFSZ; ulimit -f 1;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "plothost: cannot write " + c.file + ": File too large\n");
+    EXPECT_EQ(read_bytes(file(c.file)), before);
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+  }
 }
 
 }  // namespace
