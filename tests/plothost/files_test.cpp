@@ -276,46 +276,91 @@ TEST(DrawingFileTest, EveryStatementBecomesItsCall) {
       "units mm\n"
       "image 1.5 2.5 png \"pictures/a b.png\" transparent\n"
       "image 1 2 pattern rings 30 20\n"
-      "dot 0.5 -0.25\n");
+      "dot 0.5 -0.25\n"
+      "image 3 4 png \"pictures/../pictures/a b.png\"\n");
   ASSERT_EQ(d.pages.size(), 2u) << "the first call starts page 1";
-  const auto& calls = d.pages[0].calls;
+  const auto calls = d.calls_of(d.pages[0]);
   ASSERT_EQ(calls.size(), 17u);
+  auto data = [&](std::size_t i) {
+    const auto bytes = d.data_of(calls[i]);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
   EXPECT_EQ(calls[0].kind, Call_Kind::clear);
   EXPECT_EQ(calls[1].kind, Call_Kind::dot);
-  EXPECT_EQ(calls[1].points[0].y, 2);
-  EXPECT_FALSE(calls[1].color);
-  EXPECT_EQ(calls[2].color, 0x00FF0000u);
+  EXPECT_EQ(d.points_of(calls[1])[0].y, 2);
+  EXPECT_FALSE(calls[1].has_color());
+  EXPECT_TRUE(calls[2].has_color());
+  EXPECT_EQ(calls[2].color(), 0x00FF0000u);
   EXPECT_EQ(calls[2].line, 5);
-  EXPECT_EQ(calls[3].color, 0x123456u);
-  EXPECT_EQ(calls[4].value, 255);
-  EXPECT_EQ(calls[5].scale, 0.25f);
-  EXPECT_EQ(calls[6].value, 64);
-  EXPECT_EQ(calls[7].points.size(), 3u);
+  EXPECT_EQ(calls[3].color(), 0x123456u);
+  EXPECT_EQ(calls[4].value(), 255);
+  EXPECT_EQ(calls[5].scale(), 0.25f);
+  EXPECT_EQ(calls[6].value(), 64);
+  EXPECT_EQ(d.points_of(calls[7]).size(), 3u);
   EXPECT_EQ(calls[8].kind, Call_Kind::polygon);
   EXPECT_EQ(calls[9].kind, Call_Kind::clip);
-  EXPECT_EQ(calls[9].contour_lengths, (std::vector<int32_t>{3, 4}));
-  EXPECT_EQ(calls[9].points.size(), 7u);
+  const auto contours = d.contours_of(calls[9]);
+  EXPECT_EQ(std::vector<int32_t>(contours.begin(), contours.end()), (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(d.points_of(calls[9]).size(), 7u);
+  EXPECT_EQ(d.points_of(calls[9])[3].x, 2) << "the second contour follows the first";
   EXPECT_EQ(calls[10].kind, Call_Kind::clip_none);
   EXPECT_EQ(calls[11].kind, Call_Kind::rows8);
-  EXPECT_EQ(calls[11].value, 3);
-  EXPECT_EQ(calls[11].data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(calls[11].value(), 3);
+  EXPECT_EQ(data(11), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(calls[12].kind, Call_Kind::rows32);
-  EXPECT_EQ(calls[13].format, VT_Bitonal_Set_Black);
+  EXPECT_EQ(data(12).size(), 8u);
+  EXPECT_EQ(calls[13].format(), VT_Bitonal_Set_Black);
+  EXPECT_EQ(data(13), (std::vector<uint8_t>{0xFF, 0xC0}));
   EXPECT_EQ(calls[14].image_form, Image_Form::rgb32);
+  EXPECT_EQ(data(14), (std::vector<uint8_t>{1, 2, 3, 0xFF}));
   EXPECT_EQ(calls[15].image_form, Image_Form::index8);
+  EXPECT_EQ(calls[15].width(), 2);
   EXPECT_EQ(calls[16].image_form, Image_Form::bitonal);
-  EXPECT_EQ(calls[16].format, VT_Bitonal_Set_Not_Black);
+  EXPECT_EQ(calls[16].format(), VT_Bitonal_Set_Not_Black);
+  EXPECT_EQ(calls[16].height(), 2);
 
-  const auto& second = d.pages[1].calls;
-  ASSERT_EQ(second.size(), 3u);
+  const auto second = d.calls_of(d.pages[1]);
+  ASSERT_EQ(second.size(), 4u);
   EXPECT_EQ(second[0].units, Units::millimetres);
-  EXPECT_EQ(second[0].png, fs::path("/art/pictures/a b.png"));
-  EXPECT_TRUE(second[0].transparent);
+  EXPECT_EQ(d.png_of(second[0]), fs::path("/art/pictures/a b.png"));
+  EXPECT_TRUE(second[0].transparent());
   EXPECT_EQ(second[1].image_form, Image_Form::pattern);
-  EXPECT_FALSE(second[1].transparent);
-  EXPECT_EQ(second[1].width, 30);
-  EXPECT_EQ(second[2].points[0].x, 0.5);
-  EXPECT_EQ(second[2].points[0].y, -0.25);
+  EXPECT_EQ(second[1].pattern(), plothost::Pattern::rings);
+  EXPECT_FALSE(second[1].transparent());
+  EXPECT_EQ(second[1].width(), 30);
+  EXPECT_EQ(d.points_of(second[2])[0].x, 0.5);
+  EXPECT_EQ(d.points_of(second[2])[0].y, -0.25);
+  EXPECT_EQ(d.png_of(second[3]), d.png_of(second[0]));
+  EXPECT_EQ(d.files.size(), 1u) << "a PNG file drawn twice is named once";
+}
+
+// A parsed drawing holds a few times its file's size at most, whatever its statements: the
+// statements a drawing holds most of, at their shortest.
+TEST(DrawingFileTest, ParsedDrawingHoldsAFewTimesItsFileSize) {
+  struct Case {
+    const char* name;
+    std::string units;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"dots", "px", "dot 1 2\n"},
+      {"dots in mm", "mm", "dot .5 2\n"},
+      {"dots of their own colour", "px", "dot 1 2 0xFF\n"},
+      {"strips", "px", "polytriangle 1 2 3 4 5 6 7 8\n"},
+      {"strips in mm", "mm", "polytriangle .1 2 3 4 5 6 7 8\n"},
+      {"colours", "px", "color 0xFF\n"},
+      {"clears", "px", "clear\n"},
+      {"pages", "px", "page\n"},
+      {"clips", "px", "clip 0 0 9 0 9 9\n"},
+      {"rows", "px", "rows8 0 0 1 0 2 0102\n"},
+      {"patterns", "px", "image 1 2 pattern rings 9 9\n"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "zerna-drawing 1\nunits " + c.units + "\npage\n";
+    while (text.size() < 200000) text += c.line;
+    const plothost::Drawing d = plothost::parse_drawing(text, "d", "/");
+    EXPECT_LE(d.memory_bytes(), 5 * text.size()) << c.name << ": " << d.memory_bytes() << " bytes for " << text.size();
+  }
 }
 
 TEST(DrawingFileTest, MalformedInputNamesFileLineAndReason) {
