@@ -321,7 +321,13 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   zwin::add_observer(&empty_pages);
   Plot_Options options;
   options.observer = &progress;
-  options.page_done = [&](int page, int) { empty_pages.page_done(page); };
+  options.page_done = [&](int page, int) {
+    empty_pages.page_done(page);
+    progress.page_finished();
+  };
+  options.drawing = [&](int page, int pages, std::size_t played, std::size_t calls) {
+    progress.drawing(page, pages, played, calls);
+  };
   Plot_Summary summary;
   try {
     summary = plot(plugin, config, drawing, options);

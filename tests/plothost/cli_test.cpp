@@ -181,9 +181,12 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   EXPECT_NE(run.out.find("peak memory"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("Print Spool Status (2 Copies)\n"), std::string::npos) << "progress lines: " << run.err;
   EXPECT_NE(run.err.find("  page 100%\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Drawing page 1 of 1\n"), std::string::npos) << "the drawing's own progress: " << run.err;
+  EXPECT_NE(run.err.find("  drawn 100%\n"), std::string::npos) << run.err;
 
   run = plothost({"decode", "a.prn", "--out", "decoded"});
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "decoded page 1 of 2\ndecoded page 2 of 2\n");
   EXPECT_TRUE(fs::exists(file("decoded/a-records.txt")));
   EXPECT_TRUE(fs::exists(file("decoded/a-job1-page1.png")));
   EXPECT_TRUE(fs::exists(file("decoded/a-job2-page1.png")));

@@ -776,6 +776,48 @@ TEST(ProgressDisplayTest, LineLeftOpenByAFailedPlotIsEnded) {
   std::fclose(f);
 }
 
+// A page's drawing shows its progress before the status window; when the page went out whole its
+// window's bars end at 100 % even if the device left one behind (the page bar restarts for the last
+// copy), and when it did not they stay where they were.
+TEST(ProgressDisplayTest, DrawingIsShownAndFinishedPagesEndAtAHundred) {
+  const auto window = reinterpret_cast<HWND>(0x400);
+  const auto copies = reinterpret_cast<HWND>(0x401);
+  const auto page = reinterpret_cast<HWND>(0x402);
+  auto run = [&](bool terminal, bool finished) {
+    std::FILE* f = std::tmpfile();
+    {
+      plothost::Progress_Display display(f, terminal);
+      for (std::size_t call = 1; call <= 4; ++call) display.drawing(2, 3, call, 4);
+      display.progress_changed(bar(copies, window, 100, 0));
+      display.progress_changed(bar(page, window, 50, 0));
+      display.progress_changed(bar(copies, window, 100, 100));
+      display.progress_changed(bar(page, window, 50, 10));
+      zwin::ProgressState gone = bar(copies, window, 100, 100);
+      gone.destroyed = true;
+      display.progress_changed(gone);
+      gone = bar(page, window, 50, 10);
+      gone.destroyed = true;
+      display.progress_changed(gone);
+      if (finished) display.page_finished();
+    }
+    const std::string text = shown(f);
+    std::fclose(f);
+    return text;
+  };
+  std::string text = run(true, true);
+  EXPECT_NE(text.find("\rDrawing page 2 of 3:  [#######                       ] 25%\x1b[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rDrawing page 2 of 3:  [##############################] 100%\x1b[K"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\rPrint Spool Status:  copies [##############################] 100%  page "
+                             "[##############################] 100%\x1b[K\n"))
+      << text;
+  text = run(true, false);
+  EXPECT_TRUE(text.ends_with("100%  page [######                        ] 20%\x1b[K\n")) << "a failed page: " << text;
+  text = run(false, true);
+  EXPECT_EQ(text,
+            "Drawing page 2 of 3\n  drawn 20%\n  drawn 50%\n  drawn 70%\n  drawn 100%\n"
+            "Print Spool Status\n  copies 100%\n  page 20%\n  page 100%\n");
+}
+
 TEST(ProgressDisplayTest, PlainLinesAtEveryTenth) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
