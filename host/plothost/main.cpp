@@ -74,7 +74,7 @@ constexpr const char* kConfigUsage =
     "  --port NAME               FILE: plots to the output file; USB001: to the printer (its data\n"
     "                            kept in the output file)\n"
     "  --output FILE             the printer data file (default for create: FILE with .prn)\n"
-    "  --background 0xRRGGBB|none  the device's background colour item\n"
+    "  --background 0xBBGGRR|none  the device's background colour item (red in the low byte)\n"
     "  --set KEY=VALUE           a custom item (plothost info lists the keys and their values,\n"
     "                            docs/custom-keys.md explains them); repeatable\n";
 
@@ -206,7 +206,7 @@ void apply_config_options(Arguments& args, Plotter_Config& config, bool creating
       } else {
         const auto colour = parse_int32(text);
         if (!colour || text.rfind("0x", 0) != 0 || static_cast<uint32_t>(*colour) > 0xFFFFFFu) {
-          throw Usage_Error("--background takes 0xRRGGBB or none, not '" + text + "'", args.help());
+          throw Usage_Error("--background takes 0xBBGGRR or none, not '" + text + "'", args.help());
         }
         config.background = static_cast<uint32_t>(*colour);
       }
