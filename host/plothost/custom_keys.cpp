@@ -34,10 +34,10 @@ constexpr std::string_view kNoPrintMode =
 constexpr std::string_view kNotSet = "the device leaves the record's field at 0";
 
 constexpr Value_Rule kRules[] = {
-    {"RASTER_RGB_Compare?_IndexColor", 0, 0xFFFFFF, true, "screen colour to replace, 0x00BBGGRR, white 0x000000, black 0xFFFFFF",
-     "only its low 24 bits reach the device"},
-    {"RASTER_RGB_Swap?_IndexColor", 0, 0xFFFFFF, true, "colour printed instead, 0x00BBGGRR, white 0x000000, black 0xFFFFFF",
-     "only its low 24 bits reach the device"},
+    {"RASTER_RGB_Compare?_IndexColor", 0, 0xFFFFFF, true,
+     "screen colour to replace, 0x00BBGGRR, white 0x000000, black 0xFFFFFF", "only its low 24 bits reach the device"},
+    {"RASTER_RGB_Swap?_IndexColor", 0, 0xFFFFFF, true,
+     "colour printed instead, 0x00BBGGRR, white 0x000000, black 0xFFFFFF", "only its low 24 bits reach the device"},
     {"PaperKindMode_mk_color", 0, 9, false, "paper type of the matte-black colour list", kNoPrintMode},
     {"PaperKindMode_mk_mono", 0, 5, false, "paper type of the matte-black monochrome list", kNoPrintMode},
     {"PaperKindMode_pk_color", 0, 0, false, "paper of the photo-black colour print mode", kNoPrintMode},
@@ -48,7 +48,8 @@ constexpr Value_Rule kRules[] = {
     {"GammaMode_*", 0, 1, false, "gamma: 0 is 1.8, 1 is 2.2", kNotSet},
     {"BothSideProcess_*", 0, 1, false, "bidirectional printing: 0 off, 1 on", "the device takes any value but 0 as on"},
     {"FeedOffset_*", -70, 70, false, "paper feed adjustment, 0.01 %", kLow16},
-    {"InkDensity_*", -50, 50, false, "colour density, %", "the device computes its density factor from it as it stands"},
+    {"InkDensity_*", -50, 50, false, "colour density, %",
+     "the device computes its density factor from it as it stands"},
     {"PathDelayTime_*", 0, 50, false, "drying time per head pass, 0.1 s", kLow16},
     {"PaperThick_*", 1, 15, false, "paper thickness, 0.1 mm", kLow16},
     {"VacuumIndex_*", 0, 4, false, "paper suction: 0 standard, 1 to 4 weaker steps", kNotSet},

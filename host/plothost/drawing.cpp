@@ -136,7 +136,9 @@ class Line_Parser {
   uint32_t colour(const char* what) {
     const std::string_view text = word(what);
     const auto value = text.rfind("0x", 0) == 0 ? parse_int32(text) : std::nullopt;
-    if (!value) throw fail(std::string(what) + " must be a colour 0xRRGGBB (up to 8 hex digits), not '" + excerpt(text) + "'");
+    if (!value) {
+      throw fail(std::string(what) + " must be a colour 0xRRGGBB (up to 8 hex digits), not '" + excerpt(text) + "'");
+    }
     return static_cast<uint32_t>(*value);
   }
   // A coordinate in the line's units: whole pixels, or millimetres.
@@ -144,7 +146,9 @@ class Line_Parser {
     const std::string_view text = word(what);
     if (units_ == Units::pixels) {
       const auto value = parse_int32(text);
-      if (!value || text.rfind("0x", 0) == 0) throw fail(std::string(what) + " must be a whole number of pixels, not '" + excerpt(text) + "'");
+      if (!value || text.rfind("0x", 0) == 0) {
+        throw fail(std::string(what) + " must be a whole number of pixels, not '" + excerpt(text) + "'");
+      }
       return *value;
     }
     const auto value = parse_number(text);
@@ -180,7 +184,9 @@ class Line_Parser {
       for (std::size_t i = 0; i < t.text.size(); i += 2) {
         uint8_t byte = 0;
         const auto [end, ec] = std::from_chars(t.text.data() + i, t.text.data() + i + 2, byte, 16);
-        if (ec != std::errc() || end != t.text.data() + i + 2) throw fail("data must be hexadecimal bytes, not '" + excerpt(t.text) + "'");
+        if (ec != std::errc() || end != t.text.data() + i + 2) {
+          throw fail("data must be hexadecimal bytes, not '" + excerpt(t.text) + "'");
+        }
         bytes.push_back(byte);
       }
       count += t.text.size() / 2;
@@ -219,7 +225,8 @@ using Reader = void (*)(Line_Parser&, Parse_State&, Drawing_Call&);
 // number, else as doubles.
 void store_points(Parse_State& s, Drawing_Call& call) {
   const bool whole = std::all_of(s.points.begin(), s.points.end(), [](const Drawing_Point& p) {
-    return p.x == std::trunc(p.x) && p.y == std::trunc(p.y) && std::fabs(p.x) <= INT32_MAX && std::fabs(p.y) <= INT32_MAX;
+    return p.x == std::trunc(p.x) && p.y == std::trunc(p.y) && std::fabs(p.x) <= INT32_MAX &&
+           std::fabs(p.y) <= INT32_MAX;
   });
   if (whole) {
     call.flags |= Drawing_Call::kWholePoints;
@@ -463,10 +470,10 @@ const char* pattern_name(Pattern pattern) {
 }
 
 std::size_t Drawing::memory_bytes() const {
-  std::size_t bytes_held = sizeof *this + pages.capacity() * sizeof(Drawing_Page) + calls.capacity() * sizeof(Drawing_Call) +
-                           points.capacity() * sizeof(Drawing_Point) + whole_points.capacity() * sizeof(int32_t) +
-                           bytes.capacity() + contours.capacity() * sizeof(int32_t) +
-                           files.capacity() * sizeof(fs::path);
+  std::size_t bytes_held = sizeof *this + pages.capacity() * sizeof(Drawing_Page) +
+                           calls.capacity() * sizeof(Drawing_Call) + points.capacity() * sizeof(Drawing_Point) +
+                           whole_points.capacity() * sizeof(int32_t) + bytes.capacity() +
+                           contours.capacity() * sizeof(int32_t) + files.capacity() * sizeof(fs::path);
   for (const fs::path& f : files) bytes_held += f.native().capacity();
   return bytes_held;
 }
@@ -508,7 +515,9 @@ Drawing parse_drawing(std::string_view text, const std::string& name, const fs::
     if (!statement->call) continue;
     store_points(state, call);
     // The first drawing statement before any "page" starts page 1 on its own.
-    if (drawing.pages.empty()) drawing.pages.push_back(Drawing_Page{line_number, static_cast<uint32_t>(drawing.calls.size()), 0});
+    if (drawing.pages.empty()) {
+      drawing.pages.push_back(Drawing_Page{line_number, static_cast<uint32_t>(drawing.calls.size()), 0});
+    }
     drawing.calls.push_back(call);
     ++drawing.pages.back().call_count;
   }

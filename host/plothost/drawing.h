@@ -64,7 +64,8 @@ class Point_View {
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   Drawing_Point operator[](std::size_t i) const {
-    return points_ ? points_[i] : Drawing_Point{static_cast<double>(whole_[2 * i]), static_cast<double>(whole_[2 * i + 1])};
+    if (points_) return points_[i];
+    return Drawing_Point{static_cast<double>(whole_[2 * i]), static_cast<double>(whole_[2 * i + 1])};
   }
 
  private:
@@ -103,7 +104,9 @@ struct Drawing_Call {
   int32_t height() const {
     if (image_form == Image_Form::pattern) return static_cast<int32_t>(item_count);
     const uint32_t w = a == 0 ? 1 : a;
-    const uint32_t stride = image_form == Image_Form::bitonal ? (w + 7) / 8 : image_form == Image_Form::index8 ? w : 4 * w;
+    const uint32_t stride = image_form == Image_Form::bitonal  ? (w + 7) / 8
+                            : image_form == Image_Form::index8 ? w
+                                                               : 4 * w;
     return static_cast<int32_t>(item_count / stride);
   }
   uint32_t point_count() const {
@@ -148,7 +151,9 @@ struct Drawing {
     return std::span<const Drawing_Call>(calls).subspan(page.first_call, page.call_count);
   }
   Point_View points_of(const Drawing_Call& call) const {
-    if (call.flags & Drawing_Call::kWholePoints) return Point_View(whole_points.data() + 2 * std::size_t{call.first_point}, call.point_count());
+    if (call.flags & Drawing_Call::kWholePoints) {
+      return Point_View(whole_points.data() + 2 * std::size_t{call.first_point}, call.point_count());
+    }
     return Point_View(points.data() + call.first_point, call.point_count());
   }
   std::span<const uint8_t> data_of(const Drawing_Call& call) const {

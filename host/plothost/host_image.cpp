@@ -182,7 +182,8 @@ std::string decode_whole(const fs::path& file, Png_Facts& facts, std::vector<uin
 // A checked PNG file, decoded when its rows are asked for: row by row, or whole on the first row.
 class Png_Image final : public Host_Image {
  public:
-  Png_Image(fs::path file, const Png_Facts& facts) : Host_Image(facts.width, facts.height), file_(std::move(file)), facts_(facts) {}
+  Png_Image(fs::path file, const Png_Facts& facts)
+      : Host_Image(facts.width, facts.height), file_(std::move(file)), facts_(facts) {}
   ~Png_Image() override { png_end(reader_); }
   Png_Image(const Png_Image&) = delete;
   Png_Image& operator=(const Png_Image&) = delete;

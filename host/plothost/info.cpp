@@ -34,7 +34,9 @@ std::string column(std::string text, std::size_t width) {
 
 std::string info_text(const Plugin& plugin, const Plotter& plotter) {
   std::string out;
-  auto line = [&](const std::string& label, const std::string& value) { out += "  " + column(label, 20) + value + "\n"; };
+  auto line = [&](const std::string& label, const std::string& value) {
+    out += "  " + column(label, 20) + value + "\n";
+  };
   VT_Plotter_Definition& definition = plotter.definition();
   out += "Plug-in: " + plugin.file().string() + "\n";
   out += "\nFrom the plug-in's own description file (the same whatever model is chosen):\n";
@@ -57,10 +59,11 @@ std::string info_text(const Plugin& plugin, const Plotter& plotter) {
   if (Plugin::guard([&] { return definition.get_driver_hints_helpfile(help_file, help_topic); })) {
     line("Help:", narrow(help_file.c_str()) + ", topic " + narrow(help_topic.c_str()));
   }
-  line("Custom properties:", Plugin::guard([&] { return definition.Custom_Config_UI_Available(); }) ? "offered" : "not offered");
+  const bool custom_ui = Plugin::guard([&] { return definition.Custom_Config_UI_Available(); });
+  line("Custom properties:", custom_ui ? "offered" : "not offered");
 
-  out += "\nChosen model: " + plotter.model() + " (description file " + plugin.description_file(plotter.model()).string() +
-         "); everything below is this model's.\n";
+  out += "\nChosen model: " + plotter.model() + " (description file " +
+         plugin.description_file(plotter.model()).string() + "); everything below is this model's.\n";
   const auto caps = definition.get_plotter_capabilities();
   if (const auto media = caps ? caps->get_media_capabilities() : VT_Smart_Pointer<VT_Media_Capabilities>()) {
     out += "\nMedia sizes per source: the sheet in mm, then the printable area in the drawing file's frame (mm from\n"
@@ -78,9 +81,9 @@ std::string info_text(const Plugin& plugin, const Plotter& plotter) {
         if (description) {
           const VT_Media_Bounds b = description->get_printable_bounds();
           const double height = size ? size->get_height() : 0.0;
-          text += "printable x " + fixed(b.x_min, 4) + " .. " + fixed(b.x_max, 4) + ", y " + fixed(height - b.y_max, 4) +
-                  " .. " + fixed(height - b.y_min, 4) + " (from the top: " + fixed(b.y_min, 4) + " .. " +
-                  fixed(b.y_max, 4) + ")";
+          text += "printable x " + fixed(b.x_min, 4) + " .. " + fixed(b.x_max, 4) + ", y " +
+                  fixed(height - b.y_max, 4) + " .. " + fixed(height - b.y_min, 4) + " (from the top: " +
+                  fixed(b.y_min, 4) + " .. " + fixed(b.y_max, 4) + ")";
         }
         out += text + "\n";
       }

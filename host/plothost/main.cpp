@@ -409,7 +409,8 @@ int run(int argc, char** argv) {
       return 0;
     }
     if (items[i] == "--version") {
-      std::printf("plothost for the plug-in %s (host interface version %d)\n", PLOTHOST_PLUGIN_NAME, zerna::kHostVersion);
+      std::printf("plothost for the plug-in %s (host interface version %d)\n", PLOTHOST_PLUGIN_NAME,
+                  zerna::kHostVersion);
       return 0;
     }
     if (items[i] == "--plugin") {

@@ -76,8 +76,8 @@ std::optional<Line_Parts> split_line(std::string_view raw, bool& equals) {
 
 // The name a line's key is known by: "custom KEY" with single blanks, other keys as they stand.
 std::string key_name(std::string_view key) {
-  if (key.rfind(kCustomPrefix, 0) == 0) return std::string(kCustomPrefix) + std::string(trim(key.substr(kCustomPrefix.size())));
-  return std::string(key);
+  if (key.rfind(kCustomPrefix, 0) != 0) return std::string(key);
+  return std::string(kCustomPrefix) + std::string(trim(key.substr(kCustomPrefix.size())));
 }
 
 // Shortest text that reads back as the same number.

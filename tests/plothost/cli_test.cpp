@@ -116,8 +116,8 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
        "plothost: unknown option --force (see 'plothost config --help')"},
       {"unknown media size names the sizes", {"config", "create", "c.cfg", "--model", "QZ46X86X-24", "--source", "P2",
        "--size", "A0"}, 1,
-       "plothost: media size 'A0' is not offered by source P2 of QZ46X86X-24 (plothost info lists the sizes; custom sizes "
-       "begin with \"User-\"); it offers A2_Roll_Borderless_Landscape, A1_Roll_Borderless_Portrait, "
+       "plothost: media size 'A0' is not offered by source P2 of QZ46X86X-24 (plothost info lists the sizes; custom "
+       "sizes begin with \"User-\"); it offers A2_Roll_Borderless_Landscape, A1_Roll_Borderless_Portrait, "
        "ANSI_B_Roll_Borderless_Landscape, ANSI_C_Roll_Borderless_Portrait, ARCH_C_Roll_Borderless_Landscape, "
        "ARCH_D_Roll_Borderless_Portrait, User-600x900mm_Roll_Borderless_Portrait\n"},
       {"unknown model names the models", {"config", "create", "c.cfg", "--model", "QZ46X86X-36"}, 1,
@@ -147,8 +147,9 @@ TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {
   const Command_Run run = plothost({"plot", "--config", "c.cfg", "d.drawing"});
   EXPECT_EQ(run.status, 1);
   const std::string missing = (folder_.path() / "missing").string();
-  EXPECT_EQ(run.err.rfind("plothost: cannot plot into " + missing + "/out.prn: the folder " + missing + " does not exist\n", 0),
-            0u)
+  EXPECT_EQ(
+      run.err.rfind("plothost: cannot plot into " + missing + "/out.prn: the folder " + missing + " does not exist\n", 0),
+      0u)
       << "the first line says it in plain words: " << run.err;
   EXPECT_NE(run.err.find("plothost: the plug-in reports an error:\n"
                          "Error 104: Image Engine File Writer DLL load failure\n"
@@ -207,8 +208,8 @@ TEST_F(CliTest, CustomValueOutsideItsRangeIsWarnedOf) {
   const std::string warning =
       "PaperKindMode_mk_color = 10 is outside 0 to 9 (paper type of the matte-black colour list): the device finds no "
       "print mode for it, so the job records 0 dpi, colour flag 0 and media type 0\n";
-  Command_Run run = plothost({"config", "create", "c.cfg", "--size", "User-S", "--width", "20", "--height", "20", "--set",
-                              "PaperKindMode_mk_color=10"});
+  Command_Run run = plothost({"config", "create", "c.cfg", "--size", "User-S", "--width", "20", "--height", "20",
+                              "--set", "PaperKindMode_mk_color=10"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "plothost: warning: " + warning);
   write_text(file("d.drawing"), "zerna-drawing 1\ndot 10 10\n");
@@ -226,7 +227,8 @@ TEST_F(CliTest, PagesWithNothingDrawnAreNamedInTheSummary) {
   Command_Run run = plothost({"plot", "--config", "c.cfg", "some.drawing"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("plotted 4 pages into " + file("c.prn").string() +
-                         "\n  page 2: nothing drawn, no printer data\n  page 4: nothing drawn, no printer data\n  jobs 2,"),
+                         "\n  page 2: nothing drawn, no printer data\n  page 4: nothing drawn, no printer data\n"
+                         "  jobs 2,"),
             std::string::npos)
       << run.out;
 

@@ -9,6 +9,7 @@
 
 #include "host/plothost/custom_keys.h"
 #include "host/plothost/host_error.h"
+#include "host/plothost/info.h"
 #include "host/plothost/plotter_config.h"
 #include "host/plothost/progress.h"
 #include "host/plothost/sample.h"
@@ -87,8 +88,10 @@ TEST(ConfigFileTest, MalformedTextNamesFileLineAndReason) {
       {"no copies", std::string(kConfigHead) + "copies = 0\n", "cfg:5: copies must be 1 to 9999"},
       {"copies not a number", std::string(kConfigHead) + "copies = three\n", "cfg:5: copies must be 1 to 9999"},
       {"empty value", std::string(kConfigHead) + "port =\n", "cfg:5: port has no value"},
-      {"custom item twice", std::string(kConfigHead) + "custom A = 1\ncustom  A = 2\n", "cfg:6: custom A is given twice"},
-      {"custom item without a value", std::string(kConfigHead) + "custom A =   # later\n", "cfg:5: custom A has no value"},
+      {"custom item twice", std::string(kConfigHead) + "custom A = 1\ncustom  A = 2\n",
+       "cfg:6: custom A is given twice"},
+      {"custom item without a value", std::string(kConfigHead) + "custom A =   # later\n",
+       "cfg:5: custom A has no value"},
       {"background", std::string(kConfigHead) + "background = 0x1000000\n",
        "cfg:5: background must be a colour 0x000000 to 0xFFFFFF"},
       {"sheet width", std::string(kConfigHead) + "media_width = -3\n",
@@ -566,7 +569,8 @@ TEST_F(ConfigApplyTest, CustomSettingsAreCheckedAgainstThePlugInsKeys) {
   };
   const Case cases[] = {
       {"unknown custom key", "custom Gamma = 1", "cfg:5: 'Gamma' is not a custom key (plothost info lists them)"},
-      {"Boolean item", "custom RASTER_ChangeColor = maybe", "cfg:5: RASTER_ChangeColor takes true or false, not 'maybe'"},
+      {"Boolean item", "custom RASTER_ChangeColor = maybe",
+       "cfg:5: RASTER_ChangeColor takes true or false, not 'maybe'"},
       {"Long item", "custom GammaMode_720 = 1.5", "cfg:5: GammaMode_720 takes a 32-bit integer, not '1.5'"},
       {"Long item too large", "custom GammaMode_720 = 4294967296",
        "cfg:5: GammaMode_720 takes a 32-bit integer, not '4294967296'"},
@@ -638,16 +642,7 @@ TEST_F(ConfigApplyTest, ValuesOutsideTheirRangeAreWarnedOf) {
 // A key the plug-in's description file adds (or renames) is taken as it is; nothing of plothost
 // lists the keys.
 TEST_F(ConfigApplyTest, KeyThePlugInAddsIsTaken) {
-  plugin_.reset();
-  const fs::path original(ZERNA_TEST_PLUGIN);
-  const fs::path copy_folder = folder_.path() / "plugin";
-  const fs::path language = zerna::kHostVersion == 10 ? copy_folder : copy_folder / "en";
-  fs::create_directories(language);
-  fs::copy_file(original, copy_folder / original.filename());
-  for (const auto& entry : fs::directory_iterator(original.parent_path() / (zerna::kHostVersion == 10 ? "" : "en"))) {
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), language / entry.path().filename(), fs::copy_options::overwrite_existing);
-  }
-  const fs::path drc = language / "QZ46X86X-44.DRC";
+  const fs::path drc = copy_plugin() / "QZ46X86X-44.DRC";
   const auto bytes = read_bytes(drc);
   std::string text(bytes.begin(), bytes.end());
   const std::string renamed = "  InkDensity_720 ";
@@ -655,7 +650,7 @@ TEST_F(ConfigApplyTest, KeyThePlugInAddsIsTaken) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, renamed.size(), "  InkStrength_720 ");
   write_text(drc, text);
-  plugin_ = std::make_unique<plothost::Plugin>(copy_folder / original.filename());
+  load_plugin_copy();
 
   Plot_Setup setup;
   setup.custom["InkStrength_720"] = "7";
@@ -668,6 +663,27 @@ TEST_F(ConfigApplyTest, KeyThePlugInAddsIsTaken) {
   setup.custom = {{"InkDensity_720", "7"}};
   EXPECT_EQ(error_of([&] { plothost::Plotter(*plugin_, make_config(setup, output())); }),
             "'InkDensity_720' is not a custom key (plothost info lists them)");
+}
+
+// info tells what comes from the plug-in's own description file (the 44-inch model's texts, whatever
+// the model) apart from the chosen model's capabilities, and gives printable areas in the drawing
+// file's frame.
+TEST_F(ConfigApplyTest, InfoSaysWhereEachPartComesFrom) {
+  const plothost::Plotter plotter(*plugin_, "QZ46X86X-24");
+  const std::string text = plothost::info_text(*plugin_, plotter);
+  const std::size_t own = text.find("\nFrom the plug-in's own description file (the same whatever model is chosen):\n"
+                                    "  Model:              ZERNA QZ46X86X-44\n");
+  const std::size_t chosen = text.find("\nChosen model: QZ46X86X-24 (description file ");
+  ASSERT_NE(own, std::string::npos) << text;
+  ASSERT_NE(chosen, std::string::npos) << text;
+  EXPECT_LT(own, chosen);
+  EXPECT_NE(text.find("    A4_Roll_Paper_Portrait                      210.0 x 297.0   printable x 2.9633 .. 207.0100, "
+                      "y 2.9950 .. 294.0367 (from the top: 2.9633 .. 294.0050)\n"),
+            std::string::npos)
+      << "the bottom-up y of the drawing file: " << text;
+  EXPECT_NE(text.find("  Device_ID                         Long     0           0 or 1: the media size tables of this model\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(ConfigApplyTest, CustomSizeTakesTheMarginsOfItsSource) {
@@ -806,7 +822,8 @@ TEST(ProgressDisplayTest, DrawingIsShownAndFinishedPagesEndAtAHundred) {
   };
   std::string text = run(true, true);
   EXPECT_NE(text.find("\rDrawing page 2 of 3:  [#######                       ] 25%\x1b[K"), std::string::npos) << text;
-  EXPECT_NE(text.find("\rDrawing page 2 of 3:  [##############################] 100%\x1b[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rDrawing page 2 of 3:  [##############################] 100%\x1b[K"), std::string::npos)
+      << text;
   EXPECT_TRUE(text.ends_with("\rPrint Spool Status:  copies [##############################] 100%  page "
                              "[##############################] 100%\x1b[K\n"))
       << text;

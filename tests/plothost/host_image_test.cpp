@@ -40,7 +40,9 @@ void write_png(const fs::path& file, const Png_Spec& spec, std::mt19937& random)
   if (spec.color_type == PNG_COLOR_TYPE_PALETTE) {
     std::vector<png_color> palette(static_cast<std::size_t>(max_sample) + 1);
     for (png_color& c : palette) {
-      c.red = static_cast<png_byte>(random()), c.green = static_cast<png_byte>(random()), c.blue = static_cast<png_byte>(random());
+      c.red = static_cast<png_byte>(random());
+      c.green = static_cast<png_byte>(random());
+      c.blue = static_cast<png_byte>(random());
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     if (spec.transparency) {
@@ -201,10 +203,12 @@ TEST(PngImageTest, FilesThatCannotBePlottedAreRefusedBeforeThePlot) {
   const Case cases[] = {
       {cut, "cannot read the PNG " + cut.string() + ": "},
       {text, "cannot read the PNG " + text.string() + ": Not a PNG file"},
-      {folder.path() / "none.png", "cannot read the PNG " + (folder.path() / "none.png").string() + ": No such file or directory"},
+      {folder.path() / "none.png",
+       "cannot read the PNG " + (folder.path() / "none.png").string() + ": No such file or directory"},
       {huge, "the PNG " + huge.string() + " is larger than an image may be (65536 a side, 2^28 pixels)"},
-      {interlaced, "the PNG " + interlaced.string() + " is decoded whole (interlaced, 16 bits a channel or with a colour "
-                   "space chunk) and is larger than 2^26 pixels; save it without those to plot it"},
+      {interlaced, "the PNG " + interlaced.string() +
+                       " is decoded whole (interlaced, 16 bits a channel or with a colour space chunk) and is larger "
+                       "than 2^26 pixels; save it without those to plot it"},
   };
   for (const Case& c : cases) {
     const std::string got = error_of([&] { plothost::check_png_image(c.file); });
