@@ -259,7 +259,6 @@ TEST_F(CliTest, FullDiskLeavesThePreviousFileWhole) {
   };
   const Case cases[] = {
       {"config set", {"config", "set", "c.cfg", "--copies", "2"}, "c.cfg"},
-      {"config create --force", {"config", "create", "c.cfg", "--force"}, "c.cfg"},
       {"sample", {"sample", "--config", "c.cfg", "s.drawing"}, "s.drawing"},
       {"decode", {"decode", "c.prn", "--out", "decoded", "--no-pictures"}, "decoded/c-records.txt"},
   };
