@@ -18,6 +18,8 @@ struct AutomationState {
   std::vector<DialogRecord> dialogs;
   std::vector<std::wstring> errors;
   std::deque<int> colors;
+  int picker_inits = 0;
+  std::vector<ColorPickerCall> picker_calls;
   std::vector<Observer*> observers;
 };
 
@@ -45,6 +47,7 @@ std::wstring UserAction::describe() const {
   std::wostringstream o;
   switch (kind) {
     case Kind::click: o << L"click " << control; break;
+    case Kind::click_at: o << L"click " << control << L" at " << point.x << L"," << point.y; break;
     case Kind::set_check: o << L"set check " << control << L" to " << value; break;
     case Kind::pick:
       o << L"pick " << control << L" ";
@@ -71,6 +74,9 @@ std::wstring UserAction::describe() const {
 
 namespace act {
 UserAction click(int control) { return {UserAction::Kind::click, control, 0, {}, {}, {}}; }
+UserAction click_at(int control, POINT point) {
+  return {UserAction::Kind::click_at, control, 0, {}, {}, {}, point};
+}
 UserAction set_check(int control, bool checked) {
   return {UserAction::Kind::set_check, control, checked ? 1 : 0, {}, {}, {}};
 }
@@ -105,6 +111,11 @@ std::optional<int> take_color_choice() {
   return v;
 }
 
+void record_color_picker_init() { ++am().picker_inits; }
+void record_color_picker_call(const ColorPickerCall& call) { am().picker_calls.push_back(call); }
+int color_picker_init_count() { return am().picker_inits; }
+const std::vector<ColorPickerCall>& color_picker_calls() { return am().picker_calls; }
+
 const std::vector<DialogRecord>& dialog_log() { return am().dialogs; }
 const std::vector<std::wstring>& automation_errors() { return am().errors; }
 
@@ -114,6 +125,8 @@ void reset_automation() {
   s.dialogs.clear();
   s.errors.clear();
   s.colors.clear();
+  s.picker_inits = 0;
+  s.picker_calls.clear();
   clear_message_box_log();
   clear_message_box_answers();
   detail::reset_file_dialogs();
@@ -302,6 +315,18 @@ void perform(HWND dialog, const UserAction& a) {
         if (window_state(c).check == a.value) return;
       }
       button_click(c);
+      break;
+    }
+    case UserAction::Kind::click_at: {
+      const HWND c = reachable(dialog, a, nullptr, &why);
+      if (!c) return fail(why);
+      RECT client;
+      GetClientRect(c, &client);
+      if (a.point.x < client.left || a.point.y < client.top || a.point.x >= client.right || a.point.y >= client.bottom)
+        return fail(L"the point is outside the control");
+      const LPARAM at = MAKELPARAM(a.point.x, a.point.y);
+      SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      if (IsWindow(c)) SendMessageW(c, WM_LBUTTONUP, 0, at);
       break;
     }
     case UserAction::Kind::pick: {
