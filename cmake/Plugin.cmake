@@ -13,7 +13,7 @@ zerna_target_defaults(zerna_code)
 target_include_directories(zerna_code PUBLIC ${CMAKE_SOURCE_DIR} ${ZERNA_GENERATED_DIR})
 # The plug-in exports only what the host looks up; everything else stays inside the module.
 target_compile_options(zerna_code PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
-foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq colorpicker_contract)
+foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq colorpicker_contract zerna_output_interface)
   if(TARGET ${lib})
     target_link_libraries(zerna_code PUBLIC ${lib})
   endif()
@@ -55,7 +55,7 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
   target_compile_definitions(zerna_plugin_${lang} PRIVATE ZERNA_PLUGIN_FILE_NAME=L"${base}.vdi")
   target_link_libraries(zerna_plugin_${lang} PRIVATE -Wl,--whole-archive zerna_code
                         $<$<TARGET_EXISTS:zerna_texts_${lang}>:zerna_texts_${lang}> -Wl,--no-whole-archive)
-  target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--no-undefined)
+  zerna_resolve_all_symbols(zerna_plugin_${lang})
   target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/model/plugin_exports.map)
   set_property(TARGET zerna_plugin_${lang} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/model/plugin_exports.map)
   set_target_properties(zerna_plugin_${lang} PROPERTIES

@@ -26,6 +26,7 @@
 #include "host/plothost/plot_report.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/progress.h"
+#include "host/plothost/properties.h"
 #include "host/plothost/sample.h"
 #include "host/plothost/text.h"
 
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "  plot     plot a drawing file into printer data\n"
     "  decode   printer data into PNG pictures and record values\n"
     "  sample   write the sample drawing for a configuration's media\n"
+    "  properties  the Custom Properties dialog over a configuration, driven by an action script\n"
     "\n"
     "  --plugin FILE   the plug-in to load (default: ../plugins/" PLOTHOST_PLUGIN_NAME " beside plothost)\n"
     "  -h, --help      this text; --version the build\n"
@@ -284,6 +286,7 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     const Plotter check(plugin, config);
     warn_of_custom_values(config, check);
   }
+  check_output_name(config.output, {{"configuration", file}});
   write_config(config, file, previous);
   std::fputs(config_text(config, previous, fs::absolute(file).parent_path()).c_str(), stdout);
   return 0;
@@ -320,6 +323,7 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   Empty_Page_Watch empty_pages;
   zwin::add_observer(&empty_pages);
   Plot_Options options;
+  options.config_file = *config_file;
   options.observer = &progress;
   options.page_done = [&](int page, int) {
     empty_pages.page_done(page);
@@ -390,6 +394,7 @@ int run_sample(const fs::path& plugin_file, Arguments args) {
   if (!config_file) throw Usage_Error("sample needs --config FILE", args.help());
   if (!output) throw Usage_Error("sample needs the output file", args.help());
   const Plotter_Config config = read_config(*config_file);
+  check_output_name(*output, {{"configuration", *config_file}});
   const Plugin plugin(plugin_file);
   const Plotter plotter(plugin, config);
   write_file_atomically(*output, sample_drawing(plotter.page()));
@@ -397,9 +402,45 @@ int run_sample(const fs::path& plugin_file, Arguments args) {
   return 0;
 }
 
+constexpr const char* kPropertiesUsage =
+    "usage: plothost properties --config FILE [--actions SCRIPT] [--pictures DIR]\n"
+    "  Opens the plug-in's Custom Properties dialog over a host window for the configuration, as the\n"
+    "  CAD host's Custom Properties button does, and on OK writes the changed custom items back into\n"
+    "  the file. The user's actions come from the action script (docs/plothost.md); without one the\n"
+    "  dialog ends as Cancel. --pictures saves a PNG of every dialog as it opens and before it closes.\n";
+
+int run_properties(const fs::path& plugin_file, Arguments args) {
+  std::optional<fs::path> config_file;
+  Properties_Options options;
+  while (!args.done()) {
+    const std::string item = args.take();
+    if (item == "--config") {
+      config_file = args.value(item);
+    } else if (item == "--actions") {
+      options.actions = args.value(item);
+    } else if (item == "--pictures") {
+      options.pictures = args.value(item);
+    } else {
+      args.unexpected(item);
+    }
+  }
+  if (!config_file) throw Usage_Error("properties needs --config FILE", args.help());
+  const Plugin plugin(plugin_file);
+  const Properties_Result result = edit_custom_properties(plugin, *config_file, options);
+  std::printf("Custom Properties: %s\n", result.ok ? "OK" : "Cancel (the configuration is unchanged)");
+  for (const std::string& item : result.changed) std::printf("  custom %s\n", item.c_str());
+  if (result.ok) {
+    std::printf(result.changed.empty() ? "no custom item changed\n" : "written: %s\n", config_file->string().c_str());
+  }
+  for (const fs::path& picture : result.pictures) std::printf("picture: %s\n", picture.string().c_str());
+  for (const std::string& error : result.script_errors) std::fprintf(stderr, "plothost: %s\n", error.c_str());
+  return result.script_errors.empty() ? 0 : 1;
+}
+
 int run(int argc, char** argv) {
   // The host's user-interface language: the plug-in finds its language folder by it.
   hcreg::set_language(PLOTHOST_LANGUAGE);
+  remove_unfinished_outputs_on_interrupt();
   std::vector<std::string> items(argv + 1, argv + argc);
   fs::path plugin_file = default_plugin_file();
   std::size_t i = 0;
@@ -428,6 +469,7 @@ int run(int argc, char** argv) {
                       : command == "plot"   ? kPlotUsage
                       : command == "decode" ? kDecodeUsage
                       : command == "sample" ? kSampleUsage
+                      : command == "properties" ? kPropertiesUsage
                                             : nullptr;
   if (!usage) throw Usage_Error("unknown command '" + command + "'", "plothost --help");
   Arguments args(std::vector<std::string>(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end()),
@@ -440,6 +482,7 @@ int run(int argc, char** argv) {
   if (command == "config") return run_config(plugin_file, args);
   if (command == "plot") return run_plot(plugin_file, args);
   if (command == "decode") return run_decode(args);
+  if (command == "properties") return run_properties(plugin_file, args);
   return run_sample(plugin_file, args);
 }
 

@@ -39,10 +39,8 @@ std::string summary_text(const Plot_Summary& summary, const std::filesystem::pat
   if (summary.pages > 0 && static_cast<int>(empty_pages.size()) == summary.pages) {
     out += "  nothing was drawn on any page: the output holds no printer data\n";
   }
-  const std::string bands =
-      summary.bands < 0 ? std::string("unknown (the data does not decode)") : std::to_string(summary.bands);
-  out += "  jobs " + std::to_string(summary.jobs) + ", bands " + bands + ", " + size_text(summary.bytes) +
-         " of printer data\n";
+  out += "  jobs " + std::to_string(summary.jobs) + ", bands " + std::to_string(summary.bands) + ", " +
+         size_text(summary.bytes) + " of printer data\n";
   std::snprintf(line, sizeof line, "  %.2f s", summary.seconds);
   out += line;
   for (std::size_t i = 0; i < summary.page_seconds.size(); ++i) {
@@ -52,9 +50,6 @@ std::string summary_text(const Plot_Summary& summary, const std::filesystem::pat
   out += summary.page_seconds.empty() ? "\n" : ")\n";
   out += "  peak memory " + size_text(summary.peak_rss_bytes) + " (page image " + size_text(summary.peak_image_bytes) +
          ")\n";
-  if (summary.write_failures > 0) {
-    out += "  " + std::to_string(summary.write_failures) + " write(s) to the output came up short\n";
-  }
   return out;
 }
 

@@ -29,8 +29,8 @@ class Empty_Page_Watch final : public zwin::Observer {
   std::vector<int> empty_;
 };
 
-// The summary: pages, the empty ones by number (and a plain word when no page had anything
-// drawn), jobs, bands, bytes, times and memory. Lines end with a newline.
+// The summary of a plot that went out whole: pages, the empty ones by number (and a plain word
+// when no page had anything drawn), jobs, bands, bytes, times and memory. Lines end with a newline.
 std::string summary_text(const Plot_Summary& summary, const std::filesystem::path& output,
                          const std::vector<int>& empty_pages);
 

@@ -250,8 +250,7 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
 }
 
 std::string read_config_text(const fs::path& file) {
-  std::error_code kind_ec;
-  if (!fs::is_regular_file(file, kind_ec)) throw Host_Error("cannot read the configuration " + file.string() + ": no such file");
+  require_regular_file(file, "configuration");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Host_Error("cannot read the configuration " + file.string());
   std::string text;
@@ -342,7 +341,6 @@ std::optional<std::string> output_problem(const fs::path& output) {
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     return "the folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
   }
-  if (fs::is_directory(fs::status(absolute, ec))) return absolute.string() + " is a folder";
   return std::nullopt;
 }
 

@@ -65,8 +65,9 @@ void set_custom_item(Plotter_Config& config, std::string_view key, std::string_v
 // The setting of a key; null when the configuration has none.
 const Custom_Setting* find_custom_item(const Plotter_Config& config, std::string_view key);
 
-// What keeps a plot from writing its output file, in plain words ("the folder /x does not exist"),
-// or nothing when the folder is there and writable and the name is not a folder.
+// What keeps a plot from writing its output file into its folder, in plain words ("the folder /x
+// does not exist"), or nothing when the folder is there and writable. (What the output name itself
+// is, a folder for instance, the plot checks: check_output_name.)
 std::optional<std::string> output_problem(const std::filesystem::path& output);
 
 // Number parsing shared by the configuration and the command line: a 32-bit integer in decimal

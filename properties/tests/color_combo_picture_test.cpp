@@ -1,6 +1,7 @@
 // The colour combo box as the dialog draws it: pictures of the six combos of template 101, enabled
 // and disabled, drawn through WM_DRAWITEM on a true-colour and on a 256-colour display, checked
 // pixel by pixel and kept as PNG files; and the entries DrawItem leaves alone.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -119,6 +120,14 @@ TEST_P(ColorComboPictureTest, DrawsTextSwatchFrameAndFocusOfEachEntry) {
     DeleteDC(plain);
   }
 
+  auto between = [](COLORREF c, COLORREF a, COLORREF b) {
+    for (int shift : {0, 8, 16}) {
+      const int v = (c >> shift) & 0xFF, lo = std::min((a >> shift) & 0xFF, (b >> shift) & 0xFF),
+                hi = std::max((a >> shift) & 0xFF, (b >> shift) & 0xFF);
+      if (v < lo || v > hi) return false;
+    }
+    return true;
+  };
   for (size_t k = 0; k < kComboCount; ++k) {
     SCOPED_TRACE("combo " + std::to_string(kCombos[k].id));
     const RecordingCombo& combo = dialog.combos[k];
@@ -146,8 +155,9 @@ TEST_P(ColorComboPictureTest, DrawsTextSwatchFrameAndFocusOfEachEntry) {
     for (int y = r.top + 1; y < r.bottom - 1; ++y) {
       for (int x = r.left + h + 1; x < r.right - 1; ++x) {
         const COLORREF c = picture.at(x, y);
-        ASSERT_TRUE(c == back || c == ink) << "no highlight: " << std::hex << c << " at " << std::dec << x << "," << y;
-        ink_pixels += c == ink;
+        // The dialog font is smoothed: its edges blend ink into the background, channel by channel.
+        ASSERT_TRUE(between(c, back, ink)) << "no highlight: " << std::hex << c << " at " << std::dec << x << "," << y;
+        ink_pixels += c != back;
       }
     }
     EXPECT_GT(ink_pixels, 10) << "the name is drawn";

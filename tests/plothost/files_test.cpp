@@ -228,7 +228,6 @@ TEST(ConfigFileTest, WriteReplacesTheFileWholeOrNotAtAll) {
 TEST(ConfigFileTest, OutputThatCannotBeWrittenIsSaidInPlainWords) {
   Temp_Folder folder;
   write_text(folder.path() / "file", "x");
-  fs::create_directories(folder.path() / "sub");
   const std::string root = folder.path().string();
   struct Case {
     const char* name;
@@ -239,7 +238,6 @@ TEST(ConfigFileTest, OutputThatCannotBeWrittenIsSaidInPlainWords) {
       {"writable folder", folder.path() / "a.prn", ""},
       {"missing folder", folder.path() / "missing" / "a.prn", "the folder " + root + "/missing does not exist"},
       {"a file as the folder", folder.path() / "file" / "a.prn", root + "/file is not a folder"},
-      {"a folder as the output", folder.path() / "sub", root + "/sub is a folder"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plothost::output_problem(c.output).value_or(""), c.problem) << c.name;
