@@ -84,7 +84,7 @@ class Temporary_File {
 };
 
 [[noreturn]] void fail(const fs::path& file, const std::string& reason) {
-  throw Host_Error(one_line("cannot write " + file.string() + ": " + reason));
+  throw Host_Error("cannot write " + quoted_path(file) + ": " + one_line(reason));
 }
 
 std::string reason_of(int error) { return std::strerror(error); }

@@ -17,10 +17,10 @@ std::vector<uint8_t> read_printer_data(const fs::path& file) {
   require_regular_file(file, "printer data");
   const auto size = fs::file_size(file, ec);
   std::ifstream in(file, std::ios::binary);
-  if (ec || !in) throw Host_Error("cannot read the printer data " + file.string());
+  if (ec || !in) throw Host_Error("cannot read the printer data " + quoted_path(file));
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    throw Host_Error("cannot read the printer data " + file.string());
+    throw Host_Error("cannot read the printer data " + quoted_path(file));
   }
   return bytes;
 }
@@ -33,7 +33,7 @@ Decode_Result decode_printer_data(const fs::path& stream_file, const fs::path& f
   if (bytes.empty()) return result;
   if (bytes.size() < printer_stream_format::kTagSize ||
       std::memcmp(bytes.data(), printer_stream_format::kJobTag, printer_stream_format::kTagSize) != 0) {
-    throw Host_Error(stream_file.string() + ": not a printer data file (it does not begin with a " +
+    throw Host_Error(quoted_path(stream_file) + ": not a printer data file (it does not begin with a " +
                      printer_stream_format::kJobTag + " block)");
   }
 
@@ -41,11 +41,11 @@ Decode_Result decode_printer_data(const fs::path& stream_file, const fs::path& f
   try {
     stream = printer_stream::parse(bytes);
   } catch (const printer_stream::Stream_Error& e) {
-    throw Host_Error(stream_file.string() + ": malformed printer data " + e.what());
+    throw Host_Error(quoted_path(stream_file) + ": malformed printer data " + e.what());
   }
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) throw Host_Error("cannot make the folder " + folder.string() + ": " + ec.message());
+  if (ec) throw Host_Error("cannot make the folder " + quoted_path(folder) + ": " + ec.message());
 
   const std::string stem = stream_file.stem().string();
   result.records = folder / (stem + "-records.txt");

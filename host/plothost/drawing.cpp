@@ -536,17 +536,17 @@ Drawing parse_drawing(std::string_view text, const std::string& name, const fs::
 Drawing read_drawing(const fs::path& file) {
   require_regular_file(file, "drawing");
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw Host_Error("cannot read the drawing " + file.string());
+  if (!in) throw Host_Error("cannot read the drawing " + quoted_path(file));
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
-  if (size < 0) throw Host_Error("cannot read the drawing " + file.string());
-  if (static_cast<std::size_t>(size) > kMaxDrawingBytes) throw Host_Error(file.string() + ": larger than 256 MiB");
+  if (size < 0) throw Host_Error("cannot read the drawing " + quoted_path(file));
+  if (static_cast<std::size_t>(size) > kMaxDrawingBytes) throw Host_Error(quoted_path(file) + ": larger than 256 MiB");
   std::string text(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), size)) throw Host_Error("cannot read the drawing " + file.string());
+  if (!in.read(text.data(), size)) throw Host_Error("cannot read the drawing " + quoted_path(file));
   std::error_code ec;
   const fs::path absolute = fs::absolute(file, ec);
-  Drawing drawing = parse_drawing(text, file.string(), absolute.parent_path());
+  Drawing drawing = parse_drawing(text, quoted_path(file), absolute.parent_path());
   drawing.file = absolute;
   return drawing;
 }

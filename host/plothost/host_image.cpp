@@ -39,7 +39,7 @@ bool size_allowed(uint32_t width, uint32_t height) {
 }
 
 std::string too_large(const fs::path& file) {
-  return "the PNG " + file.string() + " is larger than an image may be (65536 a side, 2^28 pixels)";
+  return "the PNG " + quoted_path(file) + " is larger than an image may be (65536 a side, 2^28 pixels)";
 }
 
 // Alpha is taken as on or off.
@@ -160,7 +160,7 @@ std::string decode_whole(const fs::path& file, Png_Facts& facts, std::vector<uin
   if (!png_image_begin_read_from_file(&image, file.c_str())) {
     const std::string why = image.message[0] ? image.message : "unreadable";
     png_image_free(&image);
-    return "cannot read the PNG " + file.string() + ": " + why;
+    return "cannot read the PNG " + quoted_path(file) + ": " + why;
   }
   if (!size_allowed(image.width, image.height)) {
     png_image_free(&image);
@@ -171,7 +171,7 @@ std::string decode_whole(const fs::path& file, Png_Facts& facts, std::vector<uin
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
     const std::string why = image.message;
     png_image_free(&image);
-    return "cannot read the PNG " + file.string() + ": " + why;
+    return "cannot read the PNG " + quoted_path(file) + ": " + why;
   }
   alpha_on_or_off(pixels.data(), pixels.size());
   facts.width = static_cast<int32_t>(image.width);
@@ -218,19 +218,20 @@ class Png_Image final : public Host_Image {
       next_ = 0;
       if (!png_begin(reader_, file_.c_str()) || reader_.whole || reader_.width != static_cast<uint32_t>(width()) ||
           reader_.height != static_cast<uint32_t>(height()) || !png_start_rows(reader_)) {
-        failure_ = reader_.message[0] ? "cannot read the PNG " + file_.string() + ": " + reader_.message : changed();
+        failure_ = reader_.message[0] ? "cannot read the PNG " + quoted_path(file_) + ": " + reader_.message
+                                      : changed();
         return false;
       }
     }
     for (; next_ <= y; ++next_) {
       if (!png_next_row(reader_, rgba)) {
-        failure_ = "cannot read the PNG " + file_.string() + ": " + reader_.message;
+        failure_ = "cannot read the PNG " + quoted_path(file_) + ": " + reader_.message;
         return false;
       }
     }
     return true;
   }
-  std::string changed() const { return "the PNG " + file_.string() + " changed while it was plotted"; }
+  std::string changed() const { return "the PNG " + quoted_path(file_) + " changed while it was plotted"; }
 
   fs::path file_;
   Png_Facts facts_;
@@ -336,14 +337,15 @@ Png_Facts check_png_image(const fs::path& file) {
   if (read && !size_allowed(reader.width, reader.height)) {
     refused = too_large(file);
   } else if (read && facts.whole && int64_t{facts.width} * facts.height > kMaxWholePngPixels) {
-    refused = "the PNG " + file.string() + " is decoded whole (interlaced, 16 bits a channel or with a colour space " +
-              "chunk) and is larger than 2^26 pixels; save it without those to plot it";
+    refused = "the PNG " + quoted_path(file) +
+              " is decoded whole (interlaced, 16 bits a channel or with a colour space chunk) and is larger than "
+              "2^26 pixels; save it without those to plot it";
   } else if (read) {
     read = png_read_through(reader);
   }
   const std::string why = reader.message;
   png_end(reader);
-  if (!read) throw Host_Error("cannot read the PNG " + file.string() + ": " + why);
+  if (!read) throw Host_Error("cannot read the PNG " + quoted_path(file) + ": " + why);
   if (!refused.empty()) throw Host_Error(refused);
   return facts;
 }
@@ -373,7 +375,7 @@ Image_Cache::Image_Cache(const Drawing& drawing) : drawing_(drawing) {
     try {
       png_[call.a] = check_png_image(drawing.png_of(call));
     } catch (const Host_Error& e) {
-      throw Host_Error(drawing.file.string() + ":" + std::to_string(call.line) + ": " + e.what());
+      throw Host_Error(quoted_path(drawing.file) + ":" + std::to_string(call.line) + ": " + e.what());
     }
   }
 }

@@ -270,7 +270,8 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     args = Arguments(rest, args.help());
     std::error_code ec;
     if (!force && fs::exists(fs::symlink_status(file, ec))) {
-      throw Host_Error(file.string() + " exists already: 'config set' changes it, 'config create --force' replaces it");
+      throw Host_Error(quoted_path(file) +
+                       " exists already: 'config set' changes it, 'config create --force' replaces it");
     }
     const Plugin plugin(plugin_file);
     config = Plotter(plugin, model).current_config();
@@ -280,7 +281,7 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     warn_of_custom_values(config, check);
   } else {
     previous = read_config_text(file);
-    config = parse_config(previous, file.string(), fs::absolute(file).parent_path());
+    config = parse_config(previous, quoted_path(file), fs::absolute(file).parent_path());
     apply_config_options(args, config, false);
     const Plugin plugin(plugin_file);
     const Plotter check(plugin, config);
@@ -315,8 +316,7 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   }
   // The device's own report of an output it cannot write follows; this line says why in plain words.
   if (const auto problem = output_problem(config.output)) {
-    std::fprintf(stderr, "plothost: cannot plot into %s: %s\n", one_line(config.output.string()).c_str(),
-                 one_line(*problem).c_str());
+    std::fprintf(stderr, "plothost: cannot plot into %s: %s\n", quoted_path(config.output).c_str(), problem->c_str());
   }
 
   Progress_Display progress(stderr, isatty(STDERR_FILENO) != 0);

@@ -180,7 +180,7 @@ void Page_Player::draw_image(const Drawing& drawing, const Drawing_Call& call) {
     vt_call_action(actions.draw_dc_image, rendition_, point, image);
   }
   if (source_image && !source_image->failure().empty()) {
-    throw Host_Error(drawing.file.string() + ":" + std::to_string(call.line) + ": " + source_image->failure());
+    throw Host_Error(quoted_path(drawing.file) + ":" + std::to_string(call.line) + ": " + source_image->failure());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "host/plothost/host_error.h"
 #include "host/plothost/text.h"
 
 namespace plothost {
@@ -94,7 +95,7 @@ void Plotter::load(const Plugin& plugin) {
       const auto record = handler_->record(handler_->record_count() - 1);
       why = narrow(record.detail.c_str());
     }
-    throw Host_Error("the description file " + drc.string() + " does not load: " + why);
+    throw Host_Error("the description file " + quoted_path(drc) + " does not load: " + why);
   }
   custom_keys_ = read_custom_keys(*definition_);
 }

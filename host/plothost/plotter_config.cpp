@@ -193,7 +193,9 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
     const std::optional<Line_Parts> parts = split_line(raw, equals);
     if (!parts) continue;
     if (!header) {
-      if (equals || parts->key != kHeader) throw fail("not a plotter configuration (the first line must be '" + std::string(kHeader) + "')");
+      if (equals || parts->key != kHeader) {
+        throw fail("not a plotter configuration (the first line must be '" + std::string(kHeader) + "')");
+      }
       header = true;
       continue;
     }
@@ -252,13 +254,13 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
 std::string read_config_text(const fs::path& file) {
   require_regular_file(file, "configuration");
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw Host_Error("cannot read the configuration " + file.string());
+  if (!in) throw Host_Error("cannot read the configuration " + quoted_path(file));
   std::string text;
   text.resize(kMaxConfigBytes + 1);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw Host_Error("cannot read the configuration " + file.string());
+  if (in.bad()) throw Host_Error("cannot read the configuration " + quoted_path(file));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxConfigBytes) throw Host_Error(file.string() + ": larger than 1 MiB, not a plotter configuration");
+  if (text.size() > kMaxConfigBytes) throw Host_Error(quoted_path(file) + ": larger than 1 MiB, not a plotter configuration");
   return text;
 }
 
@@ -266,7 +268,7 @@ Plotter_Config read_config(const fs::path& file) {
   const std::string text = read_config_text(file);
   std::error_code ec;
   const fs::path base = fs::absolute(file, ec).parent_path();
-  return parse_config(text, file.string(), base);
+  return parse_config(text, quoted_path(file), base);
 }
 
 std::string config_text(const Plotter_Config& config, std::string_view previous, const fs::path& base) {
@@ -323,8 +325,8 @@ void write_config(const Plotter_Config& config, const fs::path& file, std::strin
   // without a '#' that would start a comment.
   for (const auto& [key, value] : config_lines(config)) {
     if (const auto why = unwritable(value)) {
-      throw Host_Error(one_line("cannot write the configuration " + file.string() + ": its " + key + " '" +
-                                excerpt(value) + "' " + *why));
+      throw Host_Error("cannot write the configuration " + quoted_path(file) + ": its " + key + " '" +
+                       one_line(excerpt(value)) + "' " + *why);
     }
   }
   std::error_code ec;
@@ -336,10 +338,10 @@ std::optional<std::string> output_problem(const fs::path& output) {
   const fs::path absolute = fs::absolute(output, ec).lexically_normal();
   const fs::path folder = absolute.parent_path();
   const fs::file_status folder_status = fs::status(folder, ec);
-  if (!fs::exists(folder_status)) return "the folder " + folder.string() + " does not exist";
-  if (!fs::is_directory(folder_status)) return folder.string() + " is not a folder";
+  if (!fs::exists(folder_status)) return "the folder " + quoted_path(folder) + " does not exist";
+  if (!fs::is_directory(folder_status)) return quoted_path(folder) + " is not a folder";
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return "the folder " + folder.string() + " cannot be written (" + std::strerror(errno) + ")";
+    return "the folder " + quoted_path(folder) + " cannot be written (" + std::strerror(errno) + ")";
   }
   return std::nullopt;
 }

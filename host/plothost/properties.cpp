@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/plothost/host_error.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/plotter_config.h"
 #include "host/plothost/text.h"
@@ -170,7 +171,7 @@ class Picture_Taker : public zwin::Observer {
     if (zwin::save_window_png(dialog, path.string())) {
       pictures_.push_back(path);
     } else {
-      failures_.push_back("cannot write the picture " + path.string());
+      failures_.push_back("cannot write the picture " + quoted_path(path));
     }
   }
 
@@ -226,15 +227,15 @@ Action_Script parse_action_script(std::string_view text, const std::string& name
 Action_Script read_action_script(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) throw Host_Error("cannot read the action script " + file.string());
-  return parse_action_script(text.str(), file.string(), fs::absolute(file).parent_path());
+  if (!in || !(text << in.rdbuf())) throw Host_Error("cannot read the action script " + quoted_path(file));
+  return parse_action_script(text.str(), quoted_path(file), fs::absolute(file).parent_path());
 }
 
 Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& config_file,
                                          const Properties_Options& options) {
   // The text too, so that the user's own lines stay as they are when the changes are written.
   const std::string previous = read_config_text(config_file);
-  Plotter_Config config = parse_config(previous, config_file.string(), fs::absolute(config_file).parent_path());
+  Plotter_Config config = parse_config(previous, quoted_path(config_file), fs::absolute(config_file).parent_path());
   const Action_Script script = options.actions ? read_action_script(*options.actions) : Action_Script{};
   if (options.pictures) {
     std::error_code error;
