@@ -65,6 +65,10 @@ const wchar_t* config_item_key(std::size_t slot, bool family360, bool color_mode
 // True for the eleven entries whose key depends on the resolution family.
 bool is_per_resolution_item(std::size_t slot);
 
+// The file dialogs' filter of the settings file for a host interface version, in the build's
+// language: the fixed text before version 14, the file name filled in from version 14 on.
+CString settingsFileFilter(int host_version);
+
 inline constexpr std::size_t kColorSlotCount = 6;
 
 class CDlgCustomSettings : public CDialog {
@@ -150,6 +154,9 @@ class CDlgCustomSettings : public CDialog {
   // Writes the current paper's eleven values into the eleven per-resolution items the dialog holds.
   void writePaperItems();
 
+  // Shows one of the dialog's error messages: caption "Custom Properties Error", stop icon, OK.
+  void showError(const wchar_t* text);
+
   // The substitution rows' enable rules over every control they govern.
   void applySubstitutionRules();
   // Enables the two combos of row `row` (0-2) exactly when `enable`.
@@ -158,8 +165,14 @@ class CDlgCustomSettings : public CDialog {
   void fillPaperTypeList();
   // The quality list: filled, selected and enabled in colour mode; empty and disabled otherwise.
   void fillQualityList();
+  // True when the gamma list 1012 shows monoGammaList and stands for m_monoGammaMode (monochrome
+  // mode on a paper whose wide-gamma flag is 1); else it shows gammaList for m_gammaMode.
+  bool gammaListIsWide() const;
   // The gamma list that applies to the current paper, with its value selected.
   void fillGammaList();
+  // Loads the current paper's eleven values from its store block into the dialog members and
+  // currentPaperParams; without a block they stay as they are.
+  void loadCurrentPaper();
   // Check box 1028 from m_bothSideProcess: 0 unchecks, 1 checks, any other value leaves it.
   void showBidirectional();
 

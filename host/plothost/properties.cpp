@@ -104,9 +104,10 @@ std::optional<zwin::UserAction> dialog_action(const Script_Line& line) {
   }
   if (verb == "cancel-list") return line.expect(1), act::cancel_list(line.number(0));
   if (verb == "arrow") return line.expect(2), act::arrow_select(line.number(0), line.number(1));
-  if (verb == "type" || verb == "append") {
+  if (verb == "type" || verb == "append" || verb == "paste") {
     line.expect(2);
     const std::wstring keys = widen(line.arg(1).text);
+    if (verb == "paste") return act::paste(line.number(0), keys);
     return verb == "type" ? act::type(line.number(0), keys) : act::append(line.number(0), keys);
   }
   if (verb == "drag") {

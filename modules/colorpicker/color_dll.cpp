@@ -151,6 +151,8 @@ COLOR_DLL_EXPORT int32_t DoColorDialog(CDC* dc, int32_t current, int32_t count, 
     HDC hdc = context_handle_of(dc);
     if (hdc && GetObjectType(hdc) != OBJ_MEMDC && GetObjectType(hdc) != OBJ_DC) hdc = nullptr;
     record.has_context = hdc != nullptr;
+    record.context = hdc;
+    record.context_type = hdc ? GetObjectType(hdc) : 0;
     auto palette = hdc ? static_cast<HPALETTE>(GetCurrentObject(hdc, OBJ_PAL)) : nullptr;
     if (palette == GetStockObject(DEFAULT_PALETTE)) palette = nullptr;
     record.palette = palette;

@@ -6,6 +6,7 @@
 #include "host/decoder/printer_stream.h"
 #include "host/plothost/host_error.h"
 #include "host/plothost/properties.h"
+#include "settings_text_support.h"
 
 namespace dialog_test {
 namespace {
@@ -27,6 +28,7 @@ TEST(ActionScript, EachStatementBecomesItsActionOrAnswer) {
       "  click 1032\n"
       "  type 1036 \"-2\\b5\"\n"
       "  append 1036 \"0\"\n"
+      "  paste 1044 \"1a\"\n"
       "  drag 1034 -20 -35\n"
       "  f1\n"
       "  enter\n"
@@ -55,7 +57,8 @@ TEST(ActionScript, EachStatementBecomesItsActionOrAnswer) {
       {Kind::pick, 1002, 3, L"", {}},          {Kind::pick, 1008, -1, L"Other Colors", {}},
       {Kind::cancel_list, 1004, 0, L"", {}},   {Kind::arrow_select, 1012, 1, L"", {}},
       {Kind::click, 1032, 0, L"", {}},         {Kind::type, 1036, 0, L"-2\b5", {}},
-      {Kind::append, 1036, 0, L"0", {}},       {Kind::drag, 1034, 0, L"", {-20, -35}},
+      {Kind::append, 1036, 0, L"0", {}},       {Kind::paste, 1044, 0, L"1a", {}},
+      {Kind::drag, 1034, 0, L"", {-20, -35}},
       {Kind::f1, 0, 0, L"", {}},               {Kind::enter, 0, 0, L"", {}},
       {Kind::escape, 0, 0, L"", {}},           {Kind::click, IDOK, 0, L"", {}},
       {Kind::click, IDCANCEL, 0, L"", {}},
@@ -216,6 +219,94 @@ TEST_F(PropertiesCommand, WithoutAScriptTheDialogEndsAsCancelAndTheFileStays) {
   EXPECT_NE(run.err.find("1004 is disabled"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the actions for dialog 133 were not used"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("Custom Properties: OK\nno custom item changed\n"), std::string::npos) << run.out;
+}
+
+// One script plays what the handlers need: the picker's colour, the import's file dialog, and the
+// export's refusal in a fresh process (no OK has committed the settings yet), shown on standard
+// error. OK then writes the picked colour and the imported values.
+TEST_F(PropertiesCommand, AScriptPicksAColourImportsAFileAndHearsWhyExportWaits) {
+  Command_Run run = plothost({"config", "create", "a.cfg", "--size", "User-Card", "--width", "30", "--height", "24",
+                              "--resolution", "360 x 360 dpi, Colour (256)", "--set", "RASTER_ChangeColor=true", "--set",
+                              "RASTER_ConvertColor1=true"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  fs::create_directories(file("saved"));
+  write_text(file("saved") / settings_file_name(), settings_text({{"paper01/dpi360", {0, 1, 9, 0, 0, 0, 0, 1, 0, 3, 5}}}));
+  write_text(file("all.actions"),
+             "dialog 101\n"
+             "  click 1034\n"
+             "  pick 1008 \"Other Colors\"\n"
+             "  click 1033\n"
+             "  ok\n"
+             "colour 10\n"
+             "file-dialog \"saved/" + std::string(settings_file_name()) + "\"\n");
+  run = plothost({"properties", "--config", "a.cfg", "--actions", "all.actions"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("You cannot export until the Custom Properties settings have been set."), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("  custom RASTER_RGB_Swap1_IndexColor = 0x0101FF\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  custom InkDensity_360 = 9\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  custom PageDryingTime_360 = 5\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  custom GammaMode_360 = 0\n"), std::string::npos) << run.out;
+}
+
+// "Paper Config..." in the host's Custom Properties dialog: the values set there reach the
+// configuration file, the working settings file and the adjustment record of the printer data.
+TEST_F(PropertiesCommand, PaperConfigValuesReachThePlot) {
+  Command_Run run = plothost({"config", "create", "a.cfg", "--size", "User-Card", "--width", "30", "--height", "24",
+                              "--resolution", "720 x 720 dpi, Colour (256)"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  write_text(file("paper.actions"),
+             "dialog 101\n"
+             "  click 1032\n"
+             "  ok\n"
+             "# Paper Config\n"
+             "dialog 133\n"
+             "  type 1036 \"-20\"\n"
+             "  type 1037 \"15\"\n"
+             "  paste 1044 \"30\"\n"
+             "  drag 1039 10 40\n"
+             "  type 1033 \"3\"\n"
+             "  drag 1040 1 2\n"
+             "  pick 1032 \"High\"\n"
+             "  pick 1041 \"Narrow\"\n"
+             "  ok\n");
+  run = plothost({"properties", "--config", "a.cfg", "--actions", "paper.actions", "--pictures", "pictures"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::pair<const char*, const char*> items[] = {
+      {"InkDensity_720", "-20"}, {"PathDelayTime_720", "15"}, {"PageDryingTime_720", "30"}, {"FeedOffset_720", "40"},
+      {"PaperThick_720", "3"},   {"VacuumIndex_720", "2"},    {"RollTensionMode_720", "2"}, {"PlatenGapMode_720", "4"}};
+  const std::string config = read_text(file("a.cfg"));
+  for (const auto& [key, value] : items) {
+    const std::string line = std::string("custom ") + key + " = " + value + "\n";
+    EXPECT_NE(run.out.find("  " + line), std::string::npos) << run.out;
+    EXPECT_NE(config.find(line), std::string::npos) << config;
+  }
+  EXPECT_TRUE(fs::exists(file("pictures/02-dialog133-opened.png")));
+  EXPECT_TRUE(fs::exists(file("pictures/02-dialog133-closing.png")));
+  const std::string working = read_text(working_file_for(folder_.path()));
+  const std::size_t paper01 = working.find("<paper01>", working.find("<dpi720>"));
+  ASSERT_NE(paper01, std::string::npos);
+  EXPECT_NE(working.find("<inkdensity>-20</inkdensity><delaytime>15</delaytime><feedoffset>40</feedoffset><vacuum>2"
+                         "</vacuum><rolltension>2</rolltension><paperthick>3</paperthick><gap>4</gap>",
+                         paper01),
+            std::string::npos)
+      << working;
+
+  std::string rows;
+  for (int i = 0; i < 16; ++i) rows += "0000FF00";
+  write_text(file("square.drawing"), "zerna-drawing 1\nunits px\npage\nrows32 20 20 23 23 0 " + rows + "\n");
+  run = plothost({"plot", "--config", "a.cfg", "square.drawing"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = plothost({"decode", "a.prn", "--out", "decoded", "--no-pictures"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string records = read_text(file("decoded/a-records.txt"));
+  // Density -20 % is (1 - 0.2) x 1024; suction step 2 and the list entries are the values they name.
+  for (const char* line : {"job1.adjustment.ink_density = 819\n", "job1.adjustment.path_delay_time = 15\n",
+                           "job1.adjustment.page_drying_time = 30\n", "job1.adjustment.feed_offset = 40\n",
+                           "job1.adjustment.paper_thick = 3\n", "job1.adjustment.suction = 66\n",
+                           "job1.adjustment.roll_tension = 2\n", "job1.adjustment.platen_gap = 4\n"}) {
+    EXPECT_NE(records.find(line), std::string::npos) << line << records;
+  }
 }
 
 }  // namespace

@@ -5,13 +5,15 @@
 #include <win/gdi.h>
 
 #include "dialog_test_support.h"
+#include "host/plothost/text.h"
 #include "properties/custom_settings.h"
+#include "properties/properties_texts.h"
+
+#include "properties/detail_setting.h"
 #include "properties/settings_store.h"
 
 namespace dialog_test {
 namespace {
-
-constexpr const char* kColour360 = "360 x 360 dpi, Colour (256)";
 
 class DialogState : public Dialog_Test {
  protected:
@@ -145,6 +147,175 @@ TEST_F(DialogState, TheDialogPaletteOfA256ColourDisplay) {
 
   custom_configure(this->definition(make_config(kColour360)), {act::click(IDCANCEL)});
   EXPECT_EQ(dialogPalette, made) << "made once per process";
+}
+
+// Only the file-borne values clear settingsCommitted: gamma, paper type and the bidirectional box;
+// the quality (no part of the file), the switches and the colours leave it.
+TEST_F(DialogState, OnlyAChangeOfAFileBorneValueClearsTheCommitment) {
+  struct Case {
+    const char* name;
+    std::vector<zwin::UserAction> actions;
+    int after;
+  };
+  const Case cases[] = {
+      {"quality", {act::pick(kQuality, 1)}, 1},
+      {"switches and colours", {act::click(kApplyColorConversion), act::click(kConvert1), act::pick(kSwap1, L"Blue")}, 1},
+      {"gamma", {act::pick(kGamma, 0)}, 0},
+      {"another paper", {act::pick(kPaperType, 2)}, 0},
+      {"the same paper again", {act::pick(kPaperType, 0)}, 0},
+      {"bidirectional", {act::click(kBidirectional)}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settingsCommitted = 1;
+    int seen = -1;
+    std::vector<zwin::UserAction> actions = c.actions;
+    actions.push_back(inspect([&](const CDlgCustomSettings&) { seen = settingsCommitted; }));
+    actions.push_back(act::click(IDCANCEL));
+    custom_configure(this->definition(make_config(kColour360)), actions);
+    EXPECT_EQ(zwin::automation_errors(), std::vector<std::wstring>{});
+    EXPECT_EQ(seen, c.after);
+  }
+}
+
+// A selection change with nothing selected (an index outside the list) changes no member, no store
+// block and not the commitment.
+TEST_F(DialogState, NothingSelectedReachesNeitherTheMembersNorTheStore) {
+  VT_Plotter_Definition& definition =
+      this->definition(make_config(kColour360, {{"PaperKindMode_mk_color", "3"}, {"GammaMode_360", "1"}, {"ColorCorrectMode", "1"}}));
+  settingsCommitted = 1;
+  std::vector<char> store_before, store_after;
+  const auto store = [](std::vector<char>& out) {
+    out.assign(&paperBlockStore[0][0], &paperBlockStore[0][0] + sizeof paperBlockStore);
+  };
+  int paper = -1, gamma = -1, quality = -1, committed = -1;
+  const auto deselect = [](int id) {
+    return act::run([id](HWND dialog) {
+      SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    });
+  };
+  custom_configure(definition, {inspect([&](const CDlgCustomSettings&) { store(store_before); }), deselect(kPaperType),
+                                deselect(kGamma), deselect(kQuality), inspect([&](const CDlgCustomSettings& d) {
+                                  store(store_after);
+                                  paper = d.m_paperIndexMk;
+                                  gamma = d.m_gammaMode;
+                                  quality = d.m_colorCorrectMode;
+                                  committed = settingsCommitted;
+                                }),
+                                act::click(IDCANCEL)});
+  EXPECT_EQ((std::array{paper, gamma, quality, committed}), (std::array{3, 1, 1, 1}));
+  EXPECT_TRUE(store_before == store_after);
+}
+
+// An entry chosen with the arrow keys sends no close-up: the slot keeps its colour until the list
+// is closed on an entry.
+TEST_F(DialogState, AnArrowKeySelectionLeavesTheSlotsColour) {
+  VT_Plotter_Definition& definition = this->definition(make_config(
+      kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}}));
+  int32_t after_arrows = 0, after_pick = 0;
+  custom_configure(definition, {act::arrow_select(kSwap1, 2),
+                                inspect([&](const CDlgCustomSettings& d) { after_arrows = d.m_colorSlots[3].color; }),
+                                act::pick(kSwap1, 2), inspect([&](const CDlgCustomSettings& d) { after_pick = d.m_colorSlots[3].color; }),
+                                act::click(IDCANCEL)});
+  EXPECT_EQ(after_arrows, 0xFF0000);
+  EXPECT_EQ(after_pick, 0x00FFFF);
+  EXPECT_EQ(zwin::color_picker_calls().size(), 0u);
+}
+
+// The file dialogs' filter of every host interface version, in the build's language.
+TEST(SettingsFileFilter, TheFixedTextBeforeVersion14AndTheFileNameFrom14On) {
+  for (int version = 10; version <= 13; ++version) {
+    EXPECT_EQ(std::wstring(settingsFileFilter(version)), customPropertiesTexts.fileFilterFixed) << version;
+  }
+  EXPECT_NE(std::wstring(customPropertiesTexts.fileFilterFixed).find(L"(zerna46X86X.px_)|*.px_||"), std::wstring::npos);
+  const std::wstring v14 = static_cast<const wchar_t*>(settingsFileFilter(14));
+  EXPECT_NE(v14.find(L"(zernaQZ46X86X.px_)|*.px_||"), std::wstring::npos) << plothost::narrow(v14);
+  if (std::wstring(ZERNA_TEST_LANGUAGE) == L"en") {
+    EXPECT_EQ(v14, L"Advanced Definitions (zernaQZ46X86X.px_)|*.px_||");
+  }
+}
+
+// ---- Paper Config ---------------------------------------------------------------------------------
+
+constexpr int kPaperConfigTemplate = 133;
+constexpr int kPaperConfigButton = 1032;
+
+// The row that Reset To Defaults will load, as the Paper Config button sets it before the run.
+TEST_F(DialogState, PaperConfigTakesTheFactoryRowOfTheCurrentPaper) {
+  struct Case {
+    const char* name;
+    const char* entry;
+    float dpi;  // 0: the entry's own
+    std::vector<std::pair<std::string, std::string>> custom;
+    int32_t row;
+  };
+  const Case cases[] = {
+      {"colour, matte black, paper 3, 720 dpi", "720 x 720 dpi, Colour (256)", 0, {{"PaperKindMode_mk_color", "3"}}, 23},
+      {"monochrome, 360 dpi, paper 2", "360 x 360 dpi, Monochrome (256)", 0, {{"PaperKindMode_mk_mono", "2"}}, 42},
+      {"photo black, colour, 720 dpi, paper 0", "720 x 720 dpi, Colour (256)", 0,
+       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_color", "0"}}, 30},
+      {"photo black, monochrome, 720 dpi, paper 3", "720 x 720 dpi, Monochrome (256)", 0,
+       {{"CartrigeOpt", "2"}, {"PaperKindMode_pk_mono", "3"}}, 69},
+      {"600 dpi takes the 360 dpi block", "720 x 720 dpi, Colour (256)", 600.0f, {{"PaperKindMode_mk_color", "3"}}, 3},
+      {"a paper past its block", "720 x 720 dpi, Colour (256)", 0, {{"PaperKindMode_mk_color", "20"}}, -1},
+      {"a photo-black paper past its block", "360 x 360 dpi, Monochrome (256)", 0,
+       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_mono", "14"}}, -1},
+      {"the most negative paper", kColour360, 0, {{"PaperKindMode_mk_color", "-2147483648"}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VT_Plotter_Definition& definition = this->definition(make_config(c.entry, c.custom));
+    if (c.dpi != 0) selected_entry(definition)->set_resolution(c.dpi, c.dpi);
+    defaultsRow = 12345;
+    int32_t seen = 0;
+    zwin::script_dialog(kPaperConfigTemplate, {act::run([&](HWND) { seen = defaultsRow; }), act::click(IDCANCEL)});
+    custom_configure(definition, {act::click(kPaperConfigButton), act::click(IDCANCEL)});
+    EXPECT_EQ(seen, c.row);
+  }
+}
+
+// Paper Config's OK hands its eight values to currentPaperParams and marks the working file as no
+// longer holding what the user has set; Cancel and Escape leave both alone.
+TEST_F(DialogState, PaperConfigOkStoresTheValuesAndTheSettingsAreNoLongerCommitted) {
+  const auto params = [] {
+    const Current_Paper_Params& p = currentPaperParams;
+    return std::array{p.inkdensity, p.delaytime, p.feedoffset, p.vacuum, p.rolltension, p.paperthick, p.gap, p.pagedrying};
+  };
+  const std::array<int32_t, 8> start = {12, 7, -30, 2, 1, 4, 3, 20};
+  struct Case {
+    const char* name;
+    std::vector<zwin::UserAction> actions;
+    int committed;
+    std::array<int32_t, 8> after;
+  };
+  const Case cases[] = {
+      {"Reset To Defaults, OK", {act::click(1031), act::click(IDOK)}, 0, {0, 0, 0, 0, 0, 2, 0, 0}},
+      {"Reset To Defaults, Cancel", {act::click(1031), act::click(IDCANCEL)}, 1, start},
+      {"Escape", {act::type(1035, L"5"), act::escape()}, 1, start},
+      {"OK without a change", {act::click(IDOK)}, 0, start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VT_Plotter_Definition& definition = this->definition(make_config(
+        "720 x 720 dpi, Colour (256)",
+        {{"PaperKindMode_mk_color", "3"}, {"InkDensity_720", "12"}, {"PathDelayTime_720", "7"}, {"FeedOffset_720", "-30"},
+         {"VacuumIndex_720", "2"}, {"RollTensionMode_720", "1"}, {"PaperThick_720", "4"}, {"PlatenGapMode_720", "3"},
+         {"PageDryingTime_720", "20"}}));
+    settingsCommitted = 1;
+    std::array<int32_t, 8> at_opening{}, after{};
+    int committed = -1;
+    zwin::script_dialog(kPaperConfigTemplate, c.actions);
+    custom_configure(definition, {inspect([&](const CDlgCustomSettings&) { at_opening = params(); }),
+                                  act::click(kPaperConfigButton), inspect([&](const CDlgCustomSettings&) {
+                                    after = params();
+                                    committed = settingsCommitted;
+                                  }),
+                                  act::click(IDCANCEL)});
+    EXPECT_EQ(at_opening, start);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(committed, c.committed);
+  }
 }
 
 }  // namespace

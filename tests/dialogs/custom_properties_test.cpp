@@ -7,59 +7,10 @@
 #include <stdexcept>
 
 #include "dialog_test_support.h"
+#include "settings_text_support.h"
 
 namespace dialog_test {
 namespace {
-
-constexpr const char* kColour360 = "360 x 360 dpi, Colour (256)";
-constexpr const char* kColour720 = "720 x 720 dpi, Colour (256)";
-constexpr const char* kMono360 = "360 x 360 dpi, Monochrome (256)";
-constexpr const char* kMono720 = "720 x 720 dpi, Monochrome (256)";
-
-constexpr std::size_t kDefaultTextSize = 8771;
-
-const char* kTags[] = {"gamma", "bothway", "inkdensity", "delaytime", "feedoffset", "vacuum",
-                       "rolltension", "paperthick", "gap", "mono", "pagedrying"};
-
-// A block line of eleven values.
-std::string block_line(const std::array<int, 11>& values) {
-  std::string line;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    line += std::string("<") + kTags[i] + ">" + std::to_string(values[i]) + "</" + kTags[i] + ">";
-  }
-  return line;
-}
-
-// A settings text in the written layout (or another one: `eol` and `indent` vary it) whose every
-// block is `plain`, except paper01 at 360 and at 720 dpi.
-std::string settings_text(const std::array<int, 11>& paper01_360, const std::array<int, 11>& paper01_720,
-                          const std::string& eol = "\n", const std::string& indent = "  ") {
-  const std::array<int, 11> plain = {1, 1, 0, 0, 0, 0, 0, 1, 0, 3, 0};
-  std::string text = "<zerna>" + eol;
-  for (const char* dpi : {"dpi360", "dpi720"}) {
-    text += indent + "<" + dpi + ">" + eol;
-    for (int n = 1; n <= 16; ++n) {
-      char tag[16];
-      std::snprintf(tag, sizeof tag, "paper%02d", n);
-      const auto& values = n == 1 ? (std::strcmp(dpi, "dpi360") == 0 ? paper01_360 : paper01_720) : plain;
-      text += indent + indent + "<" + tag + ">" + eol + indent + indent + indent + block_line(values) + eol + indent +
-              indent + "</" + tag + ">" + eol;
-    }
-    text += indent + "</" + dpi + ">" + eol;
-  }
-  return text + "</zerna>" + eol;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 using Dialog = Dialog_Test;
 

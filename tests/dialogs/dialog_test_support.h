@@ -64,8 +64,17 @@ enum Custom_Control : int {
   kConvert3 = 1023,
   kBidirectional = 1028,
   kQualityLabel = 1031,
+  kImport = 1033,
+  kExport = 1034,
+  kHelp = 1003,
 };
 inline constexpr int kCustomPropertiesTemplate = 101;
+
+// Resolution/colour/memory entries of the description files.
+inline constexpr const char* kColour360 = "360 x 360 dpi, Colour (256)";
+inline constexpr const char* kColour720 = "720 x 720 dpi, Colour (256)";
+inline constexpr const char* kMono360 = "360 x 360 dpi, Monochrome (256)";
+inline constexpr const char* kMono720 = "720 x 720 dpi, Monochrome (256)";
 
 inline std::string read_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

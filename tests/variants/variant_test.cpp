@@ -149,5 +149,28 @@ TEST_F(VariantTest, EachPluginKeepsTheSettingsFileOfItsVersion) {
   }
 }
 
+// The Custom Properties dialog's Help button asks for the dialog's topic of the plug-in's own help
+// file: its language, and the model in lower case before version 14.
+TEST_F(VariantTest, EachPluginsHelpButtonOpensItsOwnHelpFile) {
+  const std::string model = zerna::kHostVersion >= 14 ? "QZ46X86X" : "qz46x86x";
+  for (const Variant& v : variants()) {
+    SCOPED_TRACE(utf8(v.tag));
+    hcreg::set_language(v.tag);
+    zwin::reset_automation();
+    zwin::set_message_box_echo(false);
+    hcreg::clear_help_requests();
+    const plothost::Plugin plugin(v.plugin);
+    const plothost::Plotter plotter(plugin, "QZ46X86X-44");
+    zwin::script_dialog(101, {zwin::act::click(1003), zwin::act::escape()});
+    plothost::Plugin::guard([&] { return plotter.definition().CustomConfigure(nullptr); });
+    ASSERT_EQ(hcreg::help_requests().size(), 1u);
+    EXPECT_EQ(utf8(hcreg::help_requests()[0].help_file), "drv_zerna_" + model + "_" + utf8(v.tag) + ".chm");
+    EXPECT_EQ(hcreg::help_requests()[0].topic, L"html/menu02");
+    if (zerna::kHostVersion <= 11) {
+      fs::remove(v.plugin.parent_path() / (zerna::kHostVersion >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plothost_test

@@ -60,6 +60,7 @@ std::wstring UserAction::describe() const {
     case Kind::arrow_select: o << L"arrow keys in " << control << L" to #" << value; break;
     case Kind::type: o << L"type \"" << text << L"\" into " << control; break;
     case Kind::append: o << L"append \"" << text << L"\" to " << control; break;
+    case Kind::paste: o << L"paste \"" << text << L"\" into " << control; break;
     case Kind::drag:
       o << L"drag " << control << L" to";
       for (int p : path) o << L" " << p;
@@ -88,6 +89,7 @@ UserAction cancel_list(int combo) { return {UserAction::Kind::cancel_list, combo
 UserAction arrow_select(int combo, int index) { return {UserAction::Kind::arrow_select, combo, index, {}, {}, {}}; }
 UserAction type(int edit, const std::wstring& keys) { return {UserAction::Kind::type, edit, 0, keys, {}, {}}; }
 UserAction append(int edit, const std::wstring& keys) { return {UserAction::Kind::append, edit, 0, keys, {}, {}}; }
+UserAction paste(int edit, const std::wstring& text) { return {UserAction::Kind::paste, edit, 0, text, {}, {}}; }
 UserAction drag(int trackbar, int position) { return {UserAction::Kind::drag, trackbar, 0, {}, {position}, {}}; }
 UserAction drag(int trackbar, std::vector<int> positions) {
   return {UserAction::Kind::drag, trackbar, 0, {}, std::move(positions), {}};
@@ -367,17 +369,24 @@ void perform(HWND dialog, const UserAction& a) {
       break;
     }
     case UserAction::Kind::type:
-    case UserAction::Kind::append: {
+    case UserAction::Kind::append:
+    case UserAction::Kind::paste: {
       const HWND c = reachable(dialog, a, L"Edit", &why);
       if (!c) return fail(why);
       click_focus(c);
-      if (!IsWindow(c)) return;
-      if (a.kind == UserAction::Kind::type)
-        edit_select_all(c);
-      else
-        edit_caret_to_end(c);
+      // What the click set off (the paints of a focus change) happens before the user selects.
       settle();
-      send_keys(a.text);
+      if (!IsWindow(c)) return;
+      if (a.kind == UserAction::Kind::append)
+        edit_caret_to_end(c);
+      else
+        edit_select_all(c);
+      settle();
+      if (a.kind == UserAction::Kind::paste) {
+        if (IsWindow(c)) edit_paste(c, a.text);
+      } else {
+        send_keys(a.text);
+      }
       break;
     }
     case UserAction::Kind::drag: {

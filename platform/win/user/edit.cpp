@@ -281,6 +281,13 @@ void edit_caret_to_end(HWND edit) {
   InvalidateRect(edit, nullptr, TRUE);
 }
 
+void edit_paste(HWND edit, const std::wstring& text) {
+  Window* w = find(edit);
+  if (!w || !state(edit) || (w->style & ES_READONLY)) return;
+  // A single-line edit takes the clipboard's first line.
+  replace_selection(edit, text.substr(0, text.find_first_of(L"\r\n")), true);
+}
+
 void describe_edit(const Window& w, WindowState& out) {
   const auto* s = static_cast<const EditState*>(w.control.get());
   if (!s) return;

@@ -169,6 +169,8 @@ int combo_find_text(HWND combo, const std::wstring& text);
 int combo_selection(HWND combo);
 void edit_select_all(HWND edit);
 void edit_caret_to_end(HWND edit);
+// Ctrl+V with `text` on the clipboard: the selection is replaced in one change, within the limit.
+void edit_paste(HWND edit, const std::wstring& text);
 void trackbar_press(HWND trackbar);
 void trackbar_move(HWND trackbar, int position);
 void trackbar_release(HWND trackbar);

@@ -28,6 +28,7 @@ struct UserAction {
     arrow_select,  // focus a combo and press Up/Down until entry `value` is selected (no close-up)
     type,          // click into an edit, select its whole text and type `text` key by key
     append,        // click into an edit after its last character and type `text` key by key
+    paste,         // click into an edit, select its whole text and paste `text` (Ctrl+V) in one change
     drag,          // press on a trackbar's thumb, move it through `path`, release
     f1,            // press F1 in the window that has the focus
     enter,         // press Enter (the default push button)
@@ -37,7 +38,7 @@ struct UserAction {
   Kind kind = Kind::click;
   int control = 0;
   int value = 0;
-  std::wstring text;      // pick: entry text when not empty; type/append: the keys ('\b' = Backspace)
+  std::wstring text;      // pick: entry text when not empty; type/append: the keys ('\b' = Backspace); paste
   std::vector<int> path;  // drag: thumb positions in order
   std::function<void(HWND)> code;
   POINT point{};  // click_at: client coordinates of the control
@@ -56,6 +57,7 @@ UserAction cancel_list(int combo);
 UserAction arrow_select(int combo, int index);
 UserAction type(int edit, const std::wstring& keys);
 UserAction append(int edit, const std::wstring& keys);
+UserAction paste(int edit, const std::wstring& text);
 UserAction drag(int trackbar, int position);
 UserAction drag(int trackbar, std::vector<int> positions);
 UserAction f1();
@@ -85,14 +87,18 @@ struct FileDialogRecord {
   std::wstring title, initial_dir, initial_file, default_ext;
   std::vector<std::pair<std::wstring, std::wstring>> filter;  // label, pattern
   DWORD flags = 0;
-  std::vector<std::wstring> refused;  // answers the dialog did not accept (e.g. a missing file)
+  // Answers the dialog did not accept: a missing file that must exist, or an existing file the user
+  // chose not to replace when asked (OFN_OVERWRITEPROMPT).
+  std::vector<std::wstring> refused;
   bool ok = false;
   std::wstring result;  // the full path handed back
 };
 
 // Queues the answer of the next file dialog (first in, first out). An answer the dialog refuses
 // (a file that must exist and does not) is recorded and the next answer is tried; when none is
-// left the dialog is cancelled.
+// left the dialog is cancelled. A save dialog with OFN_OVERWRITEPROMPT asks before it takes an
+// existing file: a message box "NAME already exists.\nDo you want to replace it?" (caption "Confirm
+// Save As", Yes/No, default No) answered like any other; No refuses that answer.
 WINAPI_EXPORT void queue_file_dialog(FileDialogAnswer answer);
 WINAPI_EXPORT const std::vector<FileDialogRecord>& file_dialog_log();
 
@@ -108,6 +114,8 @@ WINAPI_EXPORT std::optional<int> take_color_choice();
 struct ColorPickerCall {
   int32_t current = 0, count = 0, arg4 = 0, arg5 = 0;  // the arguments after the context
   bool has_context = false;    // the device-context object held a context handle
+  HDC context = nullptr;       // that handle, and its object type (OBJ_MEMDC for a memory context)
+  DWORD context_type = 0;
   HPALETTE palette = nullptr;  // the palette selected into that context; null for none or the default
   bool shown = false;          // the picker's dialog was made
   int32_t result = 0;          // the answer
