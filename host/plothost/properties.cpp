@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/plothost/atomic_file.h"
 #include "host/plothost/host_error.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/plotter_config.h"
@@ -169,10 +170,13 @@ class Picture_Taker : public zwin::Observer {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-dialog%d-%s.png", numbers_[dialog], template_id, when);
     const fs::path path = folder_ / name;
-    if (zwin::save_window_png(dialog, path.string())) {
+    try {
+      write_file_atomically(path, [&](const fs::path& temporary) {
+        return zwin::save_window_png(dialog, temporary.string()) ? std::string() : std::string("the PNG writer failed");
+      });
       pictures_.push_back(path);
-    } else {
-      failures_.push_back("cannot write the picture " + quoted_path(path));
+    } catch (const Host_Error& e) {
+      failures_.push_back(e.what());
     }
   }
 
@@ -241,7 +245,7 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
   if (options.pictures) {
     std::error_code error;
     fs::create_directories(*options.pictures, error);
-    if (error) throw Host_Error("cannot make the picture folder " + options.pictures->string());
+    if (error) throw Host_Error("cannot make the picture folder " + quoted_path(*options.pictures));
   }
 
   const Plotter plotter(plugin, config);
