@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
+#include "host/decoder/png_writer.h"
 #include "host/plothost/atomic_file.h"
 #include "host/plothost/host_error.h"
 #include "host/plothost/plotter.h"
@@ -149,6 +152,24 @@ class Host_Window {
   HWND hwnd_ = nullptr;
 };
 
+// Writes a window's picture as a PNG file; answers "" or why it could not.
+std::string write_picture(const zwin::Picture& picture, const fs::path& file) {
+  std::vector<uint8_t> row(static_cast<std::size_t>(picture.width) * 3);
+  int y = 0;
+  const auto next_row = [&]() -> const uint8_t* {
+    for (int x = 0; x < picture.width; ++x) {
+      const COLORREF c = picture.at(x, y);
+      row[x * 3u] = GetRValue(c);
+      row[x * 3u + 1] = GetGValue(c);
+      row[x * 3u + 2] = GetBValue(c);
+    }
+    ++y;
+    return row.data();
+  };
+  return printer_stream::write_png(file.string(), static_cast<uint32_t>(picture.width),
+                                   static_cast<uint32_t>(picture.height), next_row);
+}
+
 // Saves a picture of every dialog as it opens and as it is about to close.
 class Picture_Taker : public zwin::Observer {
  public:
@@ -171,9 +192,8 @@ class Picture_Taker : public zwin::Observer {
     std::snprintf(name, sizeof name, "%02d-dialog%d-%s.png", numbers_[dialog], template_id, when);
     const fs::path path = folder_ / name;
     try {
-      write_file_atomically(path, [&](const fs::path& temporary) {
-        return zwin::save_window_png(dialog, temporary.string()) ? std::string() : std::string("the PNG writer failed");
-      });
+      const zwin::Picture picture = zwin::render_window(dialog);
+      write_file_atomically(path, [&](const fs::path& temporary) { return write_picture(picture, temporary); });
       pictures_.push_back(path);
     } catch (const Host_Error& e) {
       failures_.push_back(e.what());

@@ -286,15 +286,26 @@ TEST_F(CliTest, FullDiskLeavesThePreviousFileWhole) {
   write_text(file("d.drawing"), "zerna-drawing 1\ndot 10 10\n");
   ASSERT_EQ(plothost({"plot", "--config", "c.cfg", "d.drawing"}).status, 0);
   ASSERT_EQ(plothost({"decode", "c.prn", "--out", "decoded", "--no-pictures"}).status, 0);
+  ASSERT_EQ(plothost({"properties", "--config", "c.cfg", "--pictures", "shots"}).status, 0);
+  const std::string too_large = ": File too large\n";
+  const std::string picture = "plothost: cannot write shots/01-dialog101-";
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string file;
+    std::string err;
   };
   const Case cases[] = {
-      {"config set", {"config", "set", "c.cfg", "--copies", "2"}, "c.cfg"},
-      {"sample", {"sample", "--config", "c.cfg", "s.drawing"}, "s.drawing"},
-      {"decode", {"decode", "c.prn", "--out", "decoded", "--no-pictures"}, "decoded/c-records.txt"},
+      {"config set", {"config", "set", "c.cfg", "--copies", "2"}, "c.cfg", "plothost: cannot write c.cfg" + too_large},
+      {"sample", {"sample", "--config", "c.cfg", "s.drawing"}, "s.drawing", "plothost: cannot write s.drawing" + too_large},
+      {"decode",
+       {"decode", "c.prn", "--out", "decoded", "--no-pictures"},
+       "decoded/c-records.txt",
+       "plothost: cannot write decoded/c-records.txt" + too_large},
+      {"dialog pictures",
+       {"properties", "--config", "c.cfg", "--pictures", "shots"},
+       "shots/01-dialog101-opened.png",
+       picture + "opened.png: libpng: Write Error\n" + picture + "closing.png: libpng: Write Error\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,7 +313,7 @@ TEST_F(CliTest, FullDiskLeavesThePreviousFileWhole) {
     ASSERT_GT(before.size(), 1024u);
     const Command_Run run = plothost(c.args, "trap '' XFSZ; ulimit -f 1;");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "plothost: cannot write " + c.file + ": File too large\n");
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(read_bytes(file(c.file)), before);
     for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
       EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
