@@ -20,9 +20,12 @@ struct Command_Run {
 class CliTest : public ::testing::Test {
  protected:
   // Runs plothost with the arguments (each quoted) in the test's folder, after the shell commands
-  // `before` (in the same shell process, so a limit they set holds for plothost).
+  // `before` (in the same shell process, so a limit they set holds for plothost). In a sanitizer
+  // build the leak checker keeps its note of the suppressed text-library blocks off standard error.
   Command_Run plothost(const std::vector<std::string>& args, const std::string& before = "") {
-    std::string command = "cd '" + folder_.path().string() + "' && (" + before + " exec '" ZERNA_TEST_PLOTHOST "'";
+    std::string command = "cd '" + folder_.path().string() +
+                          "' && (export LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; " +
+                          before + " exec '" ZERNA_TEST_PLOTHOST "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += ") > out.txt 2> err.txt";
     Command_Run run;
