@@ -16,10 +16,10 @@ mkdir -p "$out"
 
 echo "=== what the plug-in reports (plothost info)"
 "$plothost" info --model QZ46X86X-44 > "$out/plugin-info.txt"
-sed -n '1,13p' "$out/plugin-info.txt"
+sed -n '1,17p' "$out/plugin-info.txt"
 
 echo "=== plotter configuration: QZ46X86X-44, A1 roll paper, 720 dpi colour"
-"$plothost" config create "$out/a1-720.cfg" --model QZ46X86X-44 --source P0 \
+"$plothost" config create "$out/a1-720.cfg" --force --model QZ46X86X-44 --source P0 \
   --size A1_Roll_Paper_Portrait --resolution "720 x 720 dpi, Colour (256)" \
   --output "$out/sample-a1-720.prn" > /dev/null
 "$plothost" sample --config "$out/a1-720.cfg" "$out/sample-a1.drawing"

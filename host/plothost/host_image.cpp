@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -12,6 +15,8 @@
 
 namespace plothost {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int32_t kMaxSide = 65536;
 constexpr int64_t kMaxPixels = int64_t{1} << 28;
@@ -27,6 +32,213 @@ class Rgba_Image final : public Host_Image {
 
  private:
   std::vector<uint8_t> pixels_;
+};
+
+bool size_allowed(uint32_t width, uint32_t height) {
+  return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide && int64_t{width} * height <= kMaxPixels;
+}
+
+std::string too_large(const fs::path& file) {
+  return "the PNG " + quoted_path(file) + " is larger than an image may be (65536 a side, 2^28 pixels)";
+}
+
+// Alpha is taken as on or off.
+void alpha_on_or_off(uint8_t* rgba, std::size_t bytes) {
+  for (std::size_t i = 3; i < bytes; i += 4) rgba[i] = rgba[i] >= 128 ? 255 : 0;
+}
+
+// ---- PNG files row by row, through libpng -------------------------------------------------------------
+//
+// libpng reports errors by longjmp: every function below that calls libpng sets the jump point
+// itself and holds no object with a destructor, so a longjmp crosses nothing but libpng and it.
+
+struct Png_Reader {
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool whole = false;       // libpng gives its RGBA rows only whole
+  char message[256] = {};   // why the last step failed
+};
+
+void on_png_error(png_structp png, png_const_charp text) {
+  auto* reader = static_cast<Png_Reader*>(png_get_error_ptr(png));
+  std::snprintf(reader->message, sizeof reader->message, "%s", text);
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// Opens the file and reads its header; false (with the reason) when it is no PNG.
+bool png_begin(Png_Reader& r, const char* path) {
+  r.file = std::fopen(path, "rb");
+  if (!r.file) {
+    std::snprintf(r.message, sizeof r.message, "%s", std::strerror(errno));
+    return false;
+  }
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_png_error, on_png_warning);
+  if (r.png) r.info = png_create_info_struct(r.png);
+  if (!r.png || !r.info) {
+    std::snprintf(r.message, sizeof r.message, "libpng could not start");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_init_io(r.png, r.file);
+  png_read_info(r.png, r.info);
+  r.width = png_get_image_width(r.png, r.info);
+  r.height = png_get_image_height(r.png, r.info);
+  // What the whole-image reading converts beyond what rows give: interlacing, 16-bit channels
+  // (taken as linear light) and colour-space chunks (converted to sRGB).
+  r.whole = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE || png_get_bit_depth(r.png, r.info) > 8 ||
+            png_get_valid(r.png, r.info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP | PNG_INFO_cHRM) != 0;
+  return true;
+}
+
+// Prepares reading every row as stored (every pass of an interlaced file): answers the bytes of a
+// row in `row_bytes`.
+bool png_prepare_rows(Png_Reader& r, int& passes, png_size_t& row_bytes) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  passes = png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  row_bytes = png_get_rowbytes(r.png, r.info);
+  return true;
+}
+
+// Reads every row into the one row buffer, then the end of the file.
+bool png_read_rows_and_end(Png_Reader& r, int passes, uint8_t* row) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (uint32_t y = 0; y < r.height; ++y) png_read_row(r.png, row, nullptr);
+  }
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
+// Reads the file through, keeping one row at a time: a damaged file fails here.
+bool png_read_through(Png_Reader& r) {
+  int passes = 1;
+  png_size_t row_bytes = 0;
+  if (!png_prepare_rows(r, passes, row_bytes)) return false;
+  std::vector<uint8_t> row(row_bytes);
+  return png_read_rows_and_end(r, passes, row.data());
+}
+
+// Asks libpng for 8-bit RGBA rows.
+bool png_start_rows(Png_Reader& r) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_set_expand(r.png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+  png_set_gray_to_rgb(r.png);
+  png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != png_size_t{r.width} * 4) {
+    std::snprintf(r.message, sizeof r.message, "rows of an unexpected size");
+    return false;
+  }
+  return true;
+}
+
+bool png_next_row(Png_Reader& r, uint8_t* rgba) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_read_row(r.png, rgba, nullptr);
+  return true;
+}
+
+void png_end(Png_Reader& r) {
+  if (r.png) png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);
+  if (r.file) std::fclose(r.file);
+  r.png = nullptr;
+  r.info = nullptr;
+  r.file = nullptr;
+}
+
+// The whole image through libpng's simplified reading; an empty text, or why it failed.
+std::string decode_whole(const fs::path& file, Png_Facts& facts, std::vector<uint8_t>& pixels) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) {
+    const std::string why = image.message[0] ? image.message : "unreadable";
+    png_image_free(&image);
+    return "cannot read the PNG " + quoted_path(file) + ": " + why;
+  }
+  if (!size_allowed(image.width, image.height)) {
+    png_image_free(&image);
+    return too_large(file);
+  }
+  image.format = PNG_FORMAT_RGBA;
+  pixels.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    const std::string why = image.message;
+    png_image_free(&image);
+    return "cannot read the PNG " + quoted_path(file) + ": " + why;
+  }
+  alpha_on_or_off(pixels.data(), pixels.size());
+  facts.width = static_cast<int32_t>(image.width);
+  facts.height = static_cast<int32_t>(image.height);
+  return {};
+}
+
+// A checked PNG file, decoded when its rows are asked for: row by row, or whole on the first row.
+class Png_Image final : public Host_Image {
+ public:
+  Png_Image(fs::path file, const Png_Facts& facts)
+      : Host_Image(facts.width, facts.height), file_(std::move(file)), facts_(facts) {}
+  ~Png_Image() override { png_end(reader_); }
+  Png_Image(const Png_Image&) = delete;
+  Png_Image& operator=(const Png_Image&) = delete;
+
+  void row(int32_t y, uint8_t* rgba) const override {
+    const std::size_t bytes = static_cast<std::size_t>(width()) * 4;
+    if (failure_.empty() && (facts_.whole ? whole_row(y, rgba) : next_row(y, rgba))) {
+      alpha_on_or_off(rgba, bytes);
+      return;
+    }
+    std::memset(rgba, 0, bytes);
+  }
+  std::string failure() const override { return failure_; }
+
+ private:
+  bool whole_row(int32_t y, uint8_t* rgba) const {
+    if (pixels_.empty()) {
+      Png_Facts facts;
+      failure_ = decode_whole(file_, facts, pixels_);
+      if (failure_.empty() && (facts.width != width() || facts.height != height())) failure_ = changed();
+      if (!failure_.empty()) return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width()) * 4;
+    std::memcpy(rgba, pixels_.data() + static_cast<std::size_t>(y) * bytes, bytes);
+    return true;
+  }
+  // Rows come in order while an image is drawn; an earlier row starts the file again.
+  bool next_row(int32_t y, uint8_t* rgba) const {
+    if (!reader_.png || y < next_) {
+      png_end(reader_);
+      reader_ = Png_Reader{};
+      next_ = 0;
+      if (!png_begin(reader_, file_.c_str()) || reader_.whole || reader_.width != static_cast<uint32_t>(width()) ||
+          reader_.height != static_cast<uint32_t>(height()) || !png_start_rows(reader_)) {
+        failure_ = reader_.message[0] ? "cannot read the PNG " + quoted_path(file_) + ": " + reader_.message
+                                      : changed();
+        return false;
+      }
+    }
+    for (; next_ <= y; ++next_) {
+      if (!png_next_row(reader_, rgba)) {
+        failure_ = "cannot read the PNG " + quoted_path(file_) + ": " + reader_.message;
+        return false;
+      }
+    }
+    return true;
+  }
+  std::string changed() const { return "the PNG " + quoted_path(file_) + " changed while it was plotted"; }
+
+  fs::path file_;
+  Png_Facts facts_;
+  mutable Png_Reader reader_;
+  mutable int32_t next_ = 0;             // the row the reader gives next
+  mutable std::vector<uint8_t> pixels_;  // a whole image, once decoded
+  mutable std::string failure_;
 };
 
 uint32_t isqrt(uint64_t v) {
@@ -51,7 +263,7 @@ constexpr uint8_t kPatternColours[6][3] = {{220, 30, 30}, {30, 140, 40}, {20, 60
 
 class Pattern_Image final : public Host_Image {
  public:
-  Pattern_Image(std::string name, int32_t width, int32_t height) : Host_Image(width, height), name_(std::move(name)) {}
+  Pattern_Image(Pattern pattern, int32_t width, int32_t height) : Host_Image(width, height), pattern_(pattern) {}
   void row(int32_t y, uint8_t* rgba) const override {
     for (int32_t x = 0; x < width(); ++x) pixel(x, y, rgba + static_cast<std::size_t>(x) * 4);
   }
@@ -66,7 +278,7 @@ class Pattern_Image final : public Host_Image {
   static void clear(uint8_t* p) { p[0] = p[1] = p[2] = 255, p[3] = 0; }
 
   void pixel(int32_t x, int32_t y, uint8_t* p) const {
-    if (name_ == "checker") {
+    if (pattern_ == Pattern::checker) {
       // 16-pixel squares: coloured ones (by square row) and transparent ones.
       const int32_t sx = x / 16;
       const int32_t sy = y / 16;
@@ -75,7 +287,7 @@ class Pattern_Image final : public Host_Image {
       } else {
         clear(p);
       }
-    } else if (name_ == "gradient") {
+    } else if (pattern_ == Pattern::gradient) {
       // Red grows to the right, green downwards; opaque everywhere.
       const uint8_t rgb[3] = {static_cast<uint8_t>(width() > 1 ? int64_t{x} * 255 / (width() - 1) : 0),
                               static_cast<uint8_t>(height() > 1 ? int64_t{y} * 255 / (height() - 1) : 0), 128};
@@ -96,7 +308,7 @@ class Pattern_Image final : public Host_Image {
     }
   }
 
-  std::string name_;
+  Pattern pattern_;
 };
 
 // Whether the colour (red, green, blue) sets a bit of a bitonal page: on a white (not black)
@@ -108,37 +320,69 @@ bool bitonal_bit(const uint8_t* rgb, bool white_background) {
 
 }  // namespace
 
-std::unique_ptr<Host_Image> load_png_image(const std::filesystem::path& file) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) {
-    const std::string why = image.message[0] ? image.message : "unreadable";
-    png_image_free(&image);
-    throw Host_Error("cannot read the PNG " + file.string() + ": " + why);
+std::unique_ptr<Host_Image> load_png_image(const fs::path& file) {
+  Png_Facts facts;
+  std::vector<uint8_t> pixels;
+  const std::string failure = decode_whole(file, facts, pixels);
+  if (!failure.empty()) throw Host_Error(failure);
+  return std::make_unique<Rgba_Image>(facts.width, facts.height, std::move(pixels));
+}
+
+Png_Facts check_png_image(const fs::path& file) {
+  Png_Reader reader;
+  bool read = png_begin(reader, file.c_str());
+  const Png_Facts facts{static_cast<int32_t>(reader.width), static_cast<int32_t>(reader.height), reader.whole};
+  // The size first: a file that is refused by it is not read through.
+  std::string refused;
+  if (read && !size_allowed(reader.width, reader.height)) {
+    refused = too_large(file);
+  } else if (read && facts.whole && int64_t{facts.width} * facts.height > kMaxWholePngPixels) {
+    refused = "the PNG " + quoted_path(file) +
+              " is decoded whole (interlaced, 16 bits a channel or with a colour space chunk) and is larger than "
+              "2^26 pixels; save it without those to plot it";
+  } else if (read) {
+    read = png_read_through(reader);
   }
-  if (image.width < 1 || image.height < 1 || image.width > kMaxSide || image.height > kMaxSide ||
-      int64_t{image.width} * image.height > kMaxPixels) {
-    png_image_free(&image);
-    throw Host_Error("the PNG " + file.string() + " is larger than an image may be (65536 a side, 2^28 pixels)");
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    const std::string why = image.message;
-    png_image_free(&image);
-    throw Host_Error("cannot read the PNG " + file.string() + ": " + why);
-  }
-  // Alpha is taken as on or off.
-  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = pixels[i] >= 128 ? 255 : 0;
-  return std::make_unique<Rgba_Image>(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height),
-                                      std::move(pixels));
+  const std::string why = reader.message;
+  png_end(reader);
+  if (!read) throw Host_Error("cannot read the PNG " + quoted_path(file) + ": " + why);
+  if (!refused.empty()) throw Host_Error(refused);
+  return facts;
+}
+
+std::unique_ptr<Host_Image> open_png_image(const fs::path& file, const Png_Facts& facts) {
+  return std::make_unique<Png_Image>(file, facts);
+}
+
+std::unique_ptr<Host_Image> make_pattern_image(Pattern pattern, int32_t width, int32_t height) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) throw Host_Error("bad pattern size");
+  return std::make_unique<Pattern_Image>(pattern, width, height);
 }
 
 std::unique_ptr<Host_Image> make_pattern_image(const std::string& name, int32_t width, int32_t height) {
-  if (name != "checker" && name != "gradient" && name != "rings") throw Host_Error("unknown pattern '" + name + "'");
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) throw Host_Error("bad pattern size");
-  return std::make_unique<Pattern_Image>(name, width, height);
+  const auto pattern = pattern_of(name);
+  if (!pattern) throw Host_Error("unknown pattern '" + name + "'");
+  return make_pattern_image(*pattern, width, height);
+}
+
+Image_Cache::Image_Cache(const Drawing& drawing) : drawing_(drawing) {
+  // Each file is checked once, and named with the first line that draws it.
+  png_.resize(drawing.files.size());
+  std::vector<bool> checked(drawing.files.size(), false);
+  for (const Drawing_Call& call : drawing.calls) {
+    if (call.kind != Call_Kind::image || call.image_form != Image_Form::png || checked[call.a]) continue;
+    checked[call.a] = true;
+    try {
+      png_[call.a] = check_png_image(drawing.png_of(call));
+    } catch (const Host_Error& e) {
+      throw Host_Error(quoted_path(drawing.file) + ":" + std::to_string(call.line) + ": " + e.what());
+    }
+  }
+}
+
+std::unique_ptr<Host_Image> Image_Cache::open(const Drawing_Call& call) const {
+  if (call.image_form == Image_Form::png) return open_png_image(drawing_.png_of(call), png_.at(call.a));
+  return make_pattern_image(call.pattern(), call.width(), call.height());
 }
 
 struct Image_Feeder::Delivery {

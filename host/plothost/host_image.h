@@ -14,6 +14,8 @@
 
 #include <vorla/vt_image.h>
 
+#include "host/plothost/drawing.h"
+
 namespace plothost {
 
 // An image as RGBA rows, top row first; alpha 0 is a transparent pixel.
@@ -22,8 +24,11 @@ class Host_Image {
   virtual ~Host_Image() = default;
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  // Fills `rgba` (width x 4 bytes) with row y (0 = top).
+  // Fills `rgba` (width x 4 bytes) with row y (0 = top). A row that cannot be had (a file that
+  // changed since it was checked) is filled transparent and failure() says why.
   virtual void row(int32_t y, uint8_t* rgba) const = 0;
+  // Why a row could not be had; empty when every row was.
+  virtual std::string failure() const { return {}; }
 
  protected:
   Host_Image(int32_t width, int32_t height) : width_(width), height_(height) {}
@@ -33,13 +38,51 @@ class Host_Image {
   int32_t height_;
 };
 
-// The pixels of a PNG file (any PNG colour type; alpha below 128 counts as transparent). Raises
-// Host_Error when the file cannot be read, is no PNG, or is larger than 65536 pixels a side or
-// 2^28 pixels.
+// Decoded PNG pixels held at once, at most: a PNG that libpng can give row by row (not interlaced,
+// 8 bits or fewer per channel, no colour-space chunk) is decoded one row at a time; any other is
+// decoded whole, and is refused when it is larger than this (64 Mi pixels, 256 MiB).
+inline constexpr int64_t kMaxWholePngPixels = int64_t{1} << 26;
+
+// What checking a PNG file found out.
+struct Png_Facts {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool whole = false;  // decoded whole rather than row by row
+};
+
+// Reads the whole PNG file through once, keeping nothing, so that a file that is no PNG, is
+// damaged or is too large is refused before a plot starts. Raises Host_Error (the file and the
+// reason) otherwise: no PNG, a damaged one, larger than 65536 pixels a side or 2^28 pixels, or
+// decoded whole and larger than kMaxWholePngPixels.
+Png_Facts check_png_image(const std::filesystem::path& file);
+// The pixels of a checked PNG file (any PNG colour type; alpha below 128 counts as transparent),
+// decoded as they are asked for: row by row when rows come in order (an earlier row starts the
+// file again), or whole on the first row for a file of `facts.whole`. Nothing is read before the
+// first row; the decoded pixels go with the image.
+std::unique_ptr<Host_Image> open_png_image(const std::filesystem::path& file, const Png_Facts& facts);
+// The pixels of a PNG file decoded whole, at once: the plain reading that the row-by-row decoding
+// equals pixel for pixel. Raises Host_Error as check_png_image does (without the whole-image cap).
 std::unique_ptr<Host_Image> load_png_image(const std::filesystem::path& file);
-// A generated pattern ("checker", "gradient", "rings"; docs/drawing-file.md) of the given size.
-// Raises Host_Error for an unknown name.
+// A generated pattern (docs/drawing-file.md) of the given size. Raises Host_Error for an unknown
+// name or a size outside 1 to 65536.
+std::unique_ptr<Host_Image> make_pattern_image(Pattern pattern, int32_t width, int32_t height);
 std::unique_ptr<Host_Image> make_pattern_image(const std::string& name, int32_t width, int32_t height);
+
+// The images of a drawing's image sources: its PNG files are checked when the cache is made, and
+// each image call gets its image afresh, to be dropped after the call, so that no PNG stays decoded
+// longer than it is drawn.
+class Image_Cache {
+ public:
+  // Checks every PNG file the drawing names. Raises Host_Error "FILE:LINE: ..." for one that cannot
+  // be read. `drawing` must outlive the cache.
+  explicit Image_Cache(const Drawing& drawing);
+  // The image of an image-source call (png or pattern) of the drawing.
+  std::unique_ptr<Host_Image> open(const Drawing_Call& call) const;
+
+ private:
+  const Drawing& drawing_;
+  std::vector<Png_Facts> png_;  // per file of the drawing
+};
 
 // Delivers an image to the device through the callbacks of an image source.
 class Image_Feeder {

@@ -24,17 +24,22 @@ const char* system_name(LONG system) {
   }
 }
 
+// The text padded with blanks to `width` columns (at least one blank follows).
+std::string column(std::string text, std::size_t width) {
+  text.append(text.size() < width ? width - text.size() : 1, ' ');
+  return text;
+}
+
 }  // namespace
 
 std::string info_text(const Plugin& plugin, const Plotter& plotter) {
   std::string out;
   auto line = [&](const std::string& label, const std::string& value) {
-    out += label;
-    if (label.size() < 22) out.append(22 - label.size(), ' ');
-    out += value + "\n";
+    out += "  " + column(label, 20) + value + "\n";
   };
   VT_Plotter_Definition& definition = plotter.definition();
-  line("Plug-in:", plugin.file().string());
+  out += "Plug-in: " + plugin.file().string() + "\n";
+  out += "\nFrom the plug-in's own description file (the same whatever model is chosen):\n";
   if (const auto meta = definition.get_meta_capabilities()) {
     if (const auto model = meta->get_model()) {
       line("Model:", narrow(model->get_descriptor().c_str()));
@@ -54,12 +59,16 @@ std::string info_text(const Plugin& plugin, const Plotter& plotter) {
   if (Plugin::guard([&] { return definition.get_driver_hints_helpfile(help_file, help_topic); })) {
     line("Help:", narrow(help_file.c_str()) + ", topic " + narrow(help_topic.c_str()));
   }
-  line("Custom properties:", Plugin::guard([&] { return definition.Custom_Config_UI_Available(); }) ? "offered" : "not offered");
-  line("Description file:", plugin.description_file(plotter.model()).string());
+  const bool custom_ui = Plugin::guard([&] { return definition.Custom_Config_UI_Available(); });
+  line("Custom properties:", custom_ui ? "offered" : "not offered");
 
+  out += "\nChosen model: " + plotter.model() + " (description file " +
+         plugin.description_file(plotter.model()).string() + "); everything below is this model's.\n";
   const auto caps = definition.get_plotter_capabilities();
   if (const auto media = caps ? caps->get_media_capabilities() : VT_Smart_Pointer<VT_Media_Capabilities>()) {
-    out += "\nMedia sizes per source (sheet and printable area in mm, from the sheet's top left corner):\n";
+    out += "\nMedia sizes per source: the sheet in mm, then the printable area in the drawing file's frame (mm from\n"
+           "the sheet's bottom left corner, y up) and its y as the description file gives it (from the top left,\n"
+           "y down):\n";
     for (const auto& entry : media->get_media_source_entries()) {
       if (!entry) continue;
       out += "  " + narrow(entry->get_name().c_str()) + ":\n";
@@ -67,13 +76,14 @@ std::string info_text(const Plugin& plugin, const Plotter& plotter) {
         if (!name) continue;
         const auto size = media->find_media_size(name->get_name().c_str());
         const auto description = media->get_media_descriptions().find_by_name(name->get_name().c_str());
-        std::string text = "    " + narrow(name->get_name().c_str());
-        if (text.size() < 48) text.append(48 - text.size(), ' ');
-        if (size) text += " " + fixed(size->get_width(), 1) + " x " + fixed(size->get_height(), 1);
+        std::string text = column("    " + narrow(name->get_name().c_str()), 48);
+        if (size) text += column(fixed(size->get_width(), 1) + " x " + fixed(size->get_height(), 1), 16);
         if (description) {
           const VT_Media_Bounds b = description->get_printable_bounds();
-          text += "   printable x " + fixed(b.x_min, 4) + " .. " + fixed(b.x_max, 4) + ", y " + fixed(b.y_min, 4) +
-                  " .. " + fixed(b.y_max, 4);
+          const double height = size ? size->get_height() : 0.0;
+          text += "printable x " + fixed(b.x_min, 4) + " .. " + fixed(b.x_max, 4) + ", y " +
+                  fixed(height - b.y_max, 4) + " .. " + fixed(height - b.y_min, 4) + " (from the top: " +
+                  fixed(b.y_min, 4) + " .. " + fixed(b.y_max, 4) + ")";
         }
         out += text + "\n";
       }
@@ -85,10 +95,9 @@ std::string info_text(const Plugin& plugin, const Plotter& plotter) {
       if (!entry) continue;
       float h = 0, v = 0;
       entry->get_resolution(h, v);
-      std::string text = "  \"" + narrow(entry->get_name().c_str()) + "\"";
-      if (text.size() < 40) text.append(40 - text.size(), ' ');
       const LONG count = entry->get_color_count();
-      out += text + " " + fixed(h, 0) + " x " + fixed(v, 0) + " dpi, " + system_name(entry->get_color_system()) + ", " +
+      out += column("  \"" + narrow(entry->get_name().c_str()) + "\"", 40) + fixed(h, 0) + " x " + fixed(v, 0) + " dpi, " +
+             system_name(entry->get_color_system()) + ", " +
              (count < 0 ? "monochrome " + std::to_string(-count) : "colour " + std::to_string(count)) + "\n";
     }
   }
@@ -100,25 +109,28 @@ std::string info_text(const Plugin& plugin, const Plotter& plotter) {
     out += "\nPorts: " + (ports.empty() ? std::string("none") : ports) + "\n";
   }
 
-  const Plotter_Config defaults = plotter.current_config();
+  const Plotter_Config current = plotter.current_config();
   out += "\nConfiguration (the description file's defaults, or the configuration given):\n";
-  out += "  media_source = " + defaults.media_source + "\n";
-  out += "  media_size = " + defaults.media_size + "\n";
-  out += "  res_color_mem = " + defaults.res_color_mem + "\n";
-  out += "  copies = " + std::to_string(defaults.copies) + "\n";
-  out += "  port = " + defaults.port + "\n";
-  out += "\nCustom keys (the Custom Properties dialog's items) and their values:\n";
-  for (std::size_t i = 0; i < kCustomKeyCount; ++i) {
-    std::string text = "  " + narrow(custom_keys()[i]);
-    if (text.size() < 36) text.append(36 - text.size(), ' ');
-    const bool boolean = custom_key_kind(i) == Custom_Key_Kind::Boolean;
-    text += boolean ? " Boolean " : " Long    ";
-    if (defaults.custom[i]) {
-      text += boolean ? (*defaults.custom[i] ? "true" : "false") : std::to_string(*defaults.custom[i]);
-    } else {
-      text += "(no item)";
-    }
-    out += text + "\n";
+  out += "  media_source = " + current.media_source + "\n";
+  out += "  media_size = " + current.media_size + "\n";
+  out += "  res_color_mem = " + current.res_color_mem + "\n";
+  out += "  copies = " + std::to_string(current.copies) + "\n";
+  out += "  port = " + current.port + "\n";
+  char background[16];
+  std::snprintf(background, sizeof background, "0x%06X", current.background.value_or(0));
+  out += "  background = " + (current.background ? std::string(background) : "(none: the device takes black)") + "\n";
+
+  const std::vector<Custom_Key>& keys = plotter.custom_keys();
+  out += "\nCustom keys, as the plug-in's default configuration names them, with their values and what the device\n"
+         "can use (docs/custom-keys.md explains each):\n";
+  out += "  " + column("key", 34) + column("kind", 9) + column("value", 12) + "allowed\n";
+  for (const Custom_Key& key : keys) {
+    const Custom_Setting* setting = find_custom_item(current, key.name);
+    const auto allowed = allowed_values(key, keys);
+    std::string allowed_line = allowed_text(key, keys);
+    if (allowed && !allowed->what.empty()) allowed_line += ": " + allowed->what;
+    out += "  " + column(key.name, 34) + column(key.kind == Custom_Kind::boolean ? "Boolean" : "Long", 9) +
+           column(setting ? setting->value : "(no item)", 12) + allowed_line + "\n";
   }
   return out;
 }

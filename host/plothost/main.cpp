@@ -8,7 +8,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,10 +16,14 @@
 #include <hcreg/hcreg.h>
 #include <win/msgbox.h>
 
+#include <zerna_build_config.h>
+
+#include "host/plothost/atomic_file.h"
 #include "host/plothost/decode.h"
 #include "host/plothost/drawing.h"
 #include "host/plothost/info.h"
 #include "host/plothost/plot.h"
+#include "host/plothost/plot_report.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/progress.h"
 #include "host/plothost/properties.h"
@@ -34,6 +37,7 @@ using namespace plothost;
 
 constexpr const char* kUsage =
     "usage: plothost [--plugin FILE] COMMAND [OPTIONS]\n"
+    "       plothost --help | --version\n"
     "\n"
     "commands:\n"
     "  info     what the plug-in reports about a model\n"
@@ -44,6 +48,7 @@ constexpr const char* kUsage =
     "  properties  the Custom Properties dialog over a configuration, driven by an action script\n"
     "\n"
     "  --plugin FILE   the plug-in to load (default: ../plugins/" PLOTHOST_PLUGIN_NAME " beside plothost)\n"
+    "  -h, --help      this text; --version the build\n"
     "Run 'plothost COMMAND --help' for a command's options.\n";
 
 constexpr const char* kInfoUsage =
@@ -56,11 +61,13 @@ constexpr const char* kInfoUsage =
     "  --config FILE   the model of a configuration, with that configuration applied\n";
 
 constexpr const char* kConfigUsage =
-    "usage: plothost config create FILE [--model NAME] [OPTIONS]\n"
+    "usage: plothost config create FILE [--model NAME] [--force] [OPTIONS]\n"
     "       plothost config set FILE [OPTIONS]\n"
     "       plothost config show FILE\n"
-    "  create starts from the model's default configuration; set changes an existing file. The\n"
-    "  result is checked against the model before it is written.\n"
+    "  create starts from the model's default configuration and refuses to replace an existing file\n"
+    "  unless --force is given; set changes an existing file, keeping its comments and the order of\n"
+    "  its lines. The result is checked against the model before it is written; a custom value that\n"
+    "  the device cannot use is warned of, naming the values its key allows.\n"
     "  --source P0|P1|P2|P3      media source (roll, save roll, borderless roll, manual feed)\n"
     "  --size NAME               media size: a listed identifier, or a custom name beginning with User-\n"
     "  --width MM --height MM    the sheet of a custom User- size\n"
@@ -69,8 +76,9 @@ constexpr const char* kConfigUsage =
     "  --port NAME               FILE: plots to the output file; USB001: to the printer (its data\n"
     "                            kept in the output file)\n"
     "  --output FILE             the printer data file (default for create: FILE with .prn)\n"
-    "  --background 0xRRGGBB|none  the device's background colour item\n"
-    "  --set KEY=VALUE           a custom item (plothost info lists the keys); repeatable\n";
+    "  --background 0xBBGGRR|none  the device's background colour item (red in the low byte)\n"
+    "  --set KEY=VALUE           a custom item (plothost info lists the keys and their values,\n"
+    "                            docs/custom-keys.md explains them); repeatable\n";
 
 constexpr const char* kPlotUsage =
     "usage: plothost plot --config FILE DRAWING\n"
@@ -136,16 +144,11 @@ class Arguments {
   std::string help_;
 };
 
-std::string size_text(int64_t bytes) {
-  char text[64];
-  if (bytes >= (int64_t{1} << 30)) {
-    std::snprintf(text, sizeof text, "%.2f GiB", static_cast<double>(bytes) / (1 << 30));
-  } else if (bytes >= (1 << 20)) {
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
-  } else {
-    std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+// Warnings of custom values that the device cannot use, on standard error.
+void warn_of_custom_values(const Plotter_Config& config, const Plotter& plotter) {
+  for (const std::string& warning : custom_value_warnings(config, plotter.custom_keys())) {
+    std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str());
   }
-  return text;
 }
 
 int run_info(const fs::path& plugin_file, Arguments args) {
@@ -205,7 +208,7 @@ void apply_config_options(Arguments& args, Plotter_Config& config, bool creating
       } else {
         const auto colour = parse_int32(text);
         if (!colour || text.rfind("0x", 0) != 0 || static_cast<uint32_t>(*colour) > 0xFFFFFFu) {
-          throw Usage_Error("--background takes 0xRRGGBB or none, not '" + text + "'", args.help());
+          throw Usage_Error("--background takes 0xBBGGRR or none, not '" + text + "'", args.help());
         }
         config.background = static_cast<uint32_t>(*colour);
       }
@@ -248,26 +251,45 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     std::fputs(config_text(read_config(file)).c_str(), stdout);
     return 0;
   }
-  const Plugin plugin(plugin_file);
   Plotter_Config config;
+  std::string previous;
   if (action == "create") {
     // The model first: the other options change its defaults.
     std::string model = "QZ46X86X-44";
-    Arguments scan = args;
-    while (!scan.done()) {
-      const std::string item = scan.take();
-      if (item == "--model" && !scan.done()) model = scan.take();
+    bool force = false;
+    std::vector<std::string> rest;
+    while (!args.done()) {
+      const std::string item = args.take();
+      if (item == "--force") {
+        force = true;
+        continue;
+      }
+      if (item == "--model" && !args.done()) model = args.peek();
+      rest.push_back(item);
     }
+    args = Arguments(rest, args.help());
+    std::error_code ec;
+    if (!force && fs::exists(fs::symlink_status(file, ec))) {
+      throw Host_Error(quoted_path(file) +
+                       " exists already: 'config set' changes it, 'config create --force' replaces it");
+    }
+    const Plugin plugin(plugin_file);
     config = Plotter(plugin, model).current_config();
     config.output = fs::absolute(file).replace_extension(".prn").lexically_normal();
+    apply_config_options(args, config, true);
+    const Plotter check(plugin, config);
+    warn_of_custom_values(config, check);
   } else {
-    config = read_config(file);
+    previous = read_config_text(file);
+    config = parse_config(previous, quoted_path(file), fs::absolute(file).parent_path());
+    apply_config_options(args, config, false);
+    const Plugin plugin(plugin_file);
+    const Plotter check(plugin, config);
+    warn_of_custom_values(config, check);
   }
-  apply_config_options(args, config, action == "create");
   check_output_name(config.output, {{"configuration", file}});
-  { const Plotter check(plugin, config); }
-  write_config(config, file);
-  std::fputs(config_text(config).c_str(), stdout);
+  write_config(config, file, previous);
+  std::fputs(config_text(config, previous, fs::absolute(file).parent_path()).c_str(), stdout);
   return 0;
 }
 
@@ -288,24 +310,38 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   const Plotter_Config config = read_config(*config_file);
   const Drawing drawing = read_drawing(*drawing_file);
   const Plugin plugin(plugin_file);
+  {
+    const Plotter check(plugin, config);
+    warn_of_custom_values(config, check);
+  }
+  // The device's own report of an output it cannot write follows; this line says why in plain words.
+  if (const auto problem = output_problem(config.output)) {
+    std::fprintf(stderr, "plothost: cannot plot into %s: %s\n", quoted_path(config.output).c_str(), problem->c_str());
+  }
 
   Progress_Display progress(stderr, isatty(STDERR_FILENO) != 0);
+  Empty_Page_Watch empty_pages;
+  zwin::add_observer(&empty_pages);
   Plot_Options options;
   options.config_file = *config_file;
   options.observer = &progress;
-  const Plot_Summary summary = plot(plugin, config, drawing, options);
-  progress.finish();
-
-  std::printf("plotted %d page%s into %s\n", summary.pages, summary.pages == 1 ? "" : "s", config.output.string().c_str());
-  std::printf("  jobs %lld, bands %lld, %s of printer data\n", static_cast<long long>(summary.jobs),
-              static_cast<long long>(summary.bands), size_text(summary.bytes).c_str());
-  std::printf("  %.2f s", summary.seconds);
-  for (std::size_t i = 0; i < summary.page_seconds.size(); ++i) {
-    std::printf("%spage %zu %.2f s", i == 0 ? " (" : ", ", i + 1, summary.page_seconds[i]);
+  options.page_done = [&](int page, int) {
+    empty_pages.page_done(page);
+    progress.page_finished();
+  };
+  options.drawing = [&](int page, int pages, std::size_t played, std::size_t calls) {
+    progress.drawing(page, pages, played, calls);
+  };
+  Plot_Summary summary;
+  try {
+    summary = plot(plugin, config, drawing, options);
+  } catch (...) {
+    zwin::remove_observer(&empty_pages);
+    throw;
   }
-  std::printf("%s\n", summary.page_seconds.empty() ? "" : ")");
-  std::printf("  peak memory %s (page image %s)\n", size_text(summary.peak_rss_bytes).c_str(),
-              size_text(summary.peak_image_bytes).c_str());
+  zwin::remove_observer(&empty_pages);
+  progress.finish();
+  std::fputs(summary_text(summary, config.output, empty_pages.empty_pages()).c_str(), stdout);
   return 0;
 }
 
@@ -325,8 +361,18 @@ int run_decode(Arguments args) {
     }
   }
   if (!stream) throw Usage_Error("decode needs the printer data file", args.help());
-  const Decode_Result result =
-      decode_printer_data(*stream, folder.value_or(fs::absolute(*stream).parent_path()), pictures);
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  const Decode_Result result = decode_printer_data(
+      *stream, folder.value_or(fs::absolute(*stream).parent_path()), pictures, [&](int page, int pages) {
+        std::fprintf(stderr, terminal ? "\rdecoded page %d of %d\x1b[K%s" : "decoded page %d of %d%s", page, pages,
+                     terminal && page < pages ? "" : "\n");
+        std::fflush(stderr);
+      });
+  if (result.records.empty()) {
+    std::printf("no job: %s holds no printer data (a plot on whose pages nothing was drawn sends none)\n",
+                stream->string().c_str());
+    return 0;
+  }
   std::printf("%d job%s, %d page%s\n", result.jobs, result.jobs == 1 ? "" : "s", result.pages, result.pages == 1 ? "" : "s");
   std::printf("record values: %s\n", result.records.string().c_str());
   for (const fs::path& picture : result.pictures) std::printf("picture:       %s\n", picture.string().c_str());
@@ -351,11 +397,7 @@ int run_sample(const fs::path& plugin_file, Arguments args) {
   check_output_name(*output, {{"configuration", *config_file}});
   const Plugin plugin(plugin_file);
   const Plotter plotter(plugin, config);
-  const std::string text = sample_drawing(plotter.page());
-  std::ofstream out(*output, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-    throw Host_Error("cannot write " + output->string());
-  }
+  write_file_atomically(*output, sample_drawing(plotter.page()));
   std::printf("sample drawing for %s: %s\n", config.media_size.c_str(), output->string().c_str());
   return 0;
 }
@@ -402,9 +444,14 @@ int run(int argc, char** argv) {
   std::vector<std::string> items(argv + 1, argv + argc);
   fs::path plugin_file = default_plugin_file();
   std::size_t i = 0;
-  while (i < items.size() && items[i].rfind("--", 0) == 0) {
+  while (i < items.size() && (items[i].rfind("--", 0) == 0 || items[i] == "-h")) {
     if (items[i] == "--help" || items[i] == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (items[i] == "--version") {
+      std::printf("plothost for the plug-in %s (host interface version %d)\n", PLOTHOST_PLUGIN_NAME,
+                  zerna::kHostVersion);
       return 0;
     }
     if (items[i] == "--plugin") {

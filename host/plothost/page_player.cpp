@@ -38,32 +38,14 @@ VT_DCI_Point Page_Geometry::device_pixel(const Drawing_Point& p, Units units) co
   return VT_DCI_Point{to_pixel(x), to_pixel(y), 0};
 }
 
-Image_Cache::Image_Cache(const Drawing& drawing) {
-  const std::string name = drawing.file.string();
-  for (const Drawing_Page& page : drawing.pages) {
-    for (const Drawing_Call& call : page.calls) {
-      if (call.kind != Call_Kind::image) continue;
-      try {
-        if (call.image_form == Image_Form::png && !png_.count(call.png)) {
-          png_.emplace(call.png, load_png_image(call.png));
-        } else if (call.image_form == Image_Form::pattern) {
-          patterns_.emplace(&call, make_pattern_image(call.pattern, call.width, call.height));
-        }
-      } catch (const Host_Error& e) {
-        throw Host_Error(name + ":" + std::to_string(call.line) + ": " + e.what());
-      }
-    }
-  }
-}
-
-const Host_Image& Image_Cache::image_of(const Drawing_Call& call) const {
-  if (call.image_form == Image_Form::png) return *png_.at(call.png);
-  return *patterns_.at(&call);
-}
-
-void Page_Player::play(const Drawing_Page& page) {
+void Page_Player::play(const Drawing& drawing, const Drawing_Page& page,
+                       const std::function<void(std::size_t played, std::size_t calls)>& played) {
   rendition_ = VT_Rendition();
-  for (const Drawing_Call& call : page.calls) play_call(call);
+  const std::span<const Drawing_Call> calls = drawing.calls_of(page);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    play_call(drawing, calls[i]);
+    if (played) played(i + 1, calls.size());
+  }
   rendition_ = VT_Rendition();
 }
 
@@ -87,11 +69,12 @@ uint8_t Page_Player::nearest_palette_index(uint32_t color) const {
   return static_cast<uint8_t>(best);
 }
 
-void Page_Player::play_call(const Drawing_Call& call) {
+void Page_Player::play_call(const Drawing& drawing, const Drawing_Call& call) {
   VT_Renderer_Actions& actions = device_.actions();
+  const Point_View call_points = drawing.points_of(call);
   auto pixels = [&](std::size_t first, std::size_t count) {
     std::vector<VT_DCI_Point> points(count);
-    for (std::size_t i = 0; i < count; ++i) points[i] = geometry_.device_pixel(call.points[first + i], call.units);
+    for (std::size_t i = 0; i < count; ++i) points[i] = geometry_.device_pixel(call_points[first + i], call.units);
     return points;
   };
   switch (call.kind) {
@@ -99,63 +82,65 @@ void Page_Player::play_call(const Drawing_Call& call) {
       vt_call_action(actions.clear_drawing_buffer, static_cast<const uint32_t*>(nullptr));
       break;
     case Call_Kind::dot: {
-      const VT_DCI_Point point = geometry_.device_pixel(call.points[0], call.units);
-      const uint32_t color = call.color.value_or(0);
-      vt_call_action(actions.draw_dci_dot, rendition_, point, call.color ? &color : nullptr);
+      const VT_DCI_Point point = geometry_.device_pixel(call_points[0], call.units);
+      const uint32_t color = call.color();
+      vt_call_action(actions.draw_dci_dot, rendition_, point, call.has_color() ? &color : nullptr);
       break;
     }
     case Call_Kind::polytriangle: {
-      const auto points = pixels(0, call.points.size());
+      const auto points = pixels(0, call_points.size());
       vt_call_action(actions.draw_dci_polytriangle, rendition_, static_cast<int32_t>(points.size()), points.data());
       break;
     }
     case Call_Kind::polygon: {
-      const auto points = pixels(0, call.points.size());
+      const auto points = pixels(0, call_points.size());
       // Nonzero winding, no outline: the host's fill of a closed area.
       VD_Fill_2DI_Polygon(&device_, rendition_, static_cast<int32_t>(points.size()), points.data(), 1, 1, false, false);
       break;
     }
     case Call_Kind::rows8: {
       const auto corners = pixels(0, 2);
-      vt_call_action(actions.draw_index8_image, rendition_, corners[0], corners[1], call.value, call.data.data());
+      vt_call_action(actions.draw_index8_image, rendition_, corners[0], corners[1], call.value(),
+                     drawing.data_of(call).data());
       break;
     }
     case Call_Kind::rows32: {
       const auto corners = pixels(0, 2);
-      vt_call_action(actions.draw_rgb32_image, rendition_, corners[0], corners[1], call.value, call.data.data());
+      vt_call_action(actions.draw_rgb32_image, rendition_, corners[0], corners[1], call.value(),
+                     drawing.data_of(call).data());
       break;
     }
     case Call_Kind::bitonal_rows: {
       const auto corners = pixels(0, 2);
-      vt_call_action(actions.draw_bitonal_image, rendition_, corners[0], corners[1], call.value, call.data.data(),
-                     call.format);
+      vt_call_action(actions.draw_bitonal_image, rendition_, corners[0], corners[1], call.value(),
+                     drawing.data_of(call).data(), call.format());
       break;
     }
     case Call_Kind::image:
-      draw_image(call);
+      draw_image(drawing, call);
       break;
     case Call_Kind::color:
-      rendition_.set_current_color(*call.color);
+      rendition_.set_current_color(call.color());
       // The host keeps the colour index in step with the colour on a device with a palette.
       if (device_.current_renderer_options().color_system() == 0 && device_.renderer_options().palette().size() > 0) {
-        rendition_.set_color_index(nearest_palette_index(*call.color));
+        rendition_.set_color_index(nearest_palette_index(call.color()));
       }
       break;
     case Call_Kind::color_index:
-      rendition_.set_color_index(static_cast<uint8_t>(call.value));
+      rendition_.set_color_index(static_cast<uint8_t>(call.value()));
       break;
     case Call_Kind::scale:
-      rendition_.set_scale(call.scale);
+      rendition_.set_scale(call.scale());
       break;
     case Call_Kind::mode:
-      rendition_.set_mode(call.value);
+      rendition_.set_mode(call.value());
       break;
     case Call_Kind::clip: {
-      std::vector<VT_Point> points(call.points.size());
-      for (std::size_t i = 0; i < points.size(); ++i) points[i] = geometry_.device_point(call.points[i], call.units);
+      std::vector<VT_Point> points(call_points.size());
+      for (std::size_t i = 0; i < points.size(); ++i) points[i] = geometry_.device_point(call_points[i], call.units);
+      const std::span<const int32_t> contours = drawing.contours_of(call);
       rendition_.set_clip_region(new VT_Contour_Set_Data(points.data(), static_cast<int32_t>(points.size()),
-                                                         call.contour_lengths.data(),
-                                                         static_cast<int32_t>(call.contour_lengths.size())));
+                                                         contours.data(), static_cast<int32_t>(contours.size())));
       break;
     }
     case Call_Kind::clip_none:
@@ -164,30 +149,38 @@ void Page_Player::play_call(const Drawing_Call& call) {
   }
 }
 
-void Page_Player::draw_image(const Drawing_Call& call) {
+void Page_Player::draw_image(const Drawing& drawing, const Drawing_Call& call) {
   VT_Renderer_Actions& actions = device_.actions();
+  // An image source's pixels exist only while the call draws them.
+  std::unique_ptr<Host_Image> source_image;
   std::unique_ptr<Image_Feeder> feeder;
   VT_Image_Record* record = nullptr;
   if (call.image_form == Image_Form::png || call.image_form == Image_Form::pattern) {
-    feeder = std::make_unique<Image_Feeder>(images_.image_of(call), call.transparent);
+    source_image = images_.open(call);
+    feeder = std::make_unique<Image_Feeder>(*source_image, call.transparent());
     record = feeder->make_record();
   } else {
     const int32_t kind = call.image_form == Image_Form::bitonal ? VT_Image_Kind_Bitonal
                          : call.image_form == Image_Form::index8 ? VT_Image_Kind_Index8
                                                                  : VT_Image_Kind_RGB32;
-    const int32_t stride = static_cast<int32_t>(call.data.size() / static_cast<std::size_t>(call.height));
-    record = VT_Image_Record::create_pixels(kind, call.width, call.height, stride, call.data.data(), call.format);
+    const std::span<const uint8_t> data = drawing.data_of(call);
+    const int32_t stride = static_cast<int32_t>(data.size() / static_cast<std::size_t>(call.height()));
+    record = VT_Image_Record::create_pixels(kind, call.width(), call.height(), stride, data.data(), call.format());
   }
   if (!record) throw Host_Error("not enough memory for the image of line " + std::to_string(call.line));
   const VT_Shared_Image image(record);
+  const Drawing_Point corner = drawing.points_of(call)[0];
   if (call.units == Units::pixels) {
-    const VT_DCI_Point point = geometry_.device_pixel(call.points[0], call.units);
+    const VT_DCI_Point point = geometry_.device_pixel(corner, call.units);
     if (feeder) feeder->place(point.x, point.y);
     vt_call_action(actions.draw_dci_image, rendition_, point, image);
   } else {
-    const VT_Point point = geometry_.device_point(call.points[0], call.units);
+    const VT_Point point = geometry_.device_point(corner, call.units);
     if (feeder) feeder->place(static_cast<int32_t>(std::trunc(point.x)), static_cast<int32_t>(std::trunc(point.y)));
     vt_call_action(actions.draw_dc_image, rendition_, point, image);
+  }
+  if (source_image && !source_image->failure().empty()) {
+    throw Host_Error(quoted_path(drawing.file) + ":" + std::to_string(call.line) + ": " + source_image->failure());
   }
 }
 

@@ -3,10 +3,8 @@
 // which reaches the device through its dot action), never by touching the page image.
 #pragma once
 
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <string>
+#include <cstddef>
+#include <functional>
 
 #include <plotcfg/vt_media.h>
 #include <vorla/vt_plotter_device_data.h>
@@ -34,31 +32,20 @@ struct Page_Geometry {
   VT_DCI_Point device_pixel(const Drawing_Point& p, Units units) const;
 };
 
-// The images of a drawing's image sources, read once per plot.
-class Image_Cache {
- public:
-  // Reads every PNG the drawing names and makes its patterns. Raises Host_Error "FILE:LINE: ..."
-  // for a PNG that cannot be read.
-  explicit Image_Cache(const Drawing& drawing);
-  // The image of an image call of the drawing.
-  const Host_Image& image_of(const Drawing_Call& call) const;
-
- private:
-  std::map<std::filesystem::path, std::unique_ptr<Host_Image>> png_;
-  std::map<const Drawing_Call*, std::unique_ptr<Host_Image>> patterns_;
-};
-
 class Page_Player {
  public:
   Page_Player(VT_Plotter_Device_Data& device, const Page_Geometry& geometry, const Image_Cache& images)
       : device_(device), geometry_(geometry), images_(images) {}
   // Plays the page's calls in order, with a rendition that starts afresh (colour 0, index 0,
-  // scale 1, mode 0, no clip region). Errors of the device pass on.
-  void play(const Drawing_Page& page);
+  // scale 1, mode 0, no clip region); `played` hears after each call how many of the page's calls
+  // are done. Errors of the device pass on; an image whose PNG cannot be read any more raises
+  // Host_Error "FILE:LINE: ..." after its call.
+  void play(const Drawing& drawing, const Drawing_Page& page,
+            const std::function<void(std::size_t played, std::size_t calls)>& played = {});
 
  private:
-  void play_call(const Drawing_Call& call);
-  void draw_image(const Drawing_Call& call);
+  void play_call(const Drawing& drawing, const Drawing_Call& call);
+  void draw_image(const Drawing& drawing, const Drawing_Call& call);
   uint8_t nearest_palette_index(uint32_t color) const;
 
   VT_Plotter_Device_Data& device_;

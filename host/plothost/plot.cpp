@@ -337,7 +337,9 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
       const auto page_start = Clock::now();
       Plugin::guard([&] {
         device->begin_picture(&document);
-        player.play(drawing.pages[static_cast<std::size_t>(p)]);
+        player.play(drawing, drawing.pages[static_cast<std::size_t>(p)], [&](std::size_t played, std::size_t calls) {
+          if (options.drawing) options.drawing(p + 1, pages, played, calls);
+        });
         device->end_picture();
       });
       summary.page_seconds.push_back(std::chrono::duration<double>(Clock::now() - page_start).count());

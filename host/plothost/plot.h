@@ -4,6 +4,7 @@
 // end_picture), the printer data going to the configuration's output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,8 @@ struct Plot_Options {
   zwin::Observer* observer = nullptr;
   // Called after each page with its number (from 1) and the page count.
   std::function<void(int page, int pages)> page_done;
+  // Called after each drawing call of a page with the calls of the page played so far.
+  std::function<void(int page, int pages, std::size_t played, std::size_t calls)> drawing;
   // Asked before every page (from 1): true cancels the plot from that page on, through the
   // plot-status object the device queries.
   std::function<bool(int page)> cancel_before;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "host/plothost/host_error.h"
 #include "host/plothost/text.h"
 
 namespace plothost {
@@ -94,8 +95,9 @@ void Plotter::load(const Plugin& plugin) {
       const auto record = handler_->record(handler_->record_count() - 1);
       why = narrow(record.detail.c_str());
     }
-    throw Host_Error("the description file " + drc.string() + " does not load: " + why);
+    throw Host_Error("the description file " + quoted_path(drc) + " does not load: " + why);
   }
+  custom_keys_ = read_custom_keys(*definition_);
 }
 
 void Plotter::apply(const Plotter_Config& config) {
@@ -148,7 +150,8 @@ void Plotter::apply(const Plotter_Config& config) {
     }
   } else {
     throw Host_Error("media size '" + excerpt(config.media_size) + "' is not offered by source " + excerpt(config.media_source) +
-                     " of " + model_ + " (plothost info lists the sizes; custom sizes begin with \"User-\")");
+                     " of " + model_ + " (plothost info lists the sizes; custom sizes begin with \"User-\"); it offers " +
+                     names_of(source->get_size_names()));
   }
   media_config.set_media_source_name(source_name.c_str());
   media_config.set_media_size_name(size_name.c_str());
@@ -178,24 +181,9 @@ void Plotter::apply(const Plotter_Config& config) {
 
   // Custom data items, as the Custom Properties dialog keeps them.
   VT_Custom_Configurations& items = need(settings->get_custom_configuration(), "custom configuration");
-  auto set_item = [&](const wchar_t* key, const VT_Custom_Data& data) {
-    auto item = items.find_by_name(key);
-    if (!item) {
-      if (!items.add_item(VT_Custom_Config_Item(key))) throw Host_Error("not enough memory for a custom item");
-      item = items.find_by_name(key);
-    }
-    if (!item || !item->set_custom_data(&data)) throw Host_Error("not enough memory for a custom item");
-  };
-  for (std::size_t i = 0; i < kCustomKeyCount; ++i) {
-    if (!config.custom[i]) continue;
-    if (custom_key_kind(i) == Custom_Key_Kind::Boolean) {
-      set_item(custom_keys()[i], VT_Std_Boolean_Custom_Data(*config.custom[i] != 0));
-    } else {
-      set_item(custom_keys()[i], VT_Std_Long_Custom_Data(*config.custom[i]));
-    }
-  }
+  apply_custom_settings(items, config, custom_keys_);
   if (config.background) {
-    set_item(L"RASTER_RGB_Back_Color", VT_Std_Long_Custom_Data(static_cast<LONG>(*config.background)));
+    set_item_data(items, L"RASTER_RGB_Back_Color", VT_Std_Long_Custom_Data(static_cast<LONG>(*config.background)));
   }
 }
 
@@ -234,11 +222,7 @@ Plotter_Config Plotter::current_config() const {
   config.res_color_mem = narrow(page_.entry_name);
   if (const auto io = settings->get_io_configuration()) config.port = narrow(io->get_port_name().c_str());
   if (const auto items = settings->get_custom_configuration()) {
-    for (std::size_t i = 0; i < kCustomKeyCount; ++i) {
-      const auto item = items->find_by_name(custom_keys()[i]);
-      const auto data = item ? item->get_custom_data() : VT_Smart_Pointer<VT_Custom_Data>();
-      if (data) config.custom[i] = data->get_long_value();
-    }
+    config.custom = read_custom_settings(*items, custom_keys_);
     if (const auto back = items->find_by_name(L"RASTER_RGB_Back_Color")) {
       if (const auto data = back->get_custom_data()) config.background = static_cast<uint32_t>(data->get_long_value()) & 0xFFFFFFu;
     }

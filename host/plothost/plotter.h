@@ -10,6 +10,7 @@
 #include <plotcfg/vt_class_factory.h>
 #include <plotcfg/vt_media.h>
 
+#include "host/plothost/custom_keys.h"
 #include "host/plothost/plotter_config.h"
 #include "host/plothost/plugin.h"
 
@@ -46,6 +47,8 @@ class Plotter {
   const std::string& model() const { return model_; }
   // The configuration the definition holds now (output empty), every custom item included.
   Plotter_Config current_config() const;
+  // The plug-in's custom keys, as its description file's defaults gave them.
+  const std::vector<Custom_Key>& custom_keys() const { return custom_keys_; }
 
  private:
   void load(const Plugin& plugin);
@@ -55,6 +58,7 @@ class Plotter {
   std::string model_;
   VT_Smart_Pointer<VT_Error_Handler> handler_;
   std::unique_ptr<VT_Plotter_Definition> definition_;
+  std::vector<Custom_Key> custom_keys_;
   Page_Setup page_;
 };
 

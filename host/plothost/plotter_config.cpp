@@ -1,16 +1,19 @@
 #include "host/plothost/plotter_config.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
-#include <sstream>
+#include <utility>
 
+#include "host/plothost/atomic_file.h"
 #include "host/plothost/host_error.h"
 #include "host/plothost/text.h"
-#include "properties/vocabulary_build.h"
 
 namespace plothost {
 namespace {
@@ -18,22 +21,63 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader = "zerna-plotter-config 1";
+constexpr std::string_view kCustomPrefix = "custom ";
 constexpr std::size_t kMaxConfigBytes = 1 << 20;
 constexpr int32_t kMaxCopies = 9999;
 constexpr double kMaxSheetMm = 10000.0;
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
 }
 
-bool is_boolean_key(std::size_t index) { return custom_key_kind(index) == Custom_Key_Kind::Boolean; }
+// A "key = value" line taken apart. The comment runs from the blanks before a '#' that follows a
+// blank to the end of the line, so that a rewritten value keeps it.
+struct Line_Parts {
+  std::string_view indent;   // blanks before the key
+  std::string_view key;
+  std::string_view value;    // trimmed
+  std::string_view comment;  // "  # note", or empty
+};
 
-std::optional<int32_t> parse_boolean(std::string_view text) {
-  if (text == "true" || text == "1") return 1;
-  if (text == "false" || text == "0") return 0;
-  return std::nullopt;
+// The parts of a line, or nothing for a blank or comment line. `equals` tells whether it has one.
+std::optional<Line_Parts> split_line(std::string_view raw, bool& equals) {
+  equals = false;
+  std::string_view line = raw;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::string_view content = trim(line);
+  if (content.empty() || content.front() == '#') return std::nullopt;
+  Line_Parts parts;
+  parts.indent = line.substr(0, static_cast<std::size_t>(content.data() - line.data()));
+  // A comment after the value: '#' after a blank.
+  std::string_view body = content;
+  for (std::size_t i = 1; i < content.size(); ++i) {
+    if (content[i] == '#' && is_blank(content[i - 1])) {
+      std::size_t start = i;
+      while (start > 0 && is_blank(content[start - 1])) --start;
+      body = content.substr(0, start);
+      parts.comment = content.substr(start);
+      break;
+    }
+  }
+  const std::size_t at = body.find('=');
+  if (at == std::string_view::npos) {
+    parts.key = body;
+    return parts;
+  }
+  equals = true;
+  parts.key = trim(body.substr(0, at));
+  parts.value = trim(body.substr(at + 1));
+  return parts;
+}
+
+// The name a line's key is known by: "custom KEY" with single blanks, other keys as they stand.
+std::string key_name(std::string_view key) {
+  if (key.rfind(kCustomPrefix, 0) != 0) return std::string(key);
+  return std::string(kCustomPrefix) + std::string(trim(key.substr(kCustomPrefix.size())));
 }
 
 // Shortest text that reads back as the same number.
@@ -49,17 +93,36 @@ std::string hex_colour(uint32_t value) {
   return text;
 }
 
-}  // namespace
+// Every line a configuration has, key and value, in the order a new file lists them.
+std::vector<std::pair<std::string, std::string>> config_lines(const Plotter_Config& config) {
+  std::vector<std::pair<std::string, std::string>> lines = {
+      {"model", config.model}, {"media_source", config.media_source}, {"media_size", config.media_size}};
+  if (config.media_width_mm) lines.emplace_back("media_width", number_text(*config.media_width_mm));
+  if (config.media_height_mm) lines.emplace_back("media_height", number_text(*config.media_height_mm));
+  lines.emplace_back("res_color_mem", config.res_color_mem);
+  lines.emplace_back("copies", std::to_string(config.copies));
+  lines.emplace_back("port", config.port);
+  lines.emplace_back("output", config.output.string());
+  if (config.background) lines.emplace_back("background", hex_colour(*config.background));
+  for (const Custom_Setting& setting : config.custom) {
+    lines.emplace_back(std::string(kCustomPrefix) + setting.key, setting.value);
+  }
+  return lines;
+}
 
-const std::array<const wchar_t*, kCustomKeyCount>& custom_keys() { return vocabulary_build::kCustomKeys; }
-
-std::optional<std::size_t> custom_key_index(std::string_view name) {
-  const std::wstring wide = widen(name);
-  for (std::size_t i = 0; i < kCustomKeyCount; ++i) {
-    if (wide == custom_keys()[i]) return i;
+// Why a value would not read back as it stands, or nothing.
+std::optional<std::string> unwritable(const std::string& value) {
+  const bool control = std::any_of(value.begin(), value.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (control || value.empty() || is_blank(value.front()) || is_blank(value.back())) return "does not fit on one line";
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    if (value[i] == '#' && is_blank(value[i - 1])) return "holds a '#' after a blank, which would start a comment";
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<int32_t> parse_int32(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -92,20 +155,26 @@ std::optional<double> parse_number(std::string_view text) {
 }
 
 void set_custom_item(Plotter_Config& config, std::string_view key, std::string_view value) {
-  const auto index = custom_key_index(key);
-  if (!index) {
-    throw Host_Error("'" + excerpt(key) + "' is not a custom key (plothost info lists them)");
+  for (Custom_Setting& setting : config.custom) {
+    if (setting.key == key) {
+      setting.value = value;
+      setting.line = 0;
+      return;
+    }
   }
-  const auto parsed = is_boolean_key(*index) ? parse_boolean(value) : parse_int32(value);
-  if (!parsed) {
-    throw Host_Error(std::string(key) + " takes " + (is_boolean_key(*index) ? "true or false" : "a 32-bit integer") +
-                     ", not '" + excerpt(value) + "'");
+  config.custom.push_back(Custom_Setting{std::string(key), std::string(value), 0});
+}
+
+const Custom_Setting* find_custom_item(const Plotter_Config& config, std::string_view key) {
+  for (const Custom_Setting& setting : config.custom) {
+    if (setting.key == key) return &setting;
   }
-  config.custom[*index] = *parsed;
+  return nullptr;
 }
 
 Plotter_Config parse_config(std::string_view text, const std::string& name, const fs::path& base) {
   Plotter_Config config;
+  config.origin = name;
   std::set<std::string> seen;
   bool header = false;
   bool has_size = false;
@@ -120,30 +189,24 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
     const std::string_view raw = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++line_number;
-    const std::string_view line = trim(raw);
-    if (line.empty() || line.front() == '#') continue;
+    bool equals = false;
+    const std::optional<Line_Parts> parts = split_line(raw, equals);
+    if (!parts) continue;
     if (!header) {
-      if (line != kHeader) throw fail("not a plotter configuration (the first line must be '" + std::string(kHeader) + "')");
+      if (equals || parts->key != kHeader) {
+        throw fail("not a plotter configuration (the first line must be '" + std::string(kHeader) + "')");
+      }
       header = true;
       continue;
     }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) throw fail("expected 'key = value'");
-    std::string key(trim(line.substr(0, equals)));
-    const std::string_view value = trim(line.substr(equals + 1));
-    if (key.rfind("custom ", 0) == 0) {
-      const std::string custom_name(trim(std::string_view(key).substr(7)));
-      if (!seen.insert("custom " + custom_name).second) throw fail("custom " + excerpt(custom_name) + " is given twice");
-      try {
-        set_custom_item(config, custom_name, value);
-      } catch (const Host_Error& e) {
-        throw fail(e.what());
-      }
-      continue;
-    }
+    if (!equals) throw fail("expected 'key = value'");
+    const std::string key = key_name(parts->key);
+    const std::string_view value = parts->value;
     if (!seen.insert(key).second) throw fail(excerpt(key) + " is given twice");
     if (value.empty()) throw fail(excerpt(key) + " has no value");
-    if (key == "model") {
+    if (key.rfind(kCustomPrefix, 0) == 0) {
+      config.custom.push_back(Custom_Setting{key.substr(kCustomPrefix.size()), std::string(value), line_number});
+    } else if (key == "model") {
       config.model = value;
     } else if (key == "media_source") {
       config.media_source = value;
@@ -175,81 +238,112 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
       throw fail("unknown key '" + excerpt(key) + "'");
     }
   }
-  if (!header) throw Host_Error(name + ": empty, not a plotter configuration");
-  if (!has_size) throw Host_Error(name + ": no media_size");
-  if (!has_entry) throw Host_Error(name + ": no res_color_mem");
-  if (config.output.empty()) throw Host_Error(name + ": no output");
+  if (!header) throw Host_Error(one_line(name + ": empty, not a plotter configuration"));
+  if (!has_size) throw Host_Error(one_line(name + ": no media_size"));
+  if (!has_entry) throw Host_Error(one_line(name + ": no res_color_mem"));
+  if (config.output.empty()) throw Host_Error(one_line(name + ": no output"));
   if (config.media_width_mm.has_value() != config.media_height_mm.has_value()) {
-    throw Host_Error(name + ": media_width and media_height go together");
+    throw Host_Error(one_line(name + ": media_width and media_height go together"));
   }
   if (config.media_width_mm && config.media_size.rfind("User-", 0) != 0) {
-    throw Host_Error(name + ": media_width and media_height belong to a \"User-\" size only");
+    throw Host_Error(one_line(name + ": media_width and media_height belong to a \"User-\" size only"));
   }
   return config;
 }
 
-Plotter_Config read_config(const fs::path& file) {
+std::string read_config_text(const fs::path& file) {
   require_regular_file(file, "configuration");
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw Host_Error("cannot read the configuration " + file.string());
+  if (!in) throw Host_Error("cannot read the configuration " + quoted_path(file));
   std::string text;
   text.resize(kMaxConfigBytes + 1);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw Host_Error("cannot read the configuration " + file.string());
+  if (in.bad()) throw Host_Error("cannot read the configuration " + quoted_path(file));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxConfigBytes) throw Host_Error(file.string() + ": larger than 1 MiB, not a plotter configuration");
+  if (text.size() > kMaxConfigBytes) throw Host_Error(quoted_path(file) + ": larger than 1 MiB, not a plotter configuration");
+  return text;
+}
+
+Plotter_Config read_config(const fs::path& file) {
+  const std::string text = read_config_text(file);
   std::error_code ec;
   const fs::path base = fs::absolute(file, ec).parent_path();
-  return parse_config(text, file.string(), base);
+  return parse_config(text, quoted_path(file), base);
 }
 
-std::string config_text(const Plotter_Config& config) {
-  std::ostringstream out;
-  out << "# plothost plotter configuration (docs/plothost.md)\n" << kHeader << "\n";
-  out << "model = " << config.model << "\n";
-  out << "media_source = " << config.media_source << "\n";
-  out << "media_size = " << config.media_size << "\n";
-  if (config.media_width_mm) out << "media_width = " << number_text(*config.media_width_mm) << "\n";
-  if (config.media_height_mm) out << "media_height = " << number_text(*config.media_height_mm) << "\n";
-  out << "res_color_mem = " << config.res_color_mem << "\n";
-  out << "copies = " << config.copies << "\n";
-  out << "port = " << config.port << "\n";
-  out << "output = " << config.output.string() << "\n";
-  if (config.background) out << "background = " << hex_colour(*config.background) << "\n";
-  for (std::size_t i = 0; i < kCustomKeyCount; ++i) {
-    if (!config.custom[i]) continue;
-    out << "custom " << narrow(custom_keys()[i]) << " = ";
-    if (is_boolean_key(i)) {
-      out << (*config.custom[i] ? "true" : "false");
-    } else if (i >= kKeyCompareColor1 && i < kKeyDeviceId) {
-      out << hex_colour(static_cast<uint32_t>(*config.custom[i]));
+std::string config_text(const Plotter_Config& config, std::string_view previous, const fs::path& base) {
+  const auto lines = config_lines(config);
+  std::string out;
+  if (previous.empty()) {
+    out = "# plothost plotter configuration (docs/plothost.md)\n" + std::string(kHeader) + "\n";
+    for (const auto& [key, value] : lines) out += key + " = " + value + "\n";
+    return out;
+  }
+  // What the previous text meant, line by line, to tell a changed value from one written otherwise.
+  std::vector<std::pair<std::string, std::string>> before;
+  try {
+    before = config_lines(parse_config(previous, "previous", base));
+  } catch (const Host_Error&) {
+  }
+  auto value_of = [](const std::vector<std::pair<std::string, std::string>>& list, const std::string& key) {
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& line) { return line.first == key; });
+    return it == list.end() ? std::optional<std::string>() : std::optional<std::string>(it->second);
+  };
+  std::set<std::string> written;
+  bool header = false;
+  while (!previous.empty()) {
+    const std::size_t end = previous.find('\n');
+    const std::string_view raw = previous.substr(0, end);
+    previous.remove_prefix(end == std::string_view::npos ? previous.size() : end + 1);
+    bool equals = false;
+    const std::optional<Line_Parts> parts = split_line(raw, equals);
+    if (!parts || !header || !equals) {
+      header = header || parts.has_value();
+      out.append(raw).append("\n");
+      continue;
+    }
+    const std::string key = key_name(parts->key);
+    const auto now = value_of(lines, key);
+    if (!now || !written.insert(key).second) continue;  // gone from the configuration
+    if (value_of(before, key) == now) {
+      out.append(raw).append("\n");
     } else {
-      out << *config.custom[i];
+      out.append(parts->indent).append(parts->key).append(" = ").append(*now).append(parts->comment);
+      if (!raw.empty() && raw.back() == '\r') out += '\r';
+      out += "\n";
     }
-    out << "\n";
   }
-  return out.str();
+  // New lines; a key the text left to its default stays left out while that is its value.
+  for (const auto& [key, value] : lines) {
+    if (!written.count(key) && value_of(before, key) != value) out += key + " = " + value + "\n";
+  }
+  return out;
 }
 
-void write_config(const Plotter_Config& config, const fs::path& file) {
-  // Every value must read back as it stands: on its own line, without blanks that reading trims.
-  const std::pair<const char*, std::string> values[] = {
-      {"model", config.model},         {"media_source", config.media_source},   {"media_size", config.media_size},
-      {"res_color_mem", config.res_color_mem}, {"port", config.port}, {"output", config.output.string()}};
-  for (const auto& [key, value] : values) {
-    const bool control = std::any_of(value.begin(), value.end(), [](char c) {
-      return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
-    if (control || value.empty() || value.front() == ' ' || value.back() == ' ') {
-      throw Host_Error(one_line(std::string("cannot write the configuration ") + file.string() + ": its " + key +
-                                " '" + excerpt(value) + "' does not fit on one line"));
+void write_config(const Plotter_Config& config, const fs::path& file, std::string_view previous) {
+  // Every value must read back as it stands: on its own line, without blanks that reading trims,
+  // without a '#' that would start a comment.
+  for (const auto& [key, value] : config_lines(config)) {
+    if (const auto why = unwritable(value)) {
+      throw Host_Error("cannot write the configuration " + quoted_path(file) + ": its " + key + " '" +
+                       one_line(excerpt(value)) + "' " + *why);
     }
   }
-  const std::string text = config_text(config);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-    throw Host_Error("cannot write the configuration " + file.string());
+  std::error_code ec;
+  write_file_atomically(file, config_text(config, previous, fs::absolute(file, ec).parent_path()));
+}
+
+std::optional<std::string> output_problem(const fs::path& output) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(output, ec).lexically_normal();
+  const fs::path folder = absolute.parent_path();
+  const fs::file_status folder_status = fs::status(folder, ec);
+  if (!fs::exists(folder_status)) return "the folder " + quoted_path(folder) + " does not exist";
+  if (!fs::is_directory(folder_status)) return quoted_path(folder) + " is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "the folder " + quoted_path(folder) + " cannot be written (" + std::strerror(errno) + ")";
   }
+  return std::nullopt;
 }
 
 }  // namespace plothost

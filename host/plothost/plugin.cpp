@@ -4,8 +4,10 @@
 #include <pm/pm_object.h>
 #include <zerna_build_config.h>
 
+#include <algorithm>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "host/plothost/text.h"
 
@@ -79,7 +81,7 @@ template <class F>
 F Plugin::find(const char* name) const {
   const FARPROC address = GetProcAddress(module_, name);
   if (!address) {
-    throw Host_Error("the plug-in " + file_.string() + " does not export " + name);
+    throw Host_Error("the plug-in " + quoted_path(file_) + " does not export " + name);
   }
   // Through the generic function pointer, as a host does with an exported address.
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(address));
@@ -88,13 +90,13 @@ F Plugin::find(const char* name) const {
 Plugin::Plugin(const fs::path& plugin_file) : file_(fs::absolute(plugin_file)) {
   std::error_code ec;
   if (!fs::is_regular_file(file_, ec)) {
-    throw Host_Error("no plug-in at " + file_.string());
+    throw Host_Error("no plug-in at " + quoted_path(file_));
   }
   module_ = LoadLibraryW(windows_path(file_).c_str());
   if (!module_) {
     std::string why = zwin::last_load_error();
     if (why.empty()) why = "its start-up failed (error " + std::to_string(GetLastError()) + ")";
-    throw Host_Error("cannot load the plug-in " + file_.string() + ": " + why);
+    throw Host_Error("cannot load the plug-in " + quoted_path(file_) + ": " + why);
   }
   try {
     const auto construct = find<Constructor>(kFactoryConstructor);
@@ -136,7 +138,17 @@ fs::path Plugin::description_file(const std::string& model) const {
   const fs::path file = description_folder() / (model + ".DRC");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    throw Host_Error("no description file for model " + excerpt(model) + " (looked for " + file.string() + ")");
+    // The models are the description files beside the plug-in's own.
+    std::vector<std::string> models;
+    for (const auto& entry : fs::directory_iterator(description_folder(), ec)) {
+      const fs::path name = entry.path().filename();
+      if (name.extension() == ".DRC" && name.stem() != file_.stem()) models.push_back(name.stem().string());
+    }
+    std::sort(models.begin(), models.end());
+    std::string list;
+    for (const std::string& name : models) list += (list.empty() ? "" : ", ") + name;
+    throw Host_Error("no description file for model " + excerpt(model) + " (looked for " + quoted_path(file) +
+                     "); the models are " + (list.empty() ? std::string("none") : list));
   }
   return file;
 }

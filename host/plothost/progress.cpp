@@ -23,12 +23,67 @@ std::string Progress_Display::label_of(const Bar& bar) const {
   // A window with two bars shows the copies on top of the page.
   int siblings = 0;
   for (const auto& [hwnd, other] : bars_) {
-    if (other.parent == bar.parent && !other.destroyed) ++siblings;
+    if (other.parent == bar.parent) ++siblings;
   }
   return siblings >= 2 && bar.order == 0 ? "copies" : "page";
 }
 
+void Progress_Display::forget_closed_window() {
+  if (!closed_) return;
+  finish();
+  bars_.clear();
+  order_.clear();
+  closed_ = false;
+}
+
+void Progress_Display::plain_line(const Bar& bar, int percent) {
+  if (titled_ != bar.parent) {
+    titled_ = bar.parent;
+    std::fprintf(out_, "%s\n", title_of(bar.parent).c_str());
+  }
+  std::fprintf(out_, "  %s %d%%\n", label_of(bar).c_str(), percent);
+  std::fflush(out_);
+}
+
+void Progress_Display::drawing(int page, int pages, std::size_t played, std::size_t calls) {
+  forget_closed_window();
+  const int p = calls == 0 ? 100 : static_cast<int>(played * 100 / calls);
+  const bool new_page = page != drawing_page_;
+  drawing_page_ = page;
+  if (terminal_) {
+    if (!new_page && p == drawing_shown_) return;
+    drawing_shown_ = p;
+    constexpr int kWidth = 30;
+    const int filled = p * kWidth / 100;
+    std::fprintf(out_, "\rDrawing page %d of %d:  [%s%s] %d%%\x1b[K", page, pages,
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), p);
+    line_open_ = true;
+  } else {
+    if (!new_page && p / 10 == drawing_shown_) return;
+    if (new_page) std::fprintf(out_, "Drawing page %d of %d\n", page, pages);
+    drawing_shown_ = p / 10;
+    std::fprintf(out_, "  drawn %d%%\n", p / 10 * 10);
+    titled_ = nullptr;
+  }
+  std::fflush(out_);
+}
+
+void Progress_Display::page_finished() {
+  drawing_shown_ = -1;
+  if (!closed_) return;
+  for (auto& [hwnd, bar] : bars_) {
+    if (bar.max <= bar.min) continue;
+    const bool behind = terminal_ ? percent(bar) < 100 : bar.shown < 10;
+    bar.position = bar.max;
+    if (behind && !terminal_) plain_line(bar, 100);
+  }
+  if (terminal_) redraw();
+  forget_closed_window();
+}
+
 void Progress_Display::progress_changed(const zwin::ProgressState& state) {
+  if (closed_ && !bars_.count(state.bar)) forget_closed_window();
   auto [it, made] = bars_.try_emplace(state.bar);
   Bar& bar = it->second;
   if (made) {
@@ -48,11 +103,8 @@ void Progress_Display::progress_changed(const zwin::ProgressState& state) {
     bar.destroyed = true;
     bool any_left = false;
     for (const auto& [hwnd, other] : bars_) any_left = any_left || !other.destroyed;
-    if (!any_left) {
-      finish();
-      bars_.clear();
-      order_.clear();
-    }
+    // The line stays as it is until the page is done (page_finished) or another window opens.
+    if (!any_left) closed_ = true;
     return;
   }
   if (!moved) return;
@@ -66,12 +118,7 @@ void Progress_Display::progress_changed(const zwin::ProgressState& state) {
     const int tenth = percent(bar) / 10;
     if (tenth != bar.shown) {
       bar.shown = tenth;
-      if (titled_ != bar.parent) {
-        titled_ = bar.parent;
-        std::fprintf(out_, "%s\n", title_of(bar.parent).c_str());
-      }
-      std::fprintf(out_, "  %s %d%%\n", label_of(bar).c_str(), tenth * 10);
-      std::fflush(out_);
+      plain_line(bar, tenth * 10);
     }
   }
 }
@@ -80,8 +127,12 @@ void Progress_Display::redraw() {
   std::string line = "\r";
   for (const HWND hwnd : order_) {
     const Bar& bar = bars_[hwnd];
-    if (bar.destroyed) continue;
-    if (line.size() == 1) line += title_of(bar.parent) + ":";
+    if (bar.destroyed && !closed_) continue;
+    if (line.size() == 1) {
+      // A closed window has no title left: the one shown last stands.
+      if (!closed_) shown_title_ = title_of(bar.parent);
+      line += shown_title_ + ":";
+    }
     const int p = percent(bar);
     constexpr int kWidth = 30;
     const int filled = p * kWidth / 100;

@@ -1,8 +1,10 @@
 // The status window's progress as the terminal shows it: the device's "Print Spool Status" window
 // has a page bar and, for two or more copies, a copies bar; this observer of the window system
 // draws them as a progress line on a terminal, or prints plain lines at every tenth otherwise.
+// Before the window, while the host draws a page, the drawing's own progress is shown the same way.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -22,6 +24,10 @@ class Progress_Display final : public zwin::Observer {
   Progress_Display& operator=(const Progress_Display&) = delete;
   void dialog_opened(HWND dialog, int template_id, bool modal) override;
   void progress_changed(const zwin::ProgressState& state) override;
+  // The host has played `played` of the `calls` drawing calls of page `page` of `pages`.
+  void drawing(int page, int pages, std::size_t played, std::size_t calls);
+  // The page went out whole: the bars of its status window are shown at 100 %.
+  void page_finished();
   // Ends a progress line still open on the terminal.
   void finish();
 
@@ -34,6 +40,10 @@ class Progress_Display final : public zwin::Observer {
     bool destroyed = false;
   };
   std::string label_of(const Bar& bar) const;
+  // Forgets the bars of a status window that has closed.
+  void forget_closed_window();
+  // One bar's line of the plain output, with the window's title before the first.
+  void plain_line(const Bar& bar, int percent);
   // The status window's title as it is now (the device sets the copies count after creating it).
   static std::string title_of(HWND window);
   static int percent(const Bar& bar);
@@ -45,6 +55,10 @@ class Progress_Display final : public zwin::Observer {
   HWND titled_ = nullptr;  // the window whose title plain output printed last
   std::map<HWND, Bar> bars_;
   std::vector<HWND> order_;
+  bool closed_ = false;    // every bar of the window is destroyed; kept until the page is done
+  std::string shown_title_;  // the title the terminal line shows
+  int drawing_page_ = 0;   // the page whose drawing progress shows
+  int drawing_shown_ = -1; // percent (terminal) or tenth (plain) last shown
 };
 
 }  // namespace plothost

@@ -2,12 +2,17 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
+#include "host/decoder/png_writer.h"
+#include "host/plothost/atomic_file.h"
+#include "host/plothost/host_error.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/plotter_config.h"
 #include "host/plothost/text.h"
@@ -147,6 +152,24 @@ class Host_Window {
   HWND hwnd_ = nullptr;
 };
 
+// Writes a window's picture as a PNG file; answers "" or why it could not.
+std::string write_picture(const zwin::Picture& picture, const fs::path& file) {
+  std::vector<uint8_t> row(static_cast<std::size_t>(picture.width) * 3);
+  int y = 0;
+  const auto next_row = [&]() -> const uint8_t* {
+    for (int x = 0; x < picture.width; ++x) {
+      const COLORREF c = picture.at(x, y);
+      row[x * 3u] = GetRValue(c);
+      row[x * 3u + 1] = GetGValue(c);
+      row[x * 3u + 2] = GetBValue(c);
+    }
+    ++y;
+    return row.data();
+  };
+  return printer_stream::write_png(file.string(), static_cast<uint32_t>(picture.width),
+                                   static_cast<uint32_t>(picture.height), next_row);
+}
+
 // Saves a picture of every dialog as it opens and as it is about to close.
 class Picture_Taker : public zwin::Observer {
  public:
@@ -168,10 +191,12 @@ class Picture_Taker : public zwin::Observer {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-dialog%d-%s.png", numbers_[dialog], template_id, when);
     const fs::path path = folder_ / name;
-    if (zwin::save_window_png(dialog, path.string())) {
+    try {
+      const zwin::Picture picture = zwin::render_window(dialog);
+      write_file_atomically(path, [&](const fs::path& temporary) { return write_picture(picture, temporary); });
       pictures_.push_back(path);
-    } else {
-      failures_.push_back("cannot write the picture " + path.string());
+    } catch (const Host_Error& e) {
+      failures_.push_back(e.what());
     }
   }
 
@@ -181,36 +206,6 @@ class Picture_Taker : public zwin::Observer {
   std::vector<fs::path> pictures_;
   std::vector<std::string> failures_;
 };
-
-// "KEY = VALUE" of a custom item as the configuration file writes it.
-std::string item_line(const Plotter_Config& config, std::size_t key) {
-  const std::string text = config_text(config);
-  const std::string start = "custom " + narrow(custom_keys()[key]) + " = ";
-  const std::size_t at = text.find(start);
-  if (at == std::string::npos) return narrow(custom_keys()[key]);
-  const std::size_t end = text.find('\n', at);
-  return text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
-}
-
-// Writes the configuration under a temporary name in its folder and renames it over the file, so
-// a failure leaves the previous file whole.
-void replace_config(const Plotter_Config& config, const fs::path& file) {
-  const fs::path temporary = file.string() + ".new";
-  try {
-    write_config(config, temporary);
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw;
-  }
-  std::error_code error;
-  fs::rename(temporary, file, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw Host_Error("cannot replace the configuration " + file.string() + ": " + error.message());
-  }
-}
 
 }  // namespace
 
@@ -257,18 +252,20 @@ Action_Script parse_action_script(std::string_view text, const std::string& name
 Action_Script read_action_script(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) throw Host_Error("cannot read the action script " + file.string());
-  return parse_action_script(text.str(), file.string(), fs::absolute(file).parent_path());
+  if (!in || !(text << in.rdbuf())) throw Host_Error("cannot read the action script " + quoted_path(file));
+  return parse_action_script(text.str(), quoted_path(file), fs::absolute(file).parent_path());
 }
 
 Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& config_file,
                                          const Properties_Options& options) {
-  Plotter_Config config = read_config(config_file);
+  // The text too, so that the user's own lines stay as they are when the changes are written.
+  const std::string previous = read_config_text(config_file);
+  Plotter_Config config = parse_config(previous, quoted_path(config_file), fs::absolute(config_file).parent_path());
   const Action_Script script = options.actions ? read_action_script(*options.actions) : Action_Script{};
   if (options.pictures) {
     std::error_code error;
     fs::create_directories(*options.pictures, error);
-    if (error) throw Host_Error("cannot make the picture folder " + options.pictures->string());
+    if (error) throw Host_Error("cannot make the picture folder " + quoted_path(*options.pictures));
   }
 
   const Plotter plotter(plugin, config);
@@ -309,12 +306,13 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
 
   if (!result.ok) return result;
   const Plotter_Config after = plotter.current_config();
-  for (std::size_t key = 0; key < kCustomKeyCount; ++key) {
-    if (after.custom[key] == before.custom[key] || !after.custom[key]) continue;
-    config.custom[key] = after.custom[key];
-    result.changed.push_back(item_line(config, key));
+  for (const Custom_Setting& setting : after.custom) {
+    const Custom_Setting* old = find_custom_item(before, setting.key);
+    if (old && old->value == setting.value) continue;
+    set_custom_item(config, setting.key, setting.value);
+    result.changed.push_back(setting.key + " = " + setting.value);
   }
-  if (!result.changed.empty()) replace_config(config, config_file);
+  if (!result.changed.empty()) write_config(config, config_file, previous);
   return result;
 }
 

@@ -92,7 +92,7 @@ TEST_F(DialogState, SettingsCountAsCommittedOnlyOnceTheWorkingFileHoldsThem) {
 
 TEST_F(DialogState, WithoutCustomItemsEveryValueIsItsFallback) {
   VT_Plotter_Definition& definition = this->definition(make_config(kColour360, {{"InkDensity_360", "9"}}));
-  remove_items(definition, std::vector<const wchar_t*>(plothost::custom_keys().begin(), plothost::custom_keys().end()));
+  remove_items(definition, std::vector<const wchar_t*>(custom_keys().begin(), custom_keys().end()));
   currentPaperParams = {5, 5, 5, 5, 5, 5, 5, 5};
   bool looked = false;
   custom_configure(definition, {inspect([&](const CDlgCustomSettings& d) {

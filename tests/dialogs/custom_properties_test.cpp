@@ -104,7 +104,7 @@ TEST_F(Dialog, OkWritesTheBoundFamilyFromTheDialogAndTheOtherFromTheStore) {
 
 TEST_F(Dialog, WithoutTheOtherFamilysItemsOkWritesNothingThereAndCloses) {
   VT_Plotter_Definition& definition = this->definition(make_config(kColour360, {{"InkDensity_360", "9"}}));
-  std::vector<const wchar_t*> keys_720(plothost::custom_keys().begin() + 30, plothost::custom_keys().end());
+  std::vector<const wchar_t*> keys_720(custom_keys().begin() + 30, custom_keys().end());
   remove_items(definition, keys_720);
   EXPECT_TRUE(custom_configure(definition, {act::click(IDOK)}));
   for (const wchar_t* key : keys_720) EXPECT_EQ(item_value(definition, key), std::nullopt);
@@ -141,7 +141,7 @@ TEST_F(Dialog, WithoutCustomItemsTheControlsAreEmptyOrFirstAndOkWritesNothing) {
   for (const Case& c : {Case{kColour360, 10, true}, Case{kMono720, 6, false}}) {
     SCOPED_TRACE(c.entry);
     VT_Plotter_Definition& definition = this->definition(make_config(c.entry));
-    remove_items(definition, std::vector<const wchar_t*>(plothost::custom_keys().begin(), plothost::custom_keys().end()));
+    remove_items(definition, std::vector<const wchar_t*>(custom_keys().begin(), custom_keys().end()));
     Shown shown;
     EXPECT_TRUE(custom_configure(definition, {read_controls(shown), act::click(IDOK)}));
     for (const auto& combo : shown.colours) {
@@ -208,7 +208,7 @@ TEST_F(Dialog, WithoutAStoreBlockTheOtherFamilyIsLeftAlone) {
     EXPECT_EQ(shown.paper.items.size(), c.papers);
     EXPECT_EQ(shown.paper.selection, -1);
     EXPECT_EQ(shown.gamma.items, (std::vector<std::wstring>{L"1.8", L"2.2"}));
-    EXPECT_EQ(item_value(definition, plothost::custom_keys()[*plothost::custom_key_index(c.setting.first)]),
+    EXPECT_EQ(item_value(definition, plothost::widen(c.setting.first).c_str()),
               std::stoi(c.setting.second));
     EXPECT_EQ(item_value(definition, L"InkDensity_360"), 4);
     EXPECT_EQ(item_value(definition, L"InkDensity_720"), 33);

@@ -34,12 +34,17 @@
 #include "host/plothost/plotter.h"
 #include "host/plothost/plotter_config.h"
 #include "host/plothost/plugin.h"
+#include "host/plothost/text.h"
+#include "properties/vocabulary_build.h"
 #include <zerna_test/temp_folder.h>
 
 namespace dialog_test {
 
 namespace fs = std::filesystem;
 namespace act = zwin::act;
+
+// The plug-in's custom keys in their fixed order, as its vocabulary has them.
+inline const std::array<const wchar_t*, kCustomKeyCount>& custom_keys() { return vocabulary_build::kCustomKeys; }
 
 // Control ids of the Custom Properties dialog (res/resource.h).
 enum Custom_Control : int {
@@ -127,7 +132,7 @@ inline std::optional<int32_t> item_value(const VT_Plotter_Definition& definition
 // Every key's item value, in the fixed key order.
 inline std::vector<std::optional<int32_t>> all_item_values(const VT_Plotter_Definition& definition) {
   std::vector<std::optional<int32_t>> values;
-  for (const wchar_t* key : plothost::custom_keys()) values.push_back(item_value(definition, key));
+  for (const wchar_t* key : custom_keys()) values.push_back(item_value(definition, key));
   return values;
 }
 

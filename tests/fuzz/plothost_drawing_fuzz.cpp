@@ -26,30 +26,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const plothost::Drawing drawing = plothost::parse_drawing(text, "fuzz.drawing", "/art");
     require(!drawing.pages.empty());
     for (const plothost::Drawing_Page& page : drawing.pages) {
-      for (const plothost::Drawing_Call& call : page.calls) {
-        const auto bytes = static_cast<int64_t>(call.data.size());
+      for (const plothost::Drawing_Call& call : drawing.calls_of(page)) {
+        const auto points = drawing.points_of(call);
+        const auto bytes = static_cast<int64_t>(drawing.data_of(call).size());
         switch (call.kind) {
           case plothost::Call_Kind::rows8:
-            require(bytes >= (span(call.points[0].y, call.points[1].y) - 1) * call.value +
-                                 span(call.points[0].x, call.points[1].x));
+            require(points.size() == 2);
+            require(bytes >= (span(points[0].y, points[1].y) - 1) * call.value() + span(points[0].x, points[1].x));
             break;
           case plothost::Call_Kind::rows32: {
-            const int64_t per_row = call.value > 0 ? call.value / 4 : span(call.points[0].x, call.points[1].x);
-            require(bytes >= span(call.points[0].y, call.points[1].y) * per_row * 4);
+            require(points.size() == 2);
+            const int64_t per_row = call.value() > 0 ? call.value() / 4 : span(points[0].x, points[1].x);
+            require(bytes >= span(points[0].y, points[1].y) * per_row * 4);
             break;
           }
           case plothost::Call_Kind::bitonal_rows:
-            require(call.value >= (span(call.points[0].x, call.points[1].x) + 7) / 8);
-            require(bytes >= span(call.points[0].y, call.points[1].y) * call.value);
+            require(points.size() == 2);
+            require(call.value() >= (span(points[0].x, points[1].x) + 7) / 8);
+            require(bytes >= span(points[0].y, points[1].y) * call.value());
             break;
           case plothost::Call_Kind::dot:
           case plothost::Call_Kind::image:
-            require(call.points.size() == 1);
+            require(points.size() == 1);
             break;
           case plothost::Call_Kind::polytriangle:
           case plothost::Call_Kind::polygon:
-            require(!call.points.empty());
+            require(!points.empty());
             break;
+          case plothost::Call_Kind::clip: {
+            int64_t total = 0;
+            for (const int32_t length : drawing.contours_of(call)) total += length;
+            require(total == static_cast<int64_t>(points.size()));
+            break;
+          }
           default:
             break;
         }

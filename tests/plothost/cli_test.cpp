@@ -19,11 +19,15 @@ struct Command_Run {
 
 class CliTest : public ::testing::Test {
  protected:
-  // Runs plothost with the arguments (each quoted) in the test's folder.
-  Command_Run plothost(const std::vector<std::string>& args) {
-    std::string command = "cd '" + folder_.path().string() + "' && '" ZERNA_TEST_PLOTHOST "'";
+  // Runs plothost with the arguments (each quoted) in the test's folder, after the shell commands
+  // `before` (in the same shell process, so a limit they set holds for plothost). In a sanitizer
+  // build the leak checker keeps its note of the suppressed text-library blocks off standard error.
+  Command_Run plothost(const std::vector<std::string>& args, const std::string& before = "") {
+    std::string command = "cd '" + folder_.path().string() +
+                          "' && (export LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; " +
+                          before + " exec '" ZERNA_TEST_PLOTHOST "'";
     for (const std::string& a : args) command += " '" + a + "'";
-    command += " > out.txt 2> err.txt";
+    command += ") > out.txt 2> err.txt";
     Command_Run run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -44,14 +48,24 @@ TEST_F(CliTest, EveryCommandExplainsItself) {
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_EQ(run.out.rfind("usage: plothost " + command, 0), 0u) << run.out;
   }
-  const Command_Run run = plothost({"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("commands:"), std::string::npos);
+  for (const std::string help : {"--help", "-h"}) {
+    const Command_Run run = plothost({help});
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_NE(run.out.find("commands:"), std::string::npos) << help;
+  }
+  const Command_Run short_help = plothost({"plot", "-h"});
+  EXPECT_EQ(short_help.out.rfind("usage: plothost plot", 0), 0u) << short_help.out;
+  const Command_Run version = plothost({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "plothost for the plug-in " PLOTHOST_PLUGIN_NAME " (host interface version " +
+                             std::to_string(zerna::kHostVersion) + ")\n");
 }
 
 TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
   write_text(file("bad.drawing"), "zerna-drawing 1\npage\nfrobnicate 1 2\n");
   write_text(file("garbage.prn"), "this is no printer data");
+  write_text(file("cut.prn"), std::string("ZJOB\x40\0\0\0\x01\0", 10));
+  write_text(file("existing.cfg"), "# mine\n");
   write_text(file("binary.drawing"), std::string("zerna-drawing 1\n\x01\x02\x1b\r\x7f\xff\xfe\0\0 \n", 27));
   write_text(file("empty.drawing"), "");
   write_text(file("tiny.cfg"),
@@ -126,7 +140,23 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
        "plothost: 'Colour' is not a custom key (plothost info lists them)"},
       {"unknown model", {"info", "--model", "QZ46X86X-99"}, 1, "plothost: no description file for model QZ46X86X-99"},
       {"missing plug-in", {"--plugin", "/nonexistent/x.vdi", "info"}, 1, "plothost: no plug-in at /nonexistent/x.vdi"},
-      {"malformed printer data", {"decode", "garbage.prn"}, 1, "plothost: garbage.prn: malformed printer data at byte "},
+      {"not printer data", {"decode", "garbage.prn"}, 1,
+       "plothost: garbage.prn: not a printer data file (it does not begin with a ZJOB block)"},
+      {"malformed printer data", {"decode", "cut.prn"}, 1,
+       "plothost: cut.prn: malformed printer data at byte 0: block ZJOB claims 64 bytes, only 2 follow"},
+      {"configuration that exists", {"config", "create", "existing.cfg"}, 1,
+       "plothost: existing.cfg exists already: 'config set' changes it, 'config create --force' replaces it"},
+      {"force on set", {"config", "set", "good.cfg", "--force"}, 2,
+       "plothost: unknown option --force (see 'plothost config --help')"},
+      {"unknown media size names the sizes", {"config", "create", "c.cfg", "--model", "QZ46X86X-24", "--source", "P2",
+       "--size", "A0"}, 1,
+       "plothost: media size 'A0' is not offered by source P2 of QZ46X86X-24 (plothost info lists the sizes; custom "
+       "sizes begin with \"User-\"); it offers A2_Roll_Borderless_Landscape, A1_Roll_Borderless_Portrait, "
+       "ANSI_B_Roll_Borderless_Landscape, ANSI_C_Roll_Borderless_Portrait, ARCH_C_Roll_Borderless_Landscape, "
+       "ARCH_D_Roll_Borderless_Portrait, User-600x900mm_Roll_Borderless_Portrait\n"},
+      {"unknown model names the models", {"config", "create", "c.cfg", "--model", "QZ46X86X-36"}, 1,
+       "plothost: no description file for model QZ46X86X-36 (looked for "},
+      {"short option for help", {"-x"}, 2, "plothost: unknown command '-x' (see 'plothost --help')"},
       {"missing printer data", {"decode", "none.prn"}, 1, "plothost: cannot read the printer data none.prn: no such file"},
   };
   for (const Case& c : cases) {
@@ -137,6 +167,10 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
     EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
   }
   EXPECT_FALSE(fs::exists(file("c.cfg"))) << "a refused configuration is not written";
+  const auto existing = read_bytes(file("existing.cfg"));
+  EXPECT_EQ(std::string(existing.begin(), existing.end()), "# mine\n") << "create leaves a file it does not replace";
+  const Command_Run models = plothost({"info", "--model", "QZ46X86X-36"});
+  EXPECT_NE(models.err.find("); the models are QZ46X86X-24, QZ46X86X-44\n"), std::string::npos) << models.err;
   EXPECT_NE(read_bytes(file("self.cfg")).size(), 0u) << "a configuration named as output is not overwritten";
   const auto drawing = read_bytes(file("good.drawing"));
   EXPECT_EQ(std::string(drawing.begin(), drawing.end()), "zerna-drawing 1\npage\ndot 5 5\n") << "nor is a drawing";
@@ -149,6 +183,11 @@ TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {
   write_text(file("d.drawing"), "zerna-drawing 1\npage\ndot 10 10 0xFF0000\n");
   const Command_Run run = plothost({"plot", "--config", "c.cfg", "d.drawing"});
   EXPECT_EQ(run.status, 1);
+  const std::string missing = (folder_.path() / "missing").string();
+  EXPECT_EQ(
+      run.err.rfind("plothost: cannot plot into " + missing + "/out.prn: the folder " + missing + " does not exist\n", 0),
+      0u)
+      << "the first line says it in plain words: " << run.err;
   EXPECT_NE(run.err.find("plothost: the plug-in reports an error:\n"
                          "Error 104: Image Engine File Writer DLL load failure\n"
                          "  location: RASTER_Driver::end_picture\n"
@@ -180,9 +219,12 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   EXPECT_NE(run.out.find("peak memory"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("Print Spool Status (2 Copies)\n"), std::string::npos) << "progress lines: " << run.err;
   EXPECT_NE(run.err.find("  page 100%\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Drawing page 1 of 1\n"), std::string::npos) << "the drawing's own progress: " << run.err;
+  EXPECT_NE(run.err.find("  drawn 100%\n"), std::string::npos) << run.err;
 
   run = plothost({"decode", "a.prn", "--out", "decoded"});
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "decoded page 1 of 2\ndecoded page 2 of 2\n");
   EXPECT_TRUE(fs::exists(file("decoded/a-records.txt")));
   EXPECT_TRUE(fs::exists(file("decoded/a-job1-page1.png")));
   EXPECT_TRUE(fs::exists(file("decoded/a-job2-page1.png")));
@@ -195,6 +237,91 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("User-Card"), std::string::npos);
   EXPECT_NE(run.out.find("_en.chm, topic html/menu01"), std::string::npos) << run.out;
+}
+
+// A custom value the device cannot use is warned of, when the configuration is written and when it
+// is plotted; the command still does what it was told.
+TEST_F(CliTest, CustomValueOutsideItsRangeIsWarnedOf) {
+  const std::string warning =
+      "PaperKindMode_mk_color = 10 is outside 0 to 9 (paper type of the matte-black colour list): the device finds no "
+      "print mode for it, so the job records 0 dpi, colour flag 0 and media type 0\n";
+  Command_Run run = plothost({"config", "create", "c.cfg", "--size", "User-S", "--width", "20", "--height", "20",
+                              "--set", "PaperKindMode_mk_color=10"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "plothost: warning: " + warning);
+  write_text(file("d.drawing"), "zerna-drawing 1\ndot 10 10\n");
+  run = plothost({"plot", "--config", "c.cfg", "d.drawing"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("plothost: warning: c.cfg:24: " + warning, 0), 0u) << run.err;
+  run = plothost({"config", "set", "c.cfg", "--set", "PaperKindMode_mk_color=9"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, PagesWithNothingDrawnAreNamedInTheSummary) {
+  ASSERT_EQ(plothost({"config", "create", "c.cfg", "--size", "User-S", "--width", "20", "--height", "20"}).status, 0);
+  write_text(file("some.drawing"), "zerna-drawing 1\npage\ndot 10 10\npage\ncolor 0xFF0000\npage\nclear\npage\n");
+  Command_Run run = plothost({"plot", "--config", "c.cfg", "some.drawing"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("plotted 4 pages into " + file("c.prn").string() +
+                         "\n  page 2: nothing drawn, no printer data\n  page 4: nothing drawn, no printer data\n"
+                         "  jobs 2,"),
+            std::string::npos)
+      << run.out;
+
+  write_text(file("none.drawing"), "zerna-drawing 1\npage\nindex 3\npage\n");
+  run = plothost({"plot", "--config", "c.cfg", "none.drawing"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  page 1: nothing drawn, no printer data\n  page 2: nothing drawn, no printer data\n"
+                         "  nothing was drawn on any page: the output holds no printer data\n"),
+            std::string::npos)
+      << run.out;
+  run = plothost({"decode", "c.prn"});
+  EXPECT_EQ(run.status, 0) << "an output of nothing drawn is not malformed: " << run.err;
+  EXPECT_EQ(run.out, "no job: c.prn holds no printer data (a plot on whose pages nothing was drawn sends none)\n");
+}
+
+// A full disk (here: a file size limit) while plothost writes a file of its own leaves the previous
+// file whole, says why, and leaves no temporary file behind.
+TEST_F(CliTest, FullDiskLeavesThePreviousFileWhole) {
+  ASSERT_EQ(plothost({"config", "create", "c.cfg"}).status, 0);
+  ASSERT_EQ(plothost({"sample", "--config", "c.cfg", "s.drawing"}).status, 0);
+  write_text(file("d.drawing"), "zerna-drawing 1\ndot 10 10\n");
+  ASSERT_EQ(plothost({"plot", "--config", "c.cfg", "d.drawing"}).status, 0);
+  ASSERT_EQ(plothost({"decode", "c.prn", "--out", "decoded", "--no-pictures"}).status, 0);
+  ASSERT_EQ(plothost({"properties", "--config", "c.cfg", "--pictures", "shots"}).status, 0);
+  const std::string too_large = ": File too large\n";
+  const std::string picture = "plothost: cannot write shots/01-dialog101-";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string file;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"config set", {"config", "set", "c.cfg", "--copies", "2"}, "c.cfg", "plothost: cannot write c.cfg" + too_large},
+      {"sample", {"sample", "--config", "c.cfg", "s.drawing"}, "s.drawing", "plothost: cannot write s.drawing" + too_large},
+      {"decode",
+       {"decode", "c.prn", "--out", "decoded", "--no-pictures"},
+       "decoded/c-records.txt",
+       "plothost: cannot write decoded/c-records.txt" + too_large},
+      {"dialog pictures",
+       {"properties", "--config", "c.cfg", "--pictures", "shots"},
+       "shots/01-dialog101-opened.png",
+       picture + "opened.png: libpng: Write Error\n" + picture + "closing.png: libpng: Write Error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = read_bytes(file(c.file));
+    ASSERT_GT(before.size(), 1024u);
+    const Command_Run run = plothost(c.args, "trap '' XFSZ; ulimit -f 1;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(read_bytes(file(c.file)), before);
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+  }
 }
 
 }  // namespace

@@ -240,17 +240,9 @@ TEST_F(ErrorTest, OutputThatCannotBeWrittenStopsThePage) {
 // A plug-in whose own description file is broken: the property library's error passes out of the
 // definition's construction with its trace, and plothost shows it whole.
 TEST_F(ErrorTest, ErrorOfTheDefinitionIsShownWithItsTrace) {
-  plugin_.reset();
-  const fs::path original(ZERNA_TEST_PLUGIN);
-  const fs::path copy_folder = folder_.path() / "plugin";
-  const fs::path language = zerna::kHostVersion == 10 ? copy_folder : copy_folder / "en";
-  fs::create_directories(language);
-  fs::copy_file(original, copy_folder / original.filename());
-  for (const auto& entry : fs::directory_iterator(original.parent_path() / (zerna::kHostVersion == 10 ? "" : "en"))) {
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), language / entry.path().filename(), fs::copy_options::overwrite_existing);
-  }
-  write_text(language / (original.stem().string() + ".DRC"), "DPIA_directory {\n  broken = \n}\n");
-  plugin_ = std::make_unique<plothost::Plugin>(copy_folder / original.filename());
+  const fs::path language = copy_plugin();
+  write_text(language / (fs::path(ZERNA_TEST_PLUGIN).stem().string() + ".DRC"), "DPIA_directory {\n  broken = \n}\n");
+  load_plugin_copy();
   try {
     plothost::Plotter plotter(*plugin_, "QZ46X86X-44");
     ADD_FAILURE() << "the definition was built";

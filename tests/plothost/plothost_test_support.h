@@ -110,6 +110,28 @@ class Plot_Test : public ::testing::Test {
     zwin::reset_automation();
   }
 
+  // Copies the built plug-in with its resource library and description files into
+  // <folder>/plugin, unloading the built one, so that a test can change the copy's files before it
+  // loads it (load_plugin_copy). Answers the folder of the copy's description files.
+  fs::path copy_plugin() {
+    plugin_.reset();
+    const fs::path original(ZERNA_TEST_PLUGIN);
+    const fs::path copy_folder = folder_.path() / "plugin";
+    const fs::path language = zerna::kHostVersion == 10 ? copy_folder : copy_folder / "en";
+    fs::create_directories(language);
+    fs::copy_file(original, copy_folder / original.filename());
+    for (const auto& entry : fs::directory_iterator(original.parent_path() / (zerna::kHostVersion == 10 ? "" : "en"))) {
+      if (entry.is_regular_file()) {
+        fs::copy_file(entry.path(), language / entry.path().filename(), fs::copy_options::overwrite_existing);
+      }
+    }
+    return language;
+  }
+  // Loads the copy that copy_plugin made in place of the built plug-in.
+  void load_plugin_copy() {
+    plugin_ = std::make_unique<plothost::Plugin>(folder_.path() / "plugin" / fs::path(ZERNA_TEST_PLUGIN).filename());
+  }
+
   // Writes the drawing text to <folder>/<name> and reads it back as the host does.
   plothost::Drawing drawing(const std::string& text, const std::string& name = "sheet.drawing") {
     const fs::path file = folder_.path() / name;

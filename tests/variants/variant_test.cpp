@@ -42,9 +42,15 @@ std::vector<Variant> variants() {
 
 // The value of a "Label:   value" line of plothost's report.
 std::string report_value(const std::string& report, const std::string& label) {
-  const size_t at = report.find("\n" + label);
+  // A label begins a line of the report, after the line's indent.
+  size_t at = 0;
+  while ((at = report.find(label, at)) != std::string::npos) {
+    const size_t line = report.rfind('\n', at) + 1;  // 0 on the first line
+    if (report.find_first_not_of(' ', line) == at) break;
+    at += label.size();
+  }
   if (at == std::string::npos) return {};
-  const size_t start = report.find_first_not_of(' ', at + 1 + label.size());
+  const size_t start = report.find_first_not_of(' ', at + label.size());
   return report.substr(start, report.find('\n', start) - start);
 }
 

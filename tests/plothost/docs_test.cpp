@@ -1,0 +1,98 @@
+// The documentation as a user's reference: every value `plothost decode` prints is explained in
+// docs/printer-stream.md, every custom key `plothost info` lists in docs/custom-keys.md and every
+// configuration key in docs/plothost.md, each as an entry of its own (the name in backquotes).
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "plothost_test_support.h"
+
+#include "host/plothost/info.h"
+
+namespace plothost_test {
+namespace {
+
+std::string doc(const std::string& name) {
+  const auto bytes = read_bytes(fs::path(ZERNA_DOCS_DIR) / name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The names of "name = value" lines.
+std::set<std::string> names_of(const std::string& text) {
+  std::set<std::string> names;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find(" = ");
+    if (equals != std::string::npos) names.insert(line.substr(0, equals));
+  }
+  return names;
+}
+
+// A decoded name as the reference spells it: without its job, with its page as page<p>.
+std::string reference_name(const std::string& name) {
+  static const std::regex job("^job[0-9]+\\.");
+  static const std::regex page("^page[0-9]+\\.");
+  return std::regex_replace(std::regex_replace(name, job, ""), page, "page<p>.");
+}
+
+class DocsTest : public Plot_Test {};
+
+TEST_F(DocsTest, EveryDecodedNameHasAnEntry) {
+  // Jobs of every kind the device makes: bordered and borderless, colour and monochrome, both
+  // models, the fourth colour module; the decoder's golden stream adds a monochrome gamma record.
+  const auto golden = read_bytes(ZERNA_DECODER_GOLDEN_RECORDS);
+  std::set<std::string> names = names_of(std::string(golden.begin(), golden.end()));
+  ASSERT_FALSE(names.empty());
+  Plot_Setup setups[4];
+  setups[1].model = 24, setups[1].source = "P2", setups[1].entry = "720 x 720 dpi, Monochrome (256)";
+  setups[2].source = "P3", setups[2].entry = "360 x 360 dpi, Indexed Colour", setups[2].custom = {{"Color4Mode", "1"}};
+  setups[3].model = 24, setups[3].copies = 2, setups[3].port = "USB001:", setups[3].entry = "720 x 720 dpi, Bitonal";
+  for (const Plot_Setup& setup : setups) {
+    plothost::plot(*plugin_, make_config(setup, output()), drawing("zerna-drawing 1\ndot 5 5 0xFF0000\n"));
+    const Decoded d = decode_file(output());
+    const auto found = names_of(printer_stream::records_text(d.stream));
+    names.insert(found.begin(), found.end());
+  }
+  std::set<std::string> entries;
+  for (const std::string& name : names) entries.insert("`" + reference_name(name) + "`");
+  const std::string reference = doc("printer-stream.md");
+  for (const std::string& entry : entries) {
+    EXPECT_NE(reference.find(entry), std::string::npos) << entry << " is not explained in docs/printer-stream.md";
+  }
+}
+
+TEST_F(DocsTest, EveryKeyInfoListsHasAnEntry) {
+  const std::string keys_page = doc("custom-keys.md");
+  const std::string plothost_page = doc("plothost.md");
+  for (const char* model : {"QZ46X86X-24", "QZ46X86X-44"}) {
+    const plothost::Plotter plotter(*plugin_, model);
+    std::istringstream lines(plothost::info_text(*plugin_, plotter));
+    bool in_keys = false;
+    bool in_configuration = false;
+    int keys = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) {
+        in_configuration = false;
+        continue;
+      }
+      if (line.rfind("Configuration (", 0) == 0) in_configuration = true;
+      if (line.rfind("  key ", 0) == 0) {
+        in_keys = true;
+        continue;
+      }
+      if (in_configuration && line.rfind("  ", 0) == 0) {
+        const std::string key = "`" + line.substr(2, line.find(" = ") - 2) + "`";
+        EXPECT_NE(plothost_page.find(key), std::string::npos) << key << " is not in docs/plothost.md";
+      }
+      if (in_keys) {
+        const std::string key = "`" + line.substr(2, line.find(' ', 2) - 2) + "`";
+        EXPECT_NE(keys_page.find(key), std::string::npos) << key << " is not in docs/custom-keys.md";
+        ++keys;
+      }
+    }
+    EXPECT_EQ(keys, static_cast<int>(plotter.custom_keys().size())) << model << ": info lists every key";
+  }
+}
+
+}  // namespace
+}  // namespace plothost_test
