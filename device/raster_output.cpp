@@ -349,6 +349,7 @@ void RASTER_Driver::end_picture() {
   Open_Io io(*m_plotter_io);
   Spool spool;
 
+  m_raster.flush_dots();
   const std::unique_ptr<Ovaq::RowReader> reader(
       m_raster.m_image ? m_raster.m_image->createRowReader(Ovaq::Size{m_raster.m_width, m_raster.m_height},
                                                            Ovaq::Point{0, m_offset_y}, 0)

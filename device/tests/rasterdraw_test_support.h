@@ -153,6 +153,7 @@ class Draw_Test : public ::testing::Test {
 
   // The bytes of image row `row` (the whole image width, packed as the image stores it).
   std::vector<uint8_t> image_row(int32_t row) const {
+    driver_->m_raster.flush_dots();  // the page as the dots drawn so far leave it
     Ovaq::Image& image = *driver_->m_raster.m_image;
     const Ovaq::Size size = image.size();
     std::unique_ptr<Ovaq::RowReader> reader(image.createRowReader(Ovaq::Size{size.width, 1}, Ovaq::Point{0, row}, 0));

@@ -102,4 +102,22 @@ int32_t ImageContext::putRow(int32_t row, int32_t column, int32_t count, const u
                                          static_cast<uint32_t>(end - first), data, skipped));
 }
 
+int32_t ImageContext::putSpan(int32_t row, int32_t column, int32_t count, int32_t depth, uint32_t value) {
+  detail::ImageStore& s = *m_store;
+  const uint32_t limit = depth == 1 ? s.limit1 : depth == 8 ? s.limit8 : depth == 32 ? s.limit32 : 0;
+  if (count < 1 || static_cast<uint32_t>(row) >= s.rowLimit || limit == 0) {
+    return 0;
+  }
+  const int64_t first = std::max<int64_t>(column, 0);
+  const int64_t end = std::min<int64_t>(int64_t{column} + count, limit);
+  if (first >= end) {
+    return 0;
+  }
+  if (depth == 8) {
+    value &= 0xFFu;
+  }
+  return static_cast<int32_t>(s.fillRun(static_cast<uint32_t>(row), static_cast<uint32_t>(first),
+                                        static_cast<uint32_t>(end - first), value));
+}
+
 }  // namespace Ovaq

@@ -161,6 +161,33 @@ int64_t ImageStore::writeRun(uint32_t row, uint32_t column, uint32_t count, cons
   return written;
 }
 
+int64_t ImageStore::fillRun(uint32_t row, uint32_t column, uint32_t count, uint32_t value) {
+  const size_t tileRowOffset = size_t{row & tileRowMask} << rowBytesShift;
+  const size_t tileBase = size_t{row >> tileRowShift} * tilesAcross;
+  const uint32_t pattern = patternOf(type, value);
+  const uint32_t end = column + count;
+  int64_t written = 0;
+  for (uint32_t x = column; x < end;) {
+    const uint32_t tileColumn = x >> colShift;
+    const uint32_t segmentEnd = std::min<uint64_t>(end, (uint64_t{tileColumn} + 1) << colShift);
+    const uint32_t n = segmentEnd - x;
+    uint8_t* tile = tiles[tileBase + tileColumn];
+    if (tile == nullptr && pattern == fillPattern) {
+      written += n;  // the pixels already hold the value
+    } else if (tile != nullptr || (tile = makeTile(tileBase + tileColumn)) != nullptr) {
+      if (type == PixelType::Bit1) {
+        fillBits(tile + tileRowOffset, x & colMask, n, value != 0);
+      } else {
+        const uint32_t byteShift = bitsShift - 3;
+        fillWithPattern(tile + tileRowOffset + (size_t{x & colMask} << byteShift), size_t{n} << byteShift, pattern);
+      }
+      written += n;
+    }
+    x = segmentEnd;
+  }
+  return written;
+}
+
 void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out) const {
   const size_t tileRowOffset = size_t{row & tileRowMask} << rowBytesShift;
   const size_t tileBase = size_t{row >> tileRowShift} * tilesAcross;

@@ -65,6 +65,9 @@ struct ImageStore : PixelMap {
   }
 
   int64_t writeRun(uint32_t row, uint32_t column, uint32_t count, const uint8_t* data, size_t srcPixel);
+  // Writes `value` into pixels [column, column + count) of `row`, all inside the image. Answers the
+  // pixels written (fewer when a tile cannot be had).
+  int64_t fillRun(uint32_t row, uint32_t column, uint32_t count, uint32_t value);
   // Reads pixels [column, column + count) of `row`, all inside the image, packed into out.
   void readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out) const;
 };

@@ -190,6 +190,13 @@ class OVAQ_API ImageContext {
   // a null `data`, a count below 1, or a run wholly outside.
   int32_t putRow(int32_t row, int32_t column, int32_t count, const uint8_t* data);
 
+  // Writes `count` pixels of one value into `row` from `column` on, as that many single-pixel
+  // writes of the image's depth would (1 bit: a non-zero value sets; 8 bits: the low byte). The
+  // part of the run outside the image is cut off. Answers the pixels written: 0 for another depth
+  // than `depth` (1, 8 or 32), a count below 1 or a run wholly outside; fewer when a tile cannot
+  // be had.
+  int32_t putSpan(int32_t row, int32_t column, int32_t count, int32_t depth, uint32_t value);
+
  private:
   friend class Image;
   explicit ImageContext(std::shared_ptr<detail::ImageStore> store);
