@@ -28,6 +28,7 @@ void Pending_Dots::start(const Dot_Write& write, int32_t image_height) {
 }
 
 void Pending_Dots::end_run() {
+  m_memo.valid = false;
   const Run run = m_run;
   m_run = Run{};
   if (run.r0 == run.r1) return;
@@ -123,6 +124,7 @@ void Pending_Dots::drop() {
   }
   m_touched.clear();
   m_run = Run{};
+  m_memo.valid = false;
   m_write = Dot_Write{};
   m_clip = VT_Counted_Ref<VT_Contour_Set_Data>();
 }

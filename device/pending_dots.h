@@ -40,6 +40,22 @@ struct Dot_Write {
   float z() const { return std::bit_cast<float>(z_bits); }
 };
 
+// What the dot actions remember of the last dot they handed on, so that the next dot of the same
+// scanline (x one further, everything else the same) can widen the open run without working its
+// write out again. Only valid while that dot's run is open.
+struct Dot_Memo {
+  bool valid = false;
+  const void* rendition = nullptr;
+  const void* clip = nullptr;
+  uint32_t color = 0;  // the colour the value came from (a given colour, or the rendition's)
+  bool given = false;  // the colour was given with the dot
+  int32_t x = 0, y = 0, z = 0;
+  // The driver's settings the dot was worked out with.
+  int32_t color_system = 0, dpi = 0, width = 0, height = 0, offset_x = 0, offset_y = 0;
+  uint32_t back_color = 0;
+  int32_t page_width = 0;  // columns of the page area
+};
+
 class Pending_Dots {
  public:
   Pending_Dots() = default;
@@ -63,6 +79,11 @@ class Pending_Dots {
     end_run();
     run = Run{c0, c1, r0, r1};
   }
+
+  // The memo of the dot whose run is open; its `valid` is cleared whenever that run ends.
+  Dot_Memo& memo() { return m_memo; }
+  // Widens the open run, which the memo's dot began or widened, to column c1 (excluded) on its rows.
+  void widen(int32_t c1) { m_run.c1 = std::max(m_run.c1, c1); }
 
   // Writes every pixel of the batch and ends it.
   void flush();
@@ -90,6 +111,7 @@ class Pending_Dots {
   Dot_Write m_write;              // the batch's write; no context: no batch
   VT_Counted_Ref<VT_Contour_Set_Data> m_clip;  // the batch's clip region, held while the batch lasts
   Run m_run;                      // the open run
+  Dot_Memo m_memo;
   std::unique_ptr<Row[]> m_rows;  // one per image row, m_row_count of them
   int32_t m_row_count = 0;
   std::vector<int32_t> m_touched;  // rows holding intervals, room for all of them

@@ -88,6 +88,56 @@ constexpr int32_t depth_of(int32_t color_system) {
   driver.m_raster.m_pending_dots.add(write, static_cast<int32_t>(page.height), c0, c1, r0, r1);
 }
 
+// The colour a dot's value comes from: the given one, else the rendition's colour index on an
+// indexed page and its colour on the others.
+[[gnu::always_inline]] inline uint32_t source_color(int32_t color_system, const VT_Rendition& rendition,
+                                                    const uint32_t* color) {
+  if (color != nullptr) return *color;
+  return color_system == kColorSystemIndexed ? rendition.color_index() : rendition.current_color();
+}
+
+// True when the dot is the next one along the scanline of the memo's dot (x one further) and is
+// drawn exactly as that one was: same rendition, clip region, colour, z and driver settings. Its
+// pixels then continue the open run.
+[[gnu::always_inline]] inline bool continues(const Dot_Memo& memo, const RASTER_Driver& driver,
+                                             const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                             const uint32_t* color) {
+  return memo.valid && int64_t{point.x} == int64_t{memo.x} + 1 && point.y == memo.y && point.z == memo.z &&
+         &rendition == memo.rendition && rendition.clip_region() == memo.clip &&
+         driver.m_color_system == memo.color_system && (color != nullptr) == memo.given &&
+         source_color(memo.color_system, rendition, color) == memo.color && driver.m_back_color == memo.back_color &&
+         driver.m_dpi == memo.dpi && driver.m_window_width == memo.width && driver.m_window_height == memo.height &&
+         driver.m_offset_x == memo.offset_x && driver.m_offset_y == memo.offset_y;
+}
+
+// Remembers the dot just handed on, whose run is open.
+void remember(Dot_Memo& memo, const RASTER_Driver& driver, const VT_Rendition& rendition, const VT_DCI_Point& point,
+              const uint32_t* color, const Page_Area& page) {
+  memo.rendition = &rendition;
+  memo.clip = rendition.clip_region();
+  memo.color = source_color(driver.m_color_system, rendition, color);
+  memo.given = color != nullptr;
+  memo.x = point.x;
+  memo.y = point.y;
+  memo.z = point.z;
+  memo.color_system = driver.m_color_system;
+  memo.back_color = driver.m_back_color;
+  memo.dpi = driver.m_dpi;
+  memo.width = driver.m_window_width;
+  memo.height = driver.m_window_height;
+  memo.offset_x = driver.m_offset_x;
+  memo.offset_y = driver.m_offset_y;
+  memo.page_width = static_cast<int32_t>(page.width);
+  memo.valid = true;
+}
+
+// The left column of a block dot at image column x (before it is cut to the page): the 4 x 4 block
+// above 600 dpi, the 2 x 2 block up to 600 dpi.
+[[gnu::always_inline]] inline int64_t block_left(int64_t x, int64_t w, bool big) {
+  if (big) return x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
+  return std::min(x, w - 1);
+}
+
 // True when the device point lies in the clip region; holds a reference for the time of the test.
 // Kept out of line: a dot's own path then reads its coordinates one at a time, as the host has
 // just stored them, instead of as one wide read that has to wait for both stores.
@@ -140,7 +190,19 @@ void raster_plotter_clear_drawing_buffer(VT_Renderer_Data* device, const uint32_
 void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition, const VT_DCI_Point& point,
                                  const uint32_t* color) {
   RASTER_Driver* driver = driver_of(device);
-  if (driver == nullptr || !begin_action(*driver) || !rasterdraw::point_on_page(*driver, point)) return;
+  if (driver == nullptr || !begin_action(*driver)) return;
+  Pending_Dots& pending = driver->m_raster.m_pending_dots;
+  Dot_Memo& memo = pending.memo();
+  if (continues(memo, *driver, rendition, point, color)) {
+    // The pixel right of the run's last one, when it lies on the page.
+    const int64_t column = page_image::column_of(point.x, memo.offset_x);
+    if (point.x > memo.width || column >= memo.page_width) return;
+    pending.widen(static_cast<int32_t>(column + 1));
+    memo.x = point.x;
+    return;
+  }
+
+  if (!rasterdraw::point_on_page(*driver, point)) return;
   const int32_t system = driver->m_color_system;
   VT_Contour_Set_Data* const clip = rendition.clip_region();
   if (system != kColorSystemIndexed && system != kColorSystemRgb && system != kColorSystemBitonal) [[unlikely]] {
@@ -158,28 +220,38 @@ void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& r
   const auto r = static_cast<int32_t>(row);
   pend_dot(*driver, page, system, value, clip, static_cast<float>(point.z), -int64_t{driver->m_offset_x},
            int64_t{driver->m_window_height} - driver->m_offset_y, c, c + 1, r, r + 1);
+  remember(memo, *driver, rendition, point, color, page);
 }
 
 void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition,
                                             const VT_DCI_Point& point, const uint32_t* color) {
   RASTER_Driver* driver = driver_of(device);
-  if (driver == nullptr) return;
+  if (driver == nullptr || !begin_action(*driver)) return;
+  Pending_Dots& pending = driver->m_raster.m_pending_dots;
+  Dot_Memo& memo = pending.memo();
+  if (continues(memo, *driver, rendition, point, color)) {
+    // The same rows; the block's right edge moves at most one column.
+    const int64_t left = block_left(int64_t{point.x} + memo.offset_x, memo.width, memo.dpi > 600);
+    const int64_t right = std::min<int64_t>(left + (memo.dpi > 600 ? 4 : 2), memo.page_width);
+    pending.widen(static_cast<int32_t>(std::max<int64_t>(right, 0)));
+    memo.x = point.x;
+    return;
+  }
+
   const int64_t x = int64_t{point.x} + driver->m_offset_x;
   const int64_t y = int64_t{point.y} + driver->m_offset_y;
-  if (!begin_action(*driver)) return;
   const Dot_Value dot = dot_value(*driver, rendition, color, kOver400Location);
-
   const int64_t w = driver->m_window_width;
   const int64_t h = driver->m_window_height;
+  const bool big = driver->m_dpi > 600;
   Block block;
-  if (driver->m_dpi > 600) {
-    block.left = x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
+  block.left = block_left(x, w, big);
+  if (big) {
     block.top = std::min(std::max<int64_t>(h - y - 2, 0), h - 3);
     block.size = 4;
   } else {
     // The 2 x 2 block reaches one pixel right and one row up (device y + 1) from the point, and is
     // kept on the page at the top and bottom edges as the 4 x 4 block is.
-    block.left = std::min(x, w - 1);
     block.top = std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
     block.size = 2;
   }
@@ -189,6 +261,7 @@ void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_R
   // Each pixel (c, r) of the block is clip-tested at (c, H - r, z).
   pend_dot(*driver, page, dot.color_system, dot.value, rendition.clip_region(), static_cast<float>(point.z), 0, h,
            part.c0, part.c1, part.r0, part.r1);
+  remember(memo, *driver, rendition, point, color, page);
 }
 
 void draw_polytriangle(VT_Renderer_Data* device, const VT_Rendition& rendition, int32_t count,
