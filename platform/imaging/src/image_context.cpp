@@ -1,5 +1,6 @@
 // The out-of-line part of the write context: every pixel write that the inline path in
-// ovaq/image.h does not finish (refusals, tile kinds other than 5, tiles still missing), and runs.
+// ovaq/image.h does not finish (refusals, tile kinds other than 5, tiles that are not full), and
+// runs.
 #include <ovaq/image.h>
 
 #include <algorithm>
@@ -62,13 +63,11 @@ bool ImageContext::put8Slow(int32_t column, int32_t row, uint8_t value) {
   if (x >= s.limit8 || y >= s.rowLimit) {
     return false;
   }
-  bool done;
-  uint8_t* tile = tileForWrite(s, x, y, value == (s.fillValue & 0xFFu), &done);
-  if (tile == nullptr) {
-    return done;
+  if (uint8_t* tile = s.tiles[s.tileIndex(x, y)]) {
+    tile[s.byteInTile(x, y)] = value;
+    return true;
   }
-  tile[s.byteInTile(x, y)] = value;
-  return true;
+  return s.putCompact(x, y, value);
 }
 
 bool ImageContext::put32Slow(int32_t column, int32_t row, uint32_t value) {
@@ -78,13 +77,11 @@ bool ImageContext::put32Slow(int32_t column, int32_t row, uint32_t value) {
   if (x >= s.limit32 || y >= s.rowLimit) {
     return false;
   }
-  bool done;
-  uint8_t* tile = tileForWrite(s, x, y, value == s.fillValue, &done);
-  if (tile == nullptr) {
-    return done;
+  if (uint8_t* tile = s.tiles[s.tileIndex(x, y)]) {
+    *reinterpret_cast<uint32_t*>(tile + s.byteInTile(x, y)) = value;
+    return true;
   }
-  *reinterpret_cast<uint32_t*>(tile + s.byteInTile(x, y)) = value;
-  return true;
+  return s.putCompact(x, y, value);
 }
 
 int32_t ImageContext::putRow(int32_t row, int32_t column, int32_t count, const uint8_t* data) {

@@ -21,10 +21,16 @@ struct RoundTripCase {
   Depth depth;
   int32_t tileKind;
   int32_t width, height;
+  // Distinct values the writes use (0: any), so that tiles keep few colours, widen their palettes
+  // and are filled whole, as drawings leave them.
+  int32_t values = 0;
 };
 
 std::string caseName(const testing::TestParamInfo<RoundTripCase>& info) {
   std::string name = std::string(info.param.depth.name) + "_kind" + std::to_string(info.param.tileKind);
+  if (info.param.values != 0) {
+    name += "_values" + std::to_string(info.param.values);
+  }
   for (char& c : name) {
     if (c == '-') {
       c = '_';
@@ -34,7 +40,8 @@ std::string caseName(const testing::TestParamInfo<RoundTripCase>& info) {
 }
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) {
-  *os << c.depth.name << " " << c.width << " x " << c.height << ", tile kind " << c.tileKind;
+  *os << c.depth.name << " " << c.width << " x " << c.height << ", tile kind " << c.tileKind << ", values "
+      << c.values;
 }
 
 class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
@@ -71,24 +78,49 @@ TEST_P(RoundTrip, RandomWritesReadBackAsTheDenseReference) {
   std::mt19937 random(1234);
   std::vector<uint8_t> data(static_cast<size_t>(c.width + 64) * 4);
 
+  const auto pick = [&] {
+    const uint32_t raw = c.values != 0 ? static_cast<uint32_t>(random() % c.values) * 0x9E3779B9u
+                         : random() % 3 == 0 ? 0
+                                             : static_cast<uint32_t>(random());
+    return c.depth.type == Ovaq::PixelType::Bit1 ? raw & 1u : c.depth.type == Ovaq::PixelType::Byte8 ? raw & 0xFFu : raw;
+  };
+  const int32_t depthBits = c.depth.bitCount;
   for (int round = 0; round < 3; ++round) {
     for (int op = 0; op < 3000; ++op) {
       const int32_t x = static_cast<int32_t>(random() % (c.width + 40)) - 20;
       const int32_t y = static_cast<int32_t>(random() % (c.height + 10)) - 5;
-      if (random() % 8 != 0) {
-        const uint32_t raw = random() % 3 == 0 ? 0 : static_cast<uint32_t>(random());
-        const uint32_t value = c.depth.type == Ovaq::PixelType::Bit1    ? raw & 1u
-                               : c.depth.type == Ovaq::PixelType::Byte8 ? raw & 0xFFu
-                                                                        : raw;
+      const uint32_t kind = random() % 16;
+      if (kind < 12) {
+        const uint32_t value = pick();
         const bool written = ovaq_test::put(*context, c.depth.type, x, y, value);
         ASSERT_EQ(written, reference.put(x, y, value)) << "put at " << x << "," << y;
-      } else {
+      } else if (kind < 14) {
         const int32_t count = static_cast<int32_t>(random() % (c.width + 40));
-        for (uint8_t& b : data) {
-          b = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());
+        if (c.values != 0 && random() % 2 == 0) {
+          // Runs of one value now and then.
+          const uint32_t value = pick();
+          for (size_t i = 0; i + 4 <= data.size(); i += 4) {
+            std::memcpy(&data[i], &value, 4);
+          }
+          if (depthBits == 8) {
+            std::fill(data.begin(), data.end(), static_cast<uint8_t>(value));
+          }
+        } else {
+          for (uint8_t& b : data) {
+            b = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());
+          }
         }
         ASSERT_EQ(context->putRow(y, x, count, data.data()), reference.putRow(y, x, count, data.data()))
             << "putRow at " << x << "," << y << " count " << count;
+      } else {
+        // A rectangle of one value written span by span, often covering whole tiles.
+        const uint32_t value = pick();
+        const int32_t w = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(c.width / 2 + 1));
+        const int32_t h = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(c.height / 2 + 1));
+        for (int32_t r = y; r < y + h; ++r) {
+          ASSERT_EQ(context->putSpan(r, x, w, depthBits, value), reference.putSpan(r, x, w, value))
+              << "putSpan at " << x << "," << r << " count " << w;
+        }
       }
     }
     expectSameRows(*image, reference, random);
@@ -104,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
     Depths, RoundTrip,
     testing::Values(RoundTripCase{ovaq_test::kDepths[0], 3, 1300, 70}, RoundTripCase{ovaq_test::kDepths[0], 5, 4200, 70},
                     RoundTripCase{ovaq_test::kDepths[1], 3, 301, 70}, RoundTripCase{ovaq_test::kDepths[1], 5, 600, 130},
-                    RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130}),
+                    RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130},
+                    RoundTripCase{ovaq_test::kDepths[1], 3, 301, 70, 3}, RoundTripCase{ovaq_test::kDepths[1], 5, 600, 130, 20},
+                    RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70, 2}, RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70, 5},
+                    RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 12}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 40}),
     caseName);
 
 TEST(RoundTrip, OneBitRowsKeepTheirBitsAtEveryAlignment) {

@@ -1,0 +1,106 @@
+// A tile of few colours: a palette of up to 16 pixel values and an index of 1, 2 or 4 bits per
+// pixel. Pixels are numbered row by row through the tile; pixel p's index lies in bits
+// (p * bits) % 64 onward of word (p * bits) / 64, lowest bits first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace Ovaq::detail {
+
+struct PaletteTile {
+  static constexpr uint32_t kMaxColors = 16;
+  static constexpr uint32_t kMaxBits = 4;
+
+  uint8_t bits;   // 1, 2 or 4
+  uint8_t count;  // colours in use: 1 to 2^bits
+  uint8_t reserved[6];
+  uint32_t colors[kMaxColors];
+  // The index words follow the header.
+
+  static constexpr size_t kHeaderBytes = 8 + 4 * kMaxColors;
+
+  uint64_t* words() { return reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(this) + kHeaderBytes); }
+  const uint64_t* words() const {
+    return reinterpret_cast<const uint64_t*>(reinterpret_cast<const uint8_t*>(this) + kHeaderBytes);
+  }
+  // Bytes of a palette tile of `pixels` pixels at `bits` bits each, in whole 64-byte pieces.
+  static size_t bytesFor(size_t pixels, uint32_t bits) { return (kHeaderBytes + pixels * bits / 8 + 63) & ~size_t{63}; }
+  static size_t wordsFor(size_t pixels, uint32_t bits) { return (pixels * bits + 63) / 64; }
+
+  uint32_t capacity() const { return 1u << bits; }
+  uint64_t mask() const { return (uint64_t{1} << bits) - 1; }
+
+  // The palette index of a value, or -1.
+  int32_t find(uint32_t value) const {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (colors[i] == value) {
+        return static_cast<int32_t>(i);
+      }
+    }
+    return -1;
+  }
+
+  uint32_t indexAt(size_t pixel) const {
+    const size_t bit = pixel * bits;
+    return static_cast<uint32_t>((words()[bit >> 6] >> (bit & 63)) & mask());
+  }
+  uint32_t valueAt(size_t pixel) const { return colors[indexAt(pixel)]; }
+
+  // Gives pixels [first, first + n) the palette index `i`.
+  void fill(size_t first, size_t n, uint32_t i) {
+    // The index repeated through a word.
+    const uint64_t pattern = i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
+    uint64_t* const index = words();
+    size_t bit = first * bits;
+    const size_t end = (first + n) * bits;
+    while (bit < end) {
+      const size_t word = bit >> 6;
+      const size_t low = bit & 63;
+      const size_t high = end - (bit - low) >= 64 ? 64 : end - (bit - low);
+      const uint64_t keep = (high == 64 ? ~uint64_t{0} : (uint64_t{1} << high) - 1) & ~((uint64_t{1} << low) - 1);
+      index[word] = (index[word] & ~keep) | (pattern & keep);
+      bit += high - low;
+    }
+  }
+
+  // True when every pixel of a tile of `words` index words has the palette index `i`.
+  bool allIndex(size_t words, uint32_t i) const {
+    const uint64_t pattern = i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
+    const uint64_t* const index = this->words();
+    for (size_t w = 0; w < words; ++w) {
+      if (index[w] != pattern) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Writes pixels [first, first + n) as values of `bytesPerPixel` bytes (1 or 4) into out.
+  void expand(size_t first, size_t n, uint32_t bytesPerPixel, uint8_t* out) const {
+    if (bytesPerPixel == 4) {
+      if (bits == 1) {
+        // Two colours: a select without a table.
+        const uint64_t* const index = words();
+        const uint32_t c0 = colors[0], diff = colors[0] ^ colors[1];
+        for (size_t k = 0; k < n; ++k) {
+          const size_t p = first + k;
+          const uint32_t v = c0 ^ (diff & (0u - static_cast<uint32_t>((index[p >> 6] >> (p & 63)) & 1)));
+          std::memcpy(out + 4 * k, &v, 4);
+        }
+        return;
+      }
+      for (size_t k = 0; k < n; ++k) {
+        const uint32_t v = valueAt(first + k);
+        std::memcpy(out + 4 * k, &v, 4);
+      }
+      return;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      out[k] = static_cast<uint8_t>(valueAt(first + k));
+    }
+  }
+};
+
+}  // namespace Ovaq::detail
