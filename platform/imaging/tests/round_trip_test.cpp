@@ -96,8 +96,8 @@ TEST_P(RoundTrip, RandomWritesReadBackAsTheDenseReference) {
         ASSERT_EQ(written, reference.put(x, y, value)) << "put at " << x << "," << y;
       } else if (kind < 14) {
         const int32_t count = static_cast<int32_t>(random() % (c.width + 40));
-        if (c.values != 0 && random() % 2 == 0) {
-          // Runs of one value now and then.
+        if (c.values != 0) {
+          // Runs of one value, which keep tiles of few values compact.
           const uint32_t value = pick();
           for (size_t i = 0; i + 4 <= data.size(); i += 4) {
             std::memcpy(&data[i], &value, 4);
@@ -162,6 +162,47 @@ TEST(RoundTrip, OneBitRowsKeepTheirBitsAtEveryAlignment) {
       expected.insert(expected.end(), r.begin(), r.end());
     }
     EXPECT_EQ(ovaq_test::readRegion(*image, {x, 0}, {90, 16}), expected) << "reader origin " << x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whole tiles filled span by span with one value each keep that value alone (no memory), and a
+// row through neighbouring tiles of different values reads each tile's own value.
+TEST(RoundTrip, TilesFilledWholeKeepOneValueAndReadBackAsIt) {
+  const Depth& depth = ovaq_test::kDepths[2];
+  auto image = ovaq_test::makeImage(depth, 64 * 4, 64 * 2);
+  auto context = ovaq_test::makeContext(*image);
+  DenseReference reference(64 * 4, 64 * 2, depth.type, 0);
+  const uint32_t values[4] = {0x11223344u, 0x55667788u, 0u, 0x11223344u};  // tile 2 back to paper
+  for (int32_t tile = 0; tile < 4; ++tile) {
+    for (int32_t row = 0; row < 64; ++row) {
+      ASSERT_EQ(context->putSpan(row, tile * 64, 64, 32, values[tile]), 64);
+      reference.putSpan(row, tile * 64, 64, values[tile]);
+    }
+  }
+  EXPECT_EQ(image->tileBytes(), 0) << "tiles of one value hold no memory";
+  std::mt19937 random(7);
+  expectSameRows(*image, reference, random);
+}
+
+// A span that brings a tile's seventeenth value makes the tile full and writes the whole span.
+TEST(RoundTrip, ASpanBeyondSixteenValuesWritesEveryPixelOfAFullTile) {
+  for (const Depth& depth : {ovaq_test::kDepths[1], ovaq_test::kDepths[2]}) {
+    auto image = ovaq_test::makeImage(depth, 300, 70);
+    auto context = ovaq_test::makeContext(*image);
+    DenseReference reference(300, 70, depth.type, 0);
+    for (uint32_t v = 1; v <= 15; ++v) {
+      const auto x = static_cast<int32_t>(v);
+      ASSERT_TRUE(ovaq_test::put(*context, depth.type, x, 3, v));
+      reference.put(x, 3, v);
+    }
+    ASSERT_EQ(context->putSpan(5, 2, 40, depth.bitCount, 200), 40);
+    reference.putSpan(5, 2, 40, 200);
+    std::mt19937 random(8);
+    expectSameRows(*image, reference, random);
   }
 }
 
