@@ -196,12 +196,7 @@ PaletteTile* ImageStore::widen(size_t index, PaletteTile* tile, bool* failed) {
     }
     wider->count = tile->count;
     std::memcpy(wider->colors, tile->colors, sizeof wider->colors);
-    const size_t pixels = tilePixels();
-    for (size_t p = 0; p < pixels; ++p) {
-      if (const uint32_t i = tile->indexAt(p); i != 0) {
-        wider->fill(p, 1, i);
-      }
-    }
+    wider->widenFrom(*tile, tilePixels());
     freePalette(tile);
     compact[index] = reinterpret_cast<uint64_t>(wider);
     return wider;

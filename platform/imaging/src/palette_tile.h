@@ -79,27 +79,54 @@ struct PaletteTile {
 
   // Writes pixels [first, first + n) as values of `bytesPerPixel` bytes (1 or 4) into out.
   void expand(size_t first, size_t n, uint32_t bytesPerPixel, uint8_t* out) const {
-    if (bytesPerPixel == 4) {
-      if (bits == 1) {
-        // Two colours: a select without a table.
-        const uint64_t* const index = words();
-        const uint32_t c0 = colors[0], diff = colors[0] ^ colors[1];
-        for (size_t k = 0; k < n; ++k) {
-          const size_t p = first + k;
-          const uint32_t v = c0 ^ (diff & (0u - static_cast<uint32_t>((index[p >> 6] >> (p & 63)) & 1)));
-          std::memcpy(out + 4 * k, &v, 4);
-        }
-        return;
-      }
-      for (size_t k = 0; k < n; ++k) {
-        const uint32_t v = valueAt(first + k);
-        std::memcpy(out + 4 * k, &v, 4);
-      }
-      return;
-    }
+    const uint64_t* const index = words();
+    const uint64_t m = mask();
+    size_t bit = first * bits;
+    uint64_t word = index[bit >> 6] >> (bit & 63);
+    size_t left = 64 - (bit & 63);  // bits of `word` still to take
     for (size_t k = 0; k < n; ++k) {
-      out[k] = static_cast<uint8_t>(valueAt(first + k));
+      if (left == 0) {
+        bit = (first + k) * bits;
+        word = index[bit >> 6];
+        left = 64;
+      }
+      const uint32_t v = colors[word & m];
+      word >>= bits;
+      left -= bits;
+      if (bytesPerPixel == 4) {
+        std::memcpy(out + 4 * k, &v, 4);
+      } else {
+        out[k] = static_cast<uint8_t>(v);
+      }
     }
+  }
+
+  // Copies the indexes of `from`, whose index is half as wide, into this tile's zero index; both
+  // have `pixels` pixels.
+  void widenFrom(const PaletteTile& from, size_t pixels) {
+    const uint64_t* const source = from.words();
+    uint64_t* const target = words();
+    const size_t sourceWords = wordsFor(pixels, from.bits);
+    for (size_t w = 0; w < sourceWords; ++w) {
+      target[2 * w] = spread(static_cast<uint32_t>(source[w]), from.bits);
+      if (2 * w + 1 < wordsFor(pixels, bits)) {
+        target[2 * w + 1] = spread(static_cast<uint32_t>(source[w] >> 32), from.bits);
+      }
+    }
+  }
+
+ private:
+  // The groups of `width` bits (1 or 2) of x moved apart to twice the width, zeros between.
+  static uint64_t spread(uint32_t x32, uint32_t width) {
+    uint64_t x = x32;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFu;
+    x = (x | x << 8) & 0x00FF00FF00FF00FFu;
+    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Fu;
+    x = (x | x << 2) & 0x3333333333333333u;
+    if (width == 1) {
+      x = (x | x << 1) & 0x5555555555555555u;
+    }
+    return x;
   }
 };
 
