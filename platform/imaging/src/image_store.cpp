@@ -439,6 +439,16 @@ void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t*
     const size_t index = tileBase + tileColumn;
     const uint8_t* tile = tiles[index];
     uint32_t value = 0;
+    const PaletteTile* palette = nullptr;
+    uint32_t same = 0;
+    if (tile == nullptr && !oneValue(index, &value)) {
+      palette = paletteOf(index);
+      if (palette->sameIndex(pixelInTile(x, row), segmentEnd - x, &same)) {
+        // Most rows of a palette tile hold one value across the tile (paper beside a line).
+        value = palette->colors[same];
+        palette = nullptr;
+      }
+    }
     if (tile != nullptr) {
       flushPending();
       const uint8_t* from = tile + tileRowOffset + (size_t{x & colMask} << byteShift);
@@ -450,7 +460,7 @@ void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t*
           __builtin_prefetch(from + (size_t{1} << rowBytesShift) + line);
         }
       }
-    } else if (oneValue(index, &value)) {
+    } else if (palette == nullptr) {
       const uint32_t pattern = patternOf(type, value);
       if (pending != 0 && pattern != pendingPattern) {
         flushPending();
@@ -462,7 +472,7 @@ void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t*
       pending += bytes;
     } else {
       flushPending();
-      paletteOf(index)->expand(pixelInTile(x, row), segmentEnd - x, bytesPerPixel(), to);
+      palette->expand(pixelInTile(x, row), segmentEnd - x, bytesPerPixel(), to);
     }
     x = segmentEnd;
   }

@@ -77,9 +77,49 @@ struct PaletteTile {
     return true;
   }
 
+  // True, with the index in `i`, when pixels [first, first + n) all have one palette index.
+  bool sameIndex(size_t first, size_t n, uint32_t* i) const {
+    const uint64_t* const index = words();
+    *i = indexAt(first);
+    const uint64_t pattern = *i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
+    size_t bit = first * bits;
+    const size_t end = (first + n) * bits;
+    while (bit < end) {
+      const size_t low = bit & 63;
+      const size_t high = end - (bit - low) >= 64 ? 64 : end - (bit - low);
+      const uint64_t keep = (high == 64 ? ~uint64_t{0} : (uint64_t{1} << high) - 1) & ~((uint64_t{1} << low) - 1);
+      if (((index[bit >> 6] ^ pattern) & keep) != 0) {
+        return false;
+      }
+      bit += high - low;
+    }
+    return true;
+  }
+
   // Writes pixels [first, first + n) as values of `bytesPerPixel` bytes (1 or 4) into out.
   void expand(size_t first, size_t n, uint32_t bytesPerPixel, uint8_t* out) const {
     const uint64_t* const index = words();
+    if (bits == 1 && bytesPerPixel == 4) {
+      // Two colours, four pixels at a time from a table of the sixteen ways four pixels can be.
+      uint32_t quads[16][4];
+      for (uint32_t q = 0; q < 16; ++q) {
+        for (uint32_t k = 0; k < 4; ++k) {
+          quads[q][k] = colors[(q >> k) & 1];
+        }
+      }
+      size_t k = 0;
+      for (; k < n && ((first + k) & 3) != 0; ++k) {
+        std::memcpy(out + 4 * k, &colors[indexAt(first + k)], 4);
+      }
+      for (; k + 4 <= n; k += 4) {
+        const size_t p = first + k;
+        std::memcpy(out + 4 * k, quads[(index[p >> 6] >> (p & 63)) & 15], 16);
+      }
+      for (; k < n; ++k) {
+        std::memcpy(out + 4 * k, &colors[indexAt(first + k)], 4);
+      }
+      return;
+    }
     const uint64_t m = mask();
     size_t bit = first * bits;
     uint64_t word = index[bit >> 6] >> (bit & 63);

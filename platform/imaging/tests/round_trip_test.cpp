@@ -55,6 +55,12 @@ void expectSameRows(Ovaq::Image& image, const DenseReference& reference, std::mt
     expected.insert(expected.end(), row.begin(), row.end());
   }
   ASSERT_EQ(ovaq_test::readAll(image), expected) << "whole image";
+  // A row read from every column of the first tiles: reads that start inside a tile at every
+  // alignment.
+  const int32_t y = static_cast<int32_t>(random() % h);
+  for (int32_t x = 0; x < std::min(w, 70); ++x) {
+    ASSERT_EQ(ovaq_test::readRegion(image, {x, y}, {w - x, 1}), reference.row(y, x, w - x)) << "row " << y << " from " << x;
+  }
   for (int i = 0; i < 20; ++i) {
     const int32_t x = static_cast<int32_t>(random() % w), y = static_cast<int32_t>(random() % h);
     const int32_t rw = 1 + static_cast<int32_t>(random() % (w - x)), rh = 1 + static_cast<int32_t>(random() % (h - y));
