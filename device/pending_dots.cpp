@@ -15,7 +15,7 @@ void Pending_Dots::start(const Dot_Write& write, int32_t image_height) {
     Row* rows = new (std::nothrow) Row[static_cast<std::size_t>(std::max(image_height, 1))];
     if (rows != nullptr) {
       try {
-        m_touched.reserve(static_cast<std::size_t>(std::max(image_height, 1)));
+        m_touched.reserve(kMaxRows);
         m_rows.reset(rows);
         m_row_count = std::max(image_height, 1);
       } catch (const std::bad_alloc&) {
@@ -36,7 +36,16 @@ void Pending_Dots::end_run() {
     for (int32_t r = run.r0; r < run.r1; ++r) write_span(r, run.c0, run.c1);
     return;
   }
+  if (m_touched.size() + static_cast<std::size_t>(run.r1 - run.r0) > kMaxRows) write_rows();
   for (int32_t r = run.r0; r < run.r1; ++r) add_interval(r, run.c0, run.c1);
+}
+
+void Pending_Dots::write_rows() {
+  for (const int32_t row : m_touched) {
+    Row& intervals = m_rows[row];
+    if (intervals.count != 0) write_row(row, intervals);
+  }
+  m_touched.clear();
 }
 
 void Pending_Dots::add_interval(int32_t row, int32_t c0, int32_t c1) {
@@ -64,6 +73,7 @@ void Pending_Dots::add_interval(int32_t row, int32_t c0, int32_t c1) {
 void Pending_Dots::write_row(int32_t row, Row& intervals) const {
   // In column order, merged where they meet (a merge may have made two of them overlap).
   const int32_t n = intervals.count;
+  intervals.count = 0;
   for (int32_t i = 1; i < n; ++i) {
     for (int32_t j = i; j > 0 && intervals.c0[j - 1] > intervals.c0[j]; --j) {
       std::swap(intervals.c0[j - 1], intervals.c0[j]);
@@ -81,7 +91,6 @@ void Pending_Dots::write_row(int32_t row, Row& intervals) const {
     }
   }
   write_span(row, c0, c1);
-  intervals.count = 0;
 }
 
 void Pending_Dots::write_span(int32_t row, int32_t c0, int32_t c1) const {
@@ -110,11 +119,7 @@ void Pending_Dots::write_span(int32_t row, int32_t c0, int32_t c1) const {
 void Pending_Dots::flush() {
   if (empty()) return;
   end_run();
-  for (const int32_t row : m_touched) {
-    Row& intervals = m_rows[row];
-    if (intervals.count != 0) write_row(row, intervals);
-  }
-  m_touched.clear();
+  if (m_rows) write_rows();
   drop();
 }
 

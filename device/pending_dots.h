@@ -93,6 +93,9 @@ class Pending_Dots {
 
  private:
   static constexpr int32_t kRowIntervals = 4;
+  // Rows a batch holds at most before it is written: the rows of one line or fill, so that a batch
+  // writes into a few tiles that are in the cache, not into spans scattered over the page.
+  static constexpr std::size_t kMaxRows = 256;
   struct Run {
     int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;  // empty: r0 == r1
   };
@@ -106,6 +109,7 @@ class Pending_Dots {
   void end_run();
   void add_interval(int32_t row, int32_t c0, int32_t c1);
   void write_row(int32_t row, Row& intervals) const;
+  void write_rows();  // writes every touched row; the batch goes on
   void write_span(int32_t row, int32_t c0, int32_t c1) const;
 
   Dot_Write m_write;              // the batch's write; no context: no batch
@@ -114,5 +118,5 @@ class Pending_Dots {
   Dot_Memo m_memo;
   std::unique_ptr<Row[]> m_rows;  // one per image row, m_row_count of them
   int32_t m_row_count = 0;
-  std::vector<int32_t> m_touched;  // rows holding intervals, room for all of them
+  std::vector<int32_t> m_touched;  // rows holding intervals, room for kMaxRows of them
 };

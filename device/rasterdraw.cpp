@@ -167,6 +167,59 @@ bool truncate_coordinate(float value, int32_t& result) {
   return true;
 }
 
+// The single dot that does not continue the open run: its write worked out from the start.
+[[gnu::noinline]] void pend_new_dot(RASTER_Driver& driver, const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                    const uint32_t* color) {
+  if (!rasterdraw::point_on_page(driver, point)) return;
+  const int32_t system = driver.m_color_system;
+  VT_Contour_Set_Data* const clip = rendition.clip_region();
+  if (system != kColorSystemIndexed && system != kColorSystemRgb && system != kColorSystemBitonal) [[unlikely]] {
+    // The error comes only for a dot inside the clip region.
+    if (clip != nullptr && !inside_clip(*clip, point)) return;
+    rasterdraw::raise_color_system_error(kDotLocation);
+  }
+  const int64_t column = page_image::column_of(point.x, driver.m_offset_x);
+  const int64_t row = page_image::row_of(point.y, driver.m_window_height, driver.m_offset_y);
+  const Page_Area page = rasterdraw::dot_area(driver);
+  if (!page.contains(column, row)) return;
+  const uint32_t value = dot_value(driver, rendition, color, kDotLocation).value;
+  // The clip test at the point itself: x = column - offset x, y = H - offset y - row.
+  const auto c = static_cast<int32_t>(column);
+  const auto r = static_cast<int32_t>(row);
+  pend_dot(driver, page, system, value, clip, static_cast<float>(point.z), -int64_t{driver.m_offset_x},
+           int64_t{driver.m_window_height} - driver.m_offset_y, c, c + 1, r, r + 1);
+  remember(driver.m_raster.m_pending_dots.memo(), driver, rendition, point, color, page);
+}
+
+// The block dot that does not continue the open run.
+[[gnu::noinline]] void pend_new_block(RASTER_Driver& driver, const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                      const uint32_t* color) {
+  const int64_t x = int64_t{point.x} + driver.m_offset_x;
+  const int64_t y = int64_t{point.y} + driver.m_offset_y;
+  const Dot_Value dot = dot_value(driver, rendition, color, kOver400Location);
+  const int64_t w = driver.m_window_width;
+  const int64_t h = driver.m_window_height;
+  const bool big = driver.m_dpi > 600;
+  Block block;
+  block.left = block_left(x, w, big);
+  if (big) {
+    block.top = std::min(std::max<int64_t>(h - y - 2, 0), h - 3);
+    block.size = 4;
+  } else {
+    // The 2 x 2 block reaches one pixel right and one row up (device y + 1) from the point, and is
+    // kept on the page at the top and bottom edges as the 4 x 4 block is.
+    block.top = std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+    block.size = 2;
+  }
+  const Page_Area page = rasterdraw::dot_area(driver);
+  const Block_Part part = cut_block(block, page);
+  if (part.empty()) return;
+  // Each pixel (c, r) of the block is clip-tested at (c, H - r, z).
+  pend_dot(driver, page, dot.color_system, dot.value, rendition.clip_region(), static_cast<float>(point.z), 0, h,
+           part.c0, part.c1, part.r0, part.r1);
+  remember(driver.m_raster.m_pending_dots.memo(), driver, rendition, point, color, page);
+}
+
 }  // namespace
 
 void raster_plotter_clear_drawing_buffer(VT_Renderer_Data* device, const uint32_t* /*color*/) {
@@ -193,34 +246,15 @@ void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& r
   if (driver == nullptr || !begin_action(*driver)) return;
   Pending_Dots& pending = driver->m_raster.m_pending_dots;
   Dot_Memo& memo = pending.memo();
-  if (continues(memo, *driver, rendition, point, color)) {
-    // The pixel right of the run's last one, when it lies on the page.
-    const int64_t column = page_image::column_of(point.x, memo.offset_x);
-    if (point.x > memo.width || column >= memo.page_width) return;
-    pending.widen(static_cast<int32_t>(column + 1));
-    memo.x = point.x;
+  if (!continues(memo, *driver, rendition, point, color)) {
+    pend_new_dot(*driver, rendition, point, color);
     return;
   }
-
-  if (!rasterdraw::point_on_page(*driver, point)) return;
-  const int32_t system = driver->m_color_system;
-  VT_Contour_Set_Data* const clip = rendition.clip_region();
-  if (system != kColorSystemIndexed && system != kColorSystemRgb && system != kColorSystemBitonal) [[unlikely]] {
-    // The error comes only for a dot inside the clip region.
-    if (clip != nullptr && !inside_clip(*clip, point)) return;
-    rasterdraw::raise_color_system_error(kDotLocation);
-  }
-  const int64_t column = page_image::column_of(point.x, driver->m_offset_x);
-  const int64_t row = page_image::row_of(point.y, driver->m_window_height, driver->m_offset_y);
-  const Page_Area page = rasterdraw::dot_area(*driver);
-  if (!page.contains(column, row)) return;
-  const uint32_t value = dot_value(*driver, rendition, color, kDotLocation).value;
-  // The clip test at the point itself: x = column - offset x, y = H - offset y - row.
-  const auto c = static_cast<int32_t>(column);
-  const auto r = static_cast<int32_t>(row);
-  pend_dot(*driver, page, system, value, clip, static_cast<float>(point.z), -int64_t{driver->m_offset_x},
-           int64_t{driver->m_window_height} - driver->m_offset_y, c, c + 1, r, r + 1);
-  remember(memo, *driver, rendition, point, color, page);
+  // The pixel right of the run's last one, when it lies on the page.
+  const int64_t column = page_image::column_of(point.x, memo.offset_x);
+  if (point.x > memo.width || column >= memo.page_width) return;
+  pending.widen(static_cast<int32_t>(column + 1));
+  memo.x = point.x;
 }
 
 void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition,
@@ -229,39 +263,15 @@ void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_R
   if (driver == nullptr || !begin_action(*driver)) return;
   Pending_Dots& pending = driver->m_raster.m_pending_dots;
   Dot_Memo& memo = pending.memo();
-  if (continues(memo, *driver, rendition, point, color)) {
-    // The same rows; the block's right edge moves at most one column.
-    const int64_t left = block_left(int64_t{point.x} + memo.offset_x, memo.width, memo.dpi > 600);
-    const int64_t right = std::min<int64_t>(left + (memo.dpi > 600 ? 4 : 2), memo.page_width);
-    pending.widen(static_cast<int32_t>(std::max<int64_t>(right, 0)));
-    memo.x = point.x;
+  if (!continues(memo, *driver, rendition, point, color)) {
+    pend_new_block(*driver, rendition, point, color);
     return;
   }
-
-  const int64_t x = int64_t{point.x} + driver->m_offset_x;
-  const int64_t y = int64_t{point.y} + driver->m_offset_y;
-  const Dot_Value dot = dot_value(*driver, rendition, color, kOver400Location);
-  const int64_t w = driver->m_window_width;
-  const int64_t h = driver->m_window_height;
-  const bool big = driver->m_dpi > 600;
-  Block block;
-  block.left = block_left(x, w, big);
-  if (big) {
-    block.top = std::min(std::max<int64_t>(h - y - 2, 0), h - 3);
-    block.size = 4;
-  } else {
-    // The 2 x 2 block reaches one pixel right and one row up (device y + 1) from the point, and is
-    // kept on the page at the top and bottom edges as the 4 x 4 block is.
-    block.top = std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
-    block.size = 2;
-  }
-  const Page_Area page = rasterdraw::dot_area(*driver);
-  const Block_Part part = cut_block(block, page);
-  if (part.empty()) return;
-  // Each pixel (c, r) of the block is clip-tested at (c, H - r, z).
-  pend_dot(*driver, page, dot.color_system, dot.value, rendition.clip_region(), static_cast<float>(point.z), 0, h,
-           part.c0, part.c1, part.r0, part.r1);
-  remember(memo, *driver, rendition, point, color, page);
+  // The same rows; the block's right edge moves at most one column.
+  const int64_t left = block_left(int64_t{point.x} + memo.offset_x, memo.width, memo.dpi > 600);
+  const int64_t right = std::min<int64_t>(left + (memo.dpi > 600 ? 4 : 2), memo.page_width);
+  pending.widen(static_cast<int32_t>(std::max<int64_t>(right, 0)));
+  memo.x = point.x;
 }
 
 void draw_polytriangle(VT_Renderer_Data* device, const VT_Rendition& rendition, int32_t count,

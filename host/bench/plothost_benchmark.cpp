@@ -64,6 +64,7 @@ void colour(std::string& out, uint32_t c) {
 // (45 degree lines through a rectangular clip region) and one RGB image. Sizes in millimetres.
 struct Sheet {
   int lines;
+  double line_margin;             // from the frame to where lines begin
   double line_min, line_max;      // length
   double thin, wide;              // widths; every fourth line is wide
   int polygons;
@@ -75,10 +76,11 @@ struct Sheet {
   int image_width, image_height;  // pixels
 };
 
-// The light benchmark sheet and the heavy one, whose page image at 720 dpi today's per-pixel
-// writes filled to about 3.4 GiB (the sheet of the performance targets).
-constexpr Sheet kArchE{10000, 5, 60, 0.18, 0.35, 200, 5, 40, 20, 4, 120, 80, 2.5, 200, 220, 2000, 1500};
-constexpr Sheet kArchEHeavy{12000, 10, 110, 0.25, 0.5, 200, 10, 60, 24, 6, 130, 120, 2.0, 140, 200, 3000, 2000};
+// The light benchmark sheet and the heavy one, whose lines reach every part of the sheet: with full
+// tiles its page image at 720 dpi takes about 3.4 GiB, nearly every tile of the page (the sheet of
+// the performance targets).
+constexpr Sheet kArchE{10000, 60, 5, 60, 0.18, 0.35, 200, 5, 40, 20, 4, 120, 80, 2.5, 200, 220, 2000, 1500};
+constexpr Sheet kArchEHeavy{12000, 0, 10, 150, 0.25, 0.5, 200, 10, 60, 24, 6, 130, 120, 2.0, 140, 200, 3000, 2000};
 
 // The sheet in millimetres, drawn `pages` times.
 std::string arch_e_sheet(const Sheet& sheet, int pages) {
@@ -93,7 +95,8 @@ std::string arch_e_sheet(const Sheet& sheet, int pages) {
   const int per_colour = sheet.lines / 8;
   for (int i = 0; i < sheet.lines; ++i) {
     if (i % per_colour == 0 && i / per_colour < 8) colour(page, kColours[i / per_colour]);
-    const double x = random.uniform(left + 60, right - 60), y = random.uniform(bottom + 60, top - 60);
+    const double x = random.uniform(left + sheet.line_margin, right - sheet.line_margin);
+    const double y = random.uniform(bottom + sheet.line_margin, top - sheet.line_margin);
     const double a = random.uniform(0, 2 * 3.14159265358979), l = random.uniform(sheet.line_min, sheet.line_max);
     line(page, x, y, x + l * std::cos(a), y + l * std::sin(a), i % 4 == 0 ? sheet.wide : sheet.thin);
   }
