@@ -9,6 +9,10 @@ namespace {
 
 // Band buffers in the ring: the worker may run this many bands ahead of the band being sent.
 constexpr std::size_t kRingBands = 8;
+// A side that has to wait sleeps until the other is this many rows (or bands) further, so that the
+// two wake each other a few times per ring, not once per row.
+constexpr int64_t kWakeRows = 8;
+constexpr int64_t kWakeBands = 4;
 
 }  // namespace
 
@@ -20,6 +24,8 @@ struct Raster_Row_Prefetch::Shared {
   bool ended = false;     // the reader had no row after the `produced` ones
   int64_t released = 0;   // bands, from the first on, the caller is done with
   bool stopping = false;  // the caller wants no more rows
+  int64_t caller_waits_for = -1;  // rows the sleeping caller waits to see converted; -1: not asleep
+  int64_t worker_waits_for = -1;  // bands the sleeping worker waits to see released; -1: not asleep
 };
 
 Raster_Row_Prefetch::Raster_Row_Prefetch(Raster_Fetch_Context fetch, int32_t depth, int32_t grey, int32_t line_pixels,
@@ -69,9 +75,13 @@ uint8_t* Raster_Row_Prefetch::next_row() {
   if (row % 2 == 0 && row / 2 > shared.released) {
     // The band before this one has been sent: its buffer may take new rows.
     shared.released = row / 2;
-    shared.changed.notify_all();
+    if (shared.worker_waits_for >= 0 && shared.released >= shared.worker_waits_for) shared.changed.notify_all();
   }
-  shared.changed.wait(lock, [&] { return shared.produced > row || shared.ended; });
+  if (shared.produced <= row && !shared.ended) {
+    shared.caller_waits_for = row + kWakeRows;
+    shared.changed.wait(lock, [&] { return shared.produced > row || shared.ended; });
+    shared.caller_waits_for = -1;
+  }
   if (shared.produced <= row) return nullptr;
   ++m_next;
   return band;
@@ -95,10 +105,15 @@ void Raster_Row_Prefetch::work() noexcept {
     {
       std::unique_lock lock(shared.mutex);
       // A band's buffer is written only once the caller is done with the band it held before.
-      shared.changed.wait(lock, [&] { return shared.stopping || row / 2 < shared.released + ring; });
+      if (!shared.stopping && row / 2 >= shared.released + ring) {
+        shared.worker_waits_for = row / 2 - ring + 1 + kWakeBands;
+        shared.changed.wait(lock, [&] { return shared.stopping || row / 2 < shared.released + ring; });
+        shared.worker_waits_for = -1;
+      }
       if (shared.stopping) return;
     }
     const bool converted = fetch_band_row(m_fetch, m_depth, m_grey, m_line_pixels, line_of(row));
+    bool wake = false;
     {
       const std::lock_guard lock(shared.mutex);
       if (converted) {
@@ -106,8 +121,9 @@ void Raster_Row_Prefetch::work() noexcept {
       } else {
         shared.ended = true;
       }
+      wake = shared.caller_waits_for >= 0 && (!converted || shared.produced >= shared.caller_waits_for);
     }
-    shared.changed.notify_all();
+    if (wake) shared.changed.notify_all();
     if (!converted) return;
   }
 }

@@ -230,6 +230,10 @@ bool ImageStore::fillCompact(size_t index, size_t first, size_t n, uint32_t valu
     tile = paletteOf(index);
   }
   int32_t i = tile->find(value);
+  if (i >= 0 && n == 1) {
+    tile->set(first, static_cast<uint32_t>(i));  // a single pixel never fills a tile row
+    return true;
+  }
   if (i < 0) {
     if (tile->count == tile->capacity()) {
       bool failed = false;

@@ -48,6 +48,13 @@ struct PaletteTile {
   }
   uint32_t valueAt(size_t pixel) const { return colors[indexAt(pixel)]; }
 
+  // Gives pixel p the palette index `i`.
+  void set(size_t p, uint32_t i) {
+    const size_t bit = p * bits;
+    uint64_t& word = words()[bit >> 6];
+    word = (word & ~(mask() << (bit & 63))) | (uint64_t{i} << (bit & 63));
+  }
+
   // Gives pixels [first, first + n) the palette index `i`.
   void fill(size_t first, size_t n, uint32_t i) {
     // The index repeated through a word.
@@ -80,10 +87,24 @@ struct PaletteTile {
   // True, with the index in `i`, when pixels [first, first + n) all have one palette index.
   bool sameIndex(size_t first, size_t n, uint32_t* i) const {
     const uint64_t* const index = words();
-    *i = indexAt(first);
-    const uint64_t pattern = *i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
     size_t bit = first * bits;
     const size_t end = (first + n) * bits;
+    if (((bit | end) & 63) == 0) {
+      // Whole words, as a whole tile row is: the first word says it all for one bit a pixel.
+      const uint64_t w0 = index[bit >> 6];
+      *i = static_cast<uint32_t>(w0 & mask());
+      if (bits == 1) {
+        if (w0 != 0 && w0 != ~uint64_t{0}) return false;
+      } else if (w0 != (*i) * (bits == 2 ? 0x5555555555555555u : 0x1111111111111111u)) {
+        return false;
+      }
+      for (size_t w = (bit >> 6) + 1; w < (end >> 6); ++w) {
+        if (index[w] != w0) return false;
+      }
+      return true;
+    }
+    *i = indexAt(first);
+    const uint64_t pattern = *i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
     while (bit < end) {
       const size_t low = bit & 63;
       const size_t high = end - (bit - low) >= 64 ? 64 : end - (bit - low);
@@ -99,6 +120,20 @@ struct PaletteTile {
   // Writes pixels [first, first + n) as values of `bytesPerPixel` bytes (1 or 4) into out.
   void expand(size_t first, size_t n, uint32_t bytesPerPixel, uint8_t* out) const {
     const uint64_t* const index = words();
+    if (bits == 1 && bytesPerPixel == 4 && n == 64 && (first & 63) == 0) {
+      // A whole word of two colours, as a tile row of a line on paper mostly is: the colour most
+      // of the pixels have first, then the few others.
+      uint64_t w = index[first >> 6];
+      const int ones = __builtin_popcountll(w);
+      if (ones <= 16 || ones >= 48) {
+        const uint32_t most = colors[ones >= 48 ? 1 : 0], few = colors[ones >= 48 ? 0 : 1];
+        if (ones >= 48) w = ~w;
+        uint32_t block[4] = {most, most, most, most};
+        for (size_t k = 0; k < 64; k += 4) std::memcpy(out + 4 * k, block, 16);
+        for (; w != 0; w &= w - 1) std::memcpy(out + 4 * __builtin_ctzll(w), &few, 4);
+        return;
+      }
+    }
     if (bits == 1 && bytesPerPixel == 4) {
       // Two colours, four pixels at a time from a table of the sixteen ways four pixels can be.
       uint32_t quads[16][4];

@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130},
                     RoundTripCase{ovaq_test::kDepths[1], 3, 301, 70, 3}, RoundTripCase{ovaq_test::kDepths[1], 5, 600, 130, 20},
                     RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70, 2}, RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70, 5},
-                    RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 12}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 40}),
+                    RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 2}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 12},
+                    RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 40}),
     caseName);
 
 TEST(RoundTrip, OneBitRowsKeepTheirBitsAtEveryAlignment) {
