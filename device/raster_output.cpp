@@ -10,6 +10,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -37,6 +38,8 @@ constexpr wchar_t kSpoolFileName[] = L"zerna.cpy";
 constexpr int64_t kSpoolExtraSegments = 10;
 // Largest band buffer line the device makes (pixels); far beyond any page the module takes.
 constexpr int64_t kLargestLine = int64_t{1} << 26;
+// Runs of one value a fetched row may give; a row with more converts the rest pixel by pixel.
+constexpr int32_t kRowRuns = 512;
 
 [[noreturn]] void raise_output_error(Raster_Message_Id id, const wchar_t* detail) {
   raise_error(Raster_Error_Kind::error, id, kOutputLocation, detail, kRevisionRaster);
@@ -527,8 +530,10 @@ void RASTER_Driver::end_picture() {
   void* const job = start_job(*this, depth, entries, records);
   Status_Window window;
   const float copies_step = open_status_window(*this, !parts.file.empty(), window);
-  send_rows(*this, depth, entries, job, Raster_Fetch_Context{reader.get(), &row_buffer}, line_pixels, band.get(),
-            copies_step);
+  // Stretches of one value (paper above all) come from the reader as runs, converted once each.
+  std::array<Ovaq::RowRun, kRowRuns> runs;
+  send_rows(*this, depth, entries, job, Raster_Fetch_Context{reader.get(), &row_buffer, runs.data(), kRowRuns},
+            line_pixels, band.get(), copies_step);
 
   band.reset();
   entries.terminate_page(job);

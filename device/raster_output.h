@@ -56,10 +56,13 @@ void raster_fill_page_record(const RASTER_Driver& driver, uint8_t wide_gamma, Ra
 
 // ---- Rows ----------------------------------------------------------------------------------------
 
-// Where fetch_band_row reads: the page image's row reader and the buffer its rows go into.
+// Where fetch_band_row reads: the page image's row reader and the buffer its rows go into; with
+// room for runs, the stretches of one value the reader finds go there instead of into the buffer.
 struct Raster_Fetch_Context {
   Ovaq::RowReader* reader = nullptr;
   Ovaq::DataBuffer* buffer = nullptr;
+  Ovaq::RowRun* runs = nullptr;
+  int32_t run_capacity = 0;
 };
 
 // One band-buffer pixel as a little-endian word: red, green, blue, 0.
@@ -79,6 +82,10 @@ bool fetch_band_row(Raster_Fetch_Context& context, int32_t depth, int32_t grey, 
 // per-pixel rule, however they are computed (vector lanes, blocks of untouched stretches).
 void convert_band_row(const uint8_t* source, int32_t source_pixels, int32_t depth, int32_t grey, int32_t count,
                       uint8_t* line);
+// The same on a row whose stretches `runs` (in column order, as the row reader gives them) hold one
+// value each and are not in `source`: each run is converted once and its pixels written as a block.
+void convert_band_row(const uint8_t* source, int32_t source_pixels, const Ovaq::RowRun* runs, int32_t run_count,
+                      int32_t depth, int32_t grey, int32_t count, uint8_t* line);
 
 // The rows of a page converted ahead of the band loop. A worker thread reads and converts the
 // next rows into a ring of band buffers while the caller's thread hands the current band to the

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
@@ -146,6 +147,43 @@ TEST_F(RowFetch, BlockWritesGiveTheBytesOfThePerPixelRule) {
     const std::vector<uint8_t> plain = plain_row(source.data(), source_pixels, depth, grey, count);
     ASSERT_EQ(fast, plain) << "round " << round << ": depth " << depth << ", " << source_pixels
                            << " source pixels, " << count << " asked, grey " << grey;
+  }
+}
+
+// Rows whose stretches of one value come as runs (their bytes left out of the source) give the
+// bytes of the per-pixel rule on the whole row.
+TEST_F(RowFetch, RowsWithRunsGiveTheBytesOfThePerPixelRule) {
+  std::mt19937 random(20250102);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 256; ++i) {
+    g_palette_rgb[i] = Raster_Palette_Rgb{below(256), below(256), below(256)};
+  }
+  for (int round = 0; round < 400; ++round) {
+    const int32_t depth = below(2) == 0 ? 24 : 8;
+    const std::size_t pixel_bytes = depth == 24 ? 4 : 1;
+    const int32_t source_pixels = below(600);
+    const int32_t count = below(620);
+    const int32_t grey = below(2);
+    std::vector<uint8_t> source(pixel_bytes * static_cast<std::size_t>(source_pixels));
+    for (uint8_t& b : source) b = static_cast<uint8_t>(below(3) == 0 ? 0 : below(256));
+    std::vector<uint8_t> given = source;  // what the reader hands over: runs poisoned
+    std::vector<Ovaq::RowRun> runs;
+    for (int32_t at = below(40); at < source_pixels; at += below(60)) {
+      const int32_t n = std::min(source_pixels - at, 1 + below(120));
+      const uint32_t values[] = {0u, 0x00FFFFFFu, static_cast<uint32_t>(random())};
+      const uint32_t value = values[below(3)] & (depth == 24 ? 0xFFFFFFFFu : 0xFFu);
+      for (int32_t k = at; k < at + n; ++k) {
+        std::memcpy(&source[pixel_bytes * k], &value, pixel_bytes);
+        std::memset(&given[pixel_bytes * k], 0xA5, pixel_bytes);
+      }
+      runs.push_back(Ovaq::RowRun{at, n, value});
+      at += n;
+    }
+    std::vector<uint8_t> line(static_cast<std::size_t>(count) * 4, 0xCD);
+    convert_band_row(given.empty() ? nullptr : given.data(), source_pixels, runs.data(),
+                     static_cast<int32_t>(runs.size()), depth, grey, count, line.data());
+    ASSERT_EQ(line, plain_row(source.data(), source_pixels, depth, grey, count))
+        << "round " << round << ": depth " << depth << ", " << runs.size() << " runs";
   }
 }
 

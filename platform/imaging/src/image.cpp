@@ -133,15 +133,24 @@ RowReader::~RowReader() = default;
 
 int32_t RowReader::rowsRemaining() const { return m_store->valid() ? m_size.height - m_nextRow : 0; }
 
-const uint8_t* RowReader::nextRow(DataBuffer& buffer) {
+const uint8_t* RowReader::nextRow(DataBuffer& buffer) { return nextRow(buffer, nullptr, 0, nullptr); }
+
+const uint8_t* RowReader::nextRow(DataBuffer& buffer, RowRun* runs, int32_t capacity, int32_t* runCount) {
+  if (runCount != nullptr) {
+    *runCount = 0;
+  }
   if (rowsRemaining() < 1) {
     return nullptr;
   }
   if (buffer.size() < m_rowBytes && !buffer.setSize(m_rowBytes)) {
     return nullptr;
   }
+  detail::RunList list{runs, runs != nullptr && runCount != nullptr ? std::max(capacity, 0) : 0, 0};
   m_store->readRun(static_cast<uint32_t>(m_origin.y + m_nextRow), static_cast<uint32_t>(m_origin.x),
-                   static_cast<uint32_t>(m_size.width), buffer.data());
+                   static_cast<uint32_t>(m_size.width), buffer.data(), list.capacity > 0 ? &list : nullptr);
+  if (runCount != nullptr) {
+    *runCount = list.count;
+  }
   ++m_nextRow;
   return buffer.data();
 }

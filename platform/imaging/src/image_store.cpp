@@ -394,7 +394,7 @@ int64_t ImageStore::fillRun(uint32_t row, uint32_t column, uint32_t count, uint3
   return written;
 }
 
-void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out) const {
+void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out, RunList* runs) const {
   const size_t tileRowOffset = size_t{row & tileRowMask} << rowBytesShift;
   const size_t tileBase = size_t{row >> tileRowShift} * tilesAcross;
   const uint32_t end = column + count;
@@ -425,15 +425,23 @@ void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t*
     return;
   }
   const uint32_t byteShift = bitsShift - 3;
-  // Neighbouring tiles of one value are read in one fill.
+  // Neighbouring tiles of one value are read in one fill, or given as a run.
   uint8_t* pendingAt = out;
   size_t pending = 0;
   uint32_t pendingPattern = 0;
+  uint32_t pendingValue = 0;
   const auto flushPending = [&] {
-    if (pending != 0) {
-      fillWithPattern(pendingAt, pending, pendingPattern);
-      pending = 0;
+    if (pending == 0) {
+      return;
     }
+    const size_t pixels = pending >> byteShift;
+    if (runs != nullptr && runs->count < runs->capacity && pixels >= size_t{RowReader::kMinRun}) {
+      runs->runs[runs->count++] =
+          RowRun{static_cast<int32_t>((pendingAt - out) >> byteShift), static_cast<int32_t>(pixels), pendingValue};
+    } else {
+      fillWithPattern(pendingAt, pending, pendingPattern);
+    }
+    pending = 0;
   };
   for (uint32_t x = column; x < end;) {
     const uint32_t tileColumn = x >> colShift;
@@ -472,6 +480,7 @@ void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t*
       if (pending == 0) {
         pendingAt = to;
         pendingPattern = pattern;
+        pendingValue = value;
       }
       pending += bytes;
     } else {

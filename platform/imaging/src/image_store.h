@@ -22,6 +22,13 @@
 
 namespace Ovaq::detail {
 
+// Where readRun gives the stretches of one value it leaves out of its output.
+struct RunList {
+  RowRun* runs;
+  int32_t capacity;
+  int32_t count;
+};
+
 // The map part (tile table, tilesAcross, the fast limits and rowLimit) is what the inline writes
 // read; the rest serves every other path.
 struct ImageStore : PixelMap {
@@ -93,8 +100,10 @@ struct ImageStore : PixelMap {
   // Writes `value` into pixels [column, column + count) of `row`, all inside the image. Answers the
   // pixels written (fewer when a tile cannot be had).
   int64_t fillRun(uint32_t row, uint32_t column, uint32_t count, uint32_t value);
-  // Reads pixels [column, column + count) of `row`, all inside the image, packed into out.
-  void readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out) const;
+  // Reads pixels [column, column + count) of `row`, all inside the image, packed into out. With
+  // `runs` (8 and 32 bits), stretches of one value of at least RowReader::kMinRun pixels go there
+  // instead, as long as there is room.
+  void readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out, RunList* runs = nullptr) const;
 
  private:
   // The value every pixel of tile `index` has when it is missing or of one value; false for a

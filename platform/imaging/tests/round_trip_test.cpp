@@ -55,6 +55,10 @@ void expectSameRows(Ovaq::Image& image, const DenseReference& reference, std::mt
     expected.insert(expected.end(), row.begin(), row.end());
   }
   ASSERT_EQ(ovaq_test::readAll(image), expected) << "whole image";
+  for (const int32_t capacity : {1, 3, 1000}) {
+    ASSERT_EQ(ovaq_test::readRegionWithRuns(image, {0, 0}, image.size(), capacity), expected)
+        << "whole image, stretches of one value as runs, at most " << capacity << " a row";
+  }
   // A row read from every column of the first tiles: reads that start inside a tile at every
   // alignment.
   const int32_t y = static_cast<int32_t>(random() % h);

@@ -213,6 +213,14 @@ class OVAQ_API ImageContext {
   std::shared_ptr<detail::ImageStore> m_keep;
 };
 
+// A stretch of a row whose pixels all have one value: pixels [first, first + count) of the row,
+// counted from the reader's first column.
+struct RowRun {
+  int32_t first = 0;
+  int32_t count = 0;
+  uint32_t value = 0;
+};
+
 // Hands out the rows of a region of an image, from the top down, one per call.
 class OVAQ_API RowReader {
  public:
@@ -230,6 +238,12 @@ class OVAQ_API RowReader {
   // address. Bits of a 1-bit row beyond the region's width are 0. Null, with nothing consumed, when
   // no row remains or the buffer cannot be made large enough.
   const uint8_t* nextRow(DataBuffer& buffer);
+  // As nextRow, but for 8- and 32-bit images the stretches of one value the reader finds without
+  // looking at pixels (whole tile segments of one value, at least kMinRun pixels long) are given in
+  // `runs`, in column order, at most `capacity` of them, and their bytes in the buffer are left as
+  // they were. `runCount` receives the number given (0 for 1-bit images). Nothing else differs.
+  static constexpr int32_t kMinRun = 64;
+  const uint8_t* nextRow(DataBuffer& buffer, RowRun* runs, int32_t capacity, int32_t* runCount);
 
  private:
   friend class Image;
