@@ -28,11 +28,12 @@ void Pending_Dots::start(const Dot_Write& write, int32_t image_height) {
 }
 
 void Pending_Dots::end_run() {
-  m_memo.valid = false;
+  m_memo.run_open = false;
   const Run run = m_run;
   m_run = Run{};
   if (run.r0 == run.r1) return;
-  if (!m_rows) {
+  // A run one row high meets no run of a neighbouring scanline (single dots): it is written at once.
+  if (!m_rows || run.r1 - run.r0 == 1) {
     for (int32_t r = run.r0; r < run.r1; ++r) write_span(r, run.c0, run.c1);
     return;
   }
@@ -129,7 +130,8 @@ void Pending_Dots::drop() {
   }
   m_touched.clear();
   m_run = Run{};
-  m_memo.valid = false;
+  m_memo.run_open = false;
+  m_memo.same_write = false;
   m_write = Dot_Write{};
   m_clip = VT_Counted_Ref<VT_Contour_Set_Data>();
 }

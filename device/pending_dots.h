@@ -40,11 +40,13 @@ struct Dot_Write {
   float z() const { return std::bit_cast<float>(z_bits); }
 };
 
-// What the dot actions remember of the last dot they handed on, so that the next dot of the same
-// scanline (x one further, everything else the same) can widen the open run without working its
-// write out again. Only valid while that dot's run is open.
+// What the dot actions remember of the last dot they handed on. While `same_write` holds, a dot
+// drawn with the same rendition, colour, z and driver settings has the batch's write, so only its
+// place needs working out; while `run_open` holds too, the dot at the next x of the same scanline
+// merely widens the open run.
 struct Dot_Memo {
-  bool valid = false;
+  bool same_write = false;  // the inputs below give the batch's write
+  bool run_open = false;    // the open run ends with the pixels of the dot at (x, y)
   const void* rendition = nullptr;
   const void* clip = nullptr;
   uint32_t color = 0;  // the colour the value came from (a given colour, or the rendition's)
@@ -53,7 +55,7 @@ struct Dot_Memo {
   // The driver's settings the dot was worked out with.
   int32_t color_system = 0, dpi = 0, width = 0, height = 0, offset_x = 0, offset_y = 0;
   uint32_t back_color = 0;
-  int32_t page_width = 0;  // columns of the page area
+  int32_t page_width = 0, page_height = 0;  // the page area
 };
 
 class Pending_Dots {
@@ -80,10 +82,23 @@ class Pending_Dots {
     run = Run{c0, c1, r0, r1};
   }
 
-  // The memo of the dot whose run is open; its `valid` is cleared whenever that run ends.
+  // The memo of the last dot handed on: `run_open` is cleared whenever the open run ends, and
+  // `same_write` too when the batch ends.
   Dot_Memo& memo() { return m_memo; }
   // Widens the open run, which the memo's dot began or widened, to column c1 (excluded) on its rows.
   void widen(int32_t c1) { m_run.c1 = std::max(m_run.c1, c1); }
+  // Adds pixels [c0, c1) x [r0, r1) inside the page image with the batch's write, which the memo
+  // says holds for them (same_write).
+  void add_same(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+    Run& run = m_run;
+    if (r0 == run.r0 && r1 == run.r1 && c0 <= run.c1 && c1 >= run.c0) {
+      run.c0 = std::min(run.c0, c0);
+      run.c1 = std::max(run.c1, c1);
+      return;
+    }
+    end_run();
+    run = Run{c0, c1, r0, r1};
+  }
 
   // Writes every pixel of the batch and ends it.
   void flush();

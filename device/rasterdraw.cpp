@@ -96,18 +96,24 @@ constexpr int32_t depth_of(int32_t color_system) {
   return color_system == kColorSystemIndexed ? rendition.color_index() : rendition.current_color();
 }
 
-// True when the dot is the next one along the scanline of the memo's dot (x one further) and is
-// drawn exactly as that one was: same rendition, clip region, colour, z and driver settings. Its
-// pixels then continue the open run.
-[[gnu::always_inline]] inline bool continues(const Dot_Memo& memo, const RASTER_Driver& driver,
-                                             const VT_Rendition& rendition, const VT_DCI_Point& point,
-                                             const uint32_t* color) {
-  return memo.valid && int64_t{point.x} == int64_t{memo.x} + 1 && point.y == memo.y && point.z == memo.z &&
-         &rendition == memo.rendition && rendition.clip_region() == memo.clip &&
-         driver.m_color_system == memo.color_system && (color != nullptr) == memo.given &&
-         source_color(memo.color_system, rendition, color) == memo.color && driver.m_back_color == memo.back_color &&
-         driver.m_dpi == memo.dpi && driver.m_window_width == memo.width && driver.m_window_height == memo.height &&
-         driver.m_offset_x == memo.offset_x && driver.m_offset_y == memo.offset_y;
+// True when the dot is drawn exactly as the memo's dot was: same rendition, clip region, colour,
+// z and driver settings (colour system, background, resolution, window, offsets). It then has the
+// batch's write, and only its place is new.
+[[gnu::always_inline]] inline bool same_write(const Dot_Memo& memo, const RASTER_Driver& driver,
+                                              const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                              const uint32_t* color) {
+  return memo.same_write && point.z == memo.z && &rendition == memo.rendition &&
+         rendition.clip_region() == memo.clip && driver.m_color_system == memo.color_system &&
+         (color != nullptr) == memo.given && source_color(memo.color_system, rendition, color) == memo.color &&
+         driver.m_back_color == memo.back_color && driver.m_dpi == memo.dpi && driver.m_window_width == memo.width &&
+         driver.m_window_height == memo.height && driver.m_offset_x == memo.offset_x &&
+         driver.m_offset_y == memo.offset_y;
+}
+
+// True when the dot is the next one along the scanline of the memo's dot (x one further), whose
+// run is still open.
+[[gnu::always_inline]] inline bool next_on_scanline(const Dot_Memo& memo, const VT_DCI_Point& point) {
+  return memo.run_open && int64_t{point.x} == int64_t{memo.x} + 1 && point.y == memo.y;
 }
 
 // Remembers the dot just handed on, whose run is open.
@@ -128,7 +134,9 @@ void remember(Dot_Memo& memo, const RASTER_Driver& driver, const VT_Rendition& r
   memo.offset_x = driver.m_offset_x;
   memo.offset_y = driver.m_offset_y;
   memo.page_width = static_cast<int32_t>(page.width);
-  memo.valid = true;
+  memo.page_height = static_cast<int32_t>(page.height);
+  memo.same_write = true;
+  memo.run_open = true;
 }
 
 // The left column of a block dot at image column x (before it is cut to the page): the 4 x 4 block
@@ -246,14 +254,26 @@ void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& r
   if (driver == nullptr || !begin_action(*driver)) return;
   Pending_Dots& pending = driver->m_raster.m_pending_dots;
   Dot_Memo& memo = pending.memo();
-  if (!continues(memo, *driver, rendition, point, color)) {
+  if (!same_write(memo, *driver, rendition, point, color)) {
     pend_new_dot(*driver, rendition, point, color);
     return;
   }
-  // The pixel right of the run's last one, when it lies on the page.
+  if (!rasterdraw::point_on_page(*driver, point)) return;
   const int64_t column = page_image::column_of(point.x, memo.offset_x);
-  if (point.x > memo.width || column >= memo.page_width) return;
-  pending.widen(static_cast<int32_t>(column + 1));
+  const int64_t row = page_image::row_of(point.y, memo.height, memo.offset_y);
+  if (static_cast<uint64_t>(column) >= static_cast<uint64_t>(memo.page_width) ||
+      static_cast<uint64_t>(row) >= static_cast<uint64_t>(memo.page_height)) {
+    return;
+  }
+  const auto c = static_cast<int32_t>(column);
+  if (next_on_scanline(memo, point)) {
+    pending.widen(c + 1);  // the pixel right of the run's last one
+  } else {
+    const auto r = static_cast<int32_t>(row);
+    pending.add_same(c, c + 1, r, r + 1);
+    memo.y = point.y;
+    memo.run_open = true;
+  }
   memo.x = point.x;
 }
 
@@ -263,15 +283,28 @@ void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_R
   if (driver == nullptr || !begin_action(*driver)) return;
   Pending_Dots& pending = driver->m_raster.m_pending_dots;
   Dot_Memo& memo = pending.memo();
-  if (!continues(memo, *driver, rendition, point, color)) {
+  if (!same_write(memo, *driver, rendition, point, color)) {
     pend_new_block(*driver, rendition, point, color);
     return;
   }
-  // The same rows; the block's right edge moves at most one column.
-  const int64_t left = block_left(int64_t{point.x} + memo.offset_x, memo.width, memo.dpi > 600);
-  const int64_t right = std::min<int64_t>(left + (memo.dpi > 600 ? 4 : 2), memo.page_width);
-  pending.widen(static_cast<int32_t>(std::max<int64_t>(right, 0)));
+  const bool big = memo.dpi > 600;
+  const int64_t left = block_left(int64_t{point.x} + memo.offset_x, memo.width, big);
+  const int64_t size = big ? 4 : 2;
+  if (next_on_scanline(memo, point)) {
+    // The same rows; the block's right edge moves at most one column.
+    pending.widen(static_cast<int32_t>(std::clamp<int64_t>(left + size, 0, memo.page_width)));
+    memo.x = point.x;
+    return;
+  }
+  const int64_t y = int64_t{point.y} + memo.offset_y;
+  const int64_t h = memo.height;
+  const int64_t top = big ? std::min(std::max<int64_t>(h - y - 2, 0), h - 3) : std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+  const Block_Part part = cut_block(Block{left, top, size}, Page_Area{nullptr, memo.page_width, memo.page_height});
+  if (part.empty()) return;
+  pending.add_same(part.c0, part.c1, part.r0, part.r1);
   memo.x = point.x;
+  memo.y = point.y;
+  memo.run_open = true;
 }
 
 void draw_polytriangle(VT_Renderer_Data* device, const VT_Rendition& rendition, int32_t count,

@@ -116,27 +116,6 @@ uint8_t* ImageStore::makeTile(size_t index) {
   return tile;
 }
 
-bool ImageStore::oneValue(size_t index, uint32_t* value) const {
-  if (tiles[index] != nullptr) {
-    return false;
-  }
-  const uint64_t entry = compact != nullptr ? compact[index] : 0;
-  if (entry == 0) {
-    *value = fillValue;
-    return true;
-  }
-  if ((entry & kOneValue) != 0) {
-    *value = static_cast<uint32_t>(entry >> 32);
-    return true;
-  }
-  return false;
-}
-
-PaletteTile* ImageStore::paletteOf(size_t index) const {
-  const uint64_t entry = compact != nullptr ? compact[index] : 0;
-  return entry != 0 && (entry & kOneValue) == 0 ? reinterpret_cast<PaletteTile*>(entry) : nullptr;
-}
-
 PaletteTile* ImageStore::newPalette(uint32_t bits) {
   const size_t bytes = PaletteTile::bytesFor(tilePixels(), bits);
   bool zeroed = false;

@@ -108,8 +108,25 @@ struct ImageStore : PixelMap {
  private:
   // The value every pixel of tile `index` has when it is missing or of one value; false for a
   // palette or full tile.
-  bool oneValue(size_t index, uint32_t* value) const;
-  PaletteTile* paletteOf(size_t index) const;
+  bool oneValue(size_t index, uint32_t* value) const {
+    if (tiles[index] != nullptr) {
+      return false;
+    }
+    const uint64_t entry = compact != nullptr ? compact[index] : 0;
+    if (entry == 0) {
+      *value = fillValue;
+      return true;
+    }
+    if ((entry & kOneValue) != 0) {
+      *value = static_cast<uint32_t>(entry >> 32);
+      return true;
+    }
+    return false;
+  }
+  PaletteTile* paletteOf(size_t index) const {
+    const uint64_t entry = compact != nullptr ? compact[index] : 0;
+    return entry != 0 && (entry & kOneValue) == 0 ? reinterpret_cast<PaletteTile*>(entry) : nullptr;
+  }
   // A palette tile of `bits` bits, its index all zero; null when none can be had.
   PaletteTile* newPalette(uint32_t bits);
   void freePalette(PaletteTile* tile);

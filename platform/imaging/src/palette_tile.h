@@ -55,13 +55,25 @@ struct PaletteTile {
     word = (word & ~(mask() << (bit & 63))) | (uint64_t{i} << (bit & 63));
   }
 
+  // The index i repeated through a word.
+  uint64_t repeated(uint32_t i) const {
+    return i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
+  }
+
   // Gives pixels [first, first + n) the palette index `i`.
   void fill(size_t first, size_t n, uint32_t i) {
-    // The index repeated through a word.
-    const uint64_t pattern = i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
+    const uint64_t pattern = repeated(i);
     uint64_t* const index = words();
     size_t bit = first * bits;
     const size_t end = (first + n) * bits;
+    if ((bit & 63) + (end - bit) <= 64) {
+      // Inside one word, as most runs of a line are.
+      const size_t low = bit & 63, width = end - bit;
+      const uint64_t keep = (width == 64 ? ~uint64_t{0} : ((uint64_t{1} << width) - 1)) << low;
+      uint64_t& word = index[bit >> 6];
+      word = (word & ~keep) | (pattern & keep);
+      return;
+    }
     while (bit < end) {
       const size_t word = bit >> 6;
       const size_t low = bit & 63;
@@ -74,7 +86,7 @@ struct PaletteTile {
 
   // True when every pixel of a tile of `words` index words has the palette index `i`.
   bool allIndex(size_t words, uint32_t i) const {
-    const uint64_t pattern = i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
+    const uint64_t pattern = repeated(i);
     const uint64_t* const index = this->words();
     for (size_t w = 0; w < words; ++w) {
       if (index[w] != pattern) {
@@ -95,7 +107,7 @@ struct PaletteTile {
       *i = static_cast<uint32_t>(w0 & mask());
       if (bits == 1) {
         if (w0 != 0 && w0 != ~uint64_t{0}) return false;
-      } else if (w0 != (*i) * (bits == 2 ? 0x5555555555555555u : 0x1111111111111111u)) {
+      } else if (w0 != repeated(*i)) {
         return false;
       }
       for (size_t w = (bit >> 6) + 1; w < (end >> 6); ++w) {
@@ -104,7 +116,7 @@ struct PaletteTile {
       return true;
     }
     *i = indexAt(first);
-    const uint64_t pattern = *i * (bits == 1 ? ~uint64_t{0} : bits == 2 ? 0x5555555555555555u : 0x1111111111111111u);
+    const uint64_t pattern = repeated(*i);
     while (bit < end) {
       const size_t low = bit & 63;
       const size_t high = end - (bit - low) >= 64 ? 64 : end - (bit - low);
@@ -133,6 +145,23 @@ struct PaletteTile {
         for (; w != 0; w &= w - 1) std::memcpy(out + 4 * __builtin_ctzll(w), &few, 4);
         return;
       }
+    }
+    const size_t perWord = 64 / bits;
+    if (bytesPerPixel == 4 && bits != 1 && first % perWord == 0 && n % perWord == 0) {
+      // Word by word: a word of one index (paper beside a line) as a fill, the others pixel by
+      // pixel.
+      for (size_t k = 0; k < n; k += perWord) {
+        const uint64_t w = index[(first + k) / perWord];
+        uint8_t* to = out + 4 * k;
+        if (w == repeated(static_cast<uint32_t>(w & mask()))) {
+          const uint32_t v = colors[w & mask()];
+          const uint32_t block[4] = {v, v, v, v};
+          for (size_t j = 0; j < perWord; j += 4) std::memcpy(to + 4 * j, block, 16);
+        } else {
+          for (size_t j = 0; j < perWord; ++j) std::memcpy(to + 4 * j, &colors[(w >> (j * bits)) & mask()], 4);
+        }
+      }
+      return;
     }
     if (bits == 1 && bytesPerPixel == 4) {
       // Two colours, four pixels at a time from a table of the sixteen ways four pixels can be.
