@@ -113,8 +113,13 @@ int32_t ImageContext::putSpan(int32_t row, int32_t column, int32_t count, int32_
   if (depth == 8) {
     value &= 0xFFu;
   }
-  return static_cast<int32_t>(s.fillRun(static_cast<uint32_t>(row), static_cast<uint32_t>(first),
-                                        static_cast<uint32_t>(end - first), value));
+  const auto y = static_cast<uint32_t>(row);
+  const auto x = static_cast<uint32_t>(first);
+  const auto n = static_cast<uint32_t>(end - first);
+  if (s.fillInPalette(y, x, n, value)) {
+    return static_cast<int32_t>(n);
+  }
+  return static_cast<int32_t>(s.fillRun(y, x, n, value));
 }
 
 }  // namespace Ovaq

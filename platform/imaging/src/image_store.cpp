@@ -342,6 +342,13 @@ int64_t ImageStore::writeRun(uint32_t row, uint32_t column, uint32_t count, cons
 }
 
 int64_t ImageStore::fillRun(uint32_t row, uint32_t column, uint32_t count, uint32_t value) {
+  if (compact != nullptr && ((column ^ (column + count - 1)) >> colShift) == 0) {
+    // Inside one tile, as most runs of a drawing are: straight to its form.
+    const size_t index = tileIndex(column, row);
+    if (tiles[index] == nullptr) {
+      return fillCompact(index, pixelInTile(column, row), count, value) ? count : 0;
+    }
+  }
   const size_t tileRowOffset = size_t{row & tileRowMask} << rowBytesShift;
   const size_t tileBase = size_t{row >> tileRowShift} * tilesAcross;
   const uint32_t pattern = patternOf(type, value);

@@ -100,6 +100,25 @@ struct ImageStore : PixelMap {
   // Writes `value` into pixels [column, column + count) of `row`, all inside the image. Answers the
   // pixels written (fewer when a tile cannot be had).
   int64_t fillRun(uint32_t row, uint32_t column, uint32_t count, uint32_t value);
+  // fillRun's most common case, inline: a run inside one palette tile that holds the value already
+  // and is not a whole tile row. False (nothing written) for every other run.
+  bool fillInPalette(uint32_t row, uint32_t column, uint32_t count, uint32_t value) {
+    if (compact == nullptr || ((column ^ (column + count - 1)) >> colShift) != 0 || count == (1u << colShift)) {
+      return false;
+    }
+    const size_t index = tileIndex(column, row);
+    const uint64_t entry = compact[index];
+    if (tiles[index] != nullptr || entry == 0 || (entry & kOneValue) != 0) {
+      return false;
+    }
+    PaletteTile* const tile = reinterpret_cast<PaletteTile*>(entry);
+    const int32_t i = tile->find(value);
+    if (i < 0) {
+      return false;
+    }
+    tile->fill(pixelInTile(column, row), count, static_cast<uint32_t>(i));
+    return true;
+  }
   // Reads pixels [column, column + count) of `row`, all inside the image, packed into out. With
   // `runs` (8 and 32 bits), stretches of one value of at least RowReader::kMinRun pixels go there
   // instead, as long as there is room.

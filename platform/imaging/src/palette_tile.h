@@ -150,6 +150,9 @@ struct PaletteTile {
     if (bytesPerPixel == 4 && bits != 1 && first % perWord == 0 && n % perWord == 0) {
       // Word by word: a word of one index (paper beside a line) as a fill, the others pixel by
       // pixel.
+      // A pixel whose index is not 0 has a bit of `groups` set at its lowest index bit.
+      const uint64_t groups = bits == 2 ? 0x5555555555555555u : 0x1111111111111111u;
+      const uint32_t zero[4] = {colors[0], colors[0], colors[0], colors[0]};
       for (size_t k = 0; k < n; k += perWord) {
         const uint64_t w = index[(first + k) / perWord];
         uint8_t* to = out + 4 * k;
@@ -157,9 +160,21 @@ struct PaletteTile {
           const uint32_t v = colors[w & mask()];
           const uint32_t block[4] = {v, v, v, v};
           for (size_t j = 0; j < perWord; j += 4) std::memcpy(to + 4 * j, block, 16);
-        } else {
-          for (size_t j = 0; j < perWord; ++j) std::memcpy(to + 4 * j, &colors[(w >> (j * bits)) & mask()], 4);
+          continue;
         }
+        uint64_t others = w;
+        for (uint32_t b = 1; b < bits; ++b) others |= w >> b;
+        others &= groups;
+        if (__builtin_popcountll(others) * 4 <= perWord) {
+          // Mostly index 0 (paper beside a line): a fill, then the few others.
+          for (size_t j = 0; j < perWord; j += 4) std::memcpy(to + 4 * j, zero, 16);
+          for (; others != 0; others &= others - 1) {
+            const int at = __builtin_ctzll(others);
+            std::memcpy(to + 4 * static_cast<size_t>(at / bits), &colors[(w >> at) & mask()], 4);
+          }
+          continue;
+        }
+        for (size_t j = 0; j < perWord; ++j) std::memcpy(to + 4 * j, &colors[(w >> (j * bits)) & mask()], 4);
       }
       return;
     }
