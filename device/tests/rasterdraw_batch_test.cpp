@@ -63,21 +63,7 @@ void plain_dot(RASTER_Driver& d, const VT_Rendition& rendition, const VT_DCI_Poi
   const int64_t x = int64_t{p.x} + d.m_offset_x, y = int64_t{p.y} + d.m_offset_y;
   if (!plain_begin(d) || !d.m_raster.m_context) return;
   const uint32_t value = plain_value(d, rendition, color);
-  std::vector<std::pair<int64_t, int64_t>> pixels;  // in their order
-  if (d.m_dpi > 600) {
-    const int64_t left = x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
-    const int64_t top = std::min<int64_t>(std::max<int64_t>(h - y - 2, 0), h - 3);
-    for (int64_t c = left; c < left + 4; ++c) {
-      for (int64_t r = top; r < top + 4; ++r) pixels.emplace_back(c, r);
-    }
-  } else {
-    const int64_t left = std::min<int64_t>(x, w - 1);
-    const int64_t top = std::min<int64_t>(std::max<int64_t>(h - y - 1, 0), h - 1);
-    for (int64_t r = top; r < top + 2; ++r) {
-      for (int64_t c = left; c < left + 2; ++c) pixels.emplace_back(c, r);
-    }
-  }
-  for (const auto& [c, r] : pixels) {
+  for (const auto& [c, r] : block_dot_pixels(x, y, w, h, d.m_dpi)) {
     if (c < 0 || r < 0 || c > w || r > h) continue;
     if (clip && !clip->point_inside(VT_Point{float(c), float(h - r), float(p.z)})) continue;
     plain_put(d, c, r, value);
