@@ -54,6 +54,7 @@ void Raster_Buffer::make_image() {
 }
 
 void Raster_Buffer::release() {
+  m_pending_dots.drop();  // the image they were for is going
   m_context.reset();
   m_data_model.reset();
   m_image.reset();
@@ -64,6 +65,7 @@ void Raster_Buffer::put_index_row(int32_t x, int32_t y, int32_t count, const uin
       bytes == nullptr) {
     return;
   }
+  flush_dots();
   // One byte write per value. Values whose column lies outside the image would be refused by the
   // context anyway; skipping them keeps the column arithmetic inside 32 bits.
   const int64_t width = m_image->size().width;

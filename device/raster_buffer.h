@@ -9,6 +9,8 @@
 #include <ovaq/data_model.h>
 #include <ovaq/image.h>
 
+#include "device/pending_dots.h"
+
 // Pixel kinds of Raster_Buffer::create.
 inline constexpr int32_t kRasterKindBitonal = 0;  // 1 bit per pixel
 inline constexpr int32_t kRasterKindByte = 1;     // 8 bits, no palette
@@ -41,8 +43,12 @@ class Raster_Buffer {
   void create(int32_t width, int32_t height, int32_t kind, int32_t reserved, int32_t data_type);
 
   // Frees the write context and the image; all three pointers are empty afterwards. Width and
-  // height stay. Does nothing on an empty buffer.
+  // height stay. Does nothing on an empty buffer. Dots still waiting go with the image.
   void release();
+
+  // Writes the dots that wait in m_pending_dots. Whatever reads or writes the page image other than
+  // the dot actions calls this first, so that the image holds every dot drawn before.
+  void flush_dots() { m_pending_dots.flush(); }
 
   // Writes count 8-bit values from `bytes` into image row y at columns x, x + 1, ..., one put8 per
   // value. Writes nothing for a count below 1, a null `bytes`, without an 8-bit image, or for
@@ -54,6 +60,8 @@ class Raster_Buffer {
   std::unique_ptr<Ovaq::DataModel> m_data_model;  // only while an image is being made
   std::unique_ptr<Ovaq::Image> m_image;           // the page image, or empty
   std::unique_ptr<Ovaq::ImageContext> m_context;  // its write context, or empty
+  // Dots drawn into the image but not yet written (see pending_dots.h).
+  Pending_Dots m_pending_dots;
 
  private:
   // Makes image and context from m_data_model (when there is one) and drops the model.

@@ -10,6 +10,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -37,6 +38,8 @@ constexpr wchar_t kSpoolFileName[] = L"zerna.cpy";
 constexpr int64_t kSpoolExtraSegments = 10;
 // Largest band buffer line the device makes (pixels); far beyond any page the module takes.
 constexpr int64_t kLargestLine = int64_t{1} << 26;
+// Runs of one value a fetched row may give; a row with more converts the rest pixel by pixel.
+constexpr int32_t kRowRuns = 512;
 
 [[noreturn]] void raise_output_error(Raster_Message_Id id, const wchar_t* detail) {
   raise_error(Raster_Error_Kind::error, id, kOutputLocation, detail, kRevisionRaster);
@@ -337,6 +340,145 @@ void replay_copies(RASTER_Driver& driver, const std::wstring& spool_path, float 
   }
 }
 
+// ---- The steps of end_picture ---------------------------------------------------------------------
+
+// The module's entry points that the page calls; every one of them is there.
+struct Module_Entries {
+  Raster_InitJob_Proc init_job = nullptr;
+  Raster_InitPage_Proc init_page = nullptr;
+  Raster_BandOut_Proc band_out = nullptr;
+  Raster_TerminatePage_Proc terminate_page = nullptr;
+  Raster_DestroyJob_Proc destroy_job = nullptr;
+};
+
+// Loads the output module and looks up its entry points. A module that does not load, or an entry
+// point the page calls that it lacks, raises VT_Error 104 (detail: the module's or the entry
+// point's name); the holder unloads the module.
+Module_Entries load_output_module(Module& module) {
+  if (!module.load(raster_output_module_path())) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, kOutputModuleName);
+  Module_Entries entries;
+  entries.init_job = module.find<Raster_InitJob_Proc>("InitJob");
+  entries.init_page = module.find<Raster_InitPage_Proc>("InitPage");
+  entries.band_out = module.find<Raster_BandOut_Proc>("BandOut");
+  entries.terminate_page = module.find<Raster_TerminatePage_Proc>("TerminatePage");
+  entries.destroy_job = module.find<Raster_DestroyJob_Proc>("DestroyJob");
+  module.find<Raster_ResetJob_Proc>("ResetJob");                // looked up, never called
+  module.find<Raster_TerminatePageEx_Proc>("TerminatePageEx");  // looked up, never called
+  if (!entries.init_job) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"InitJob");
+  if (!entries.init_page) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"InitPage");
+  if (!entries.band_out) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"BandOut");
+  if (!entries.terminate_page) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"TerminatePage");
+  if (!entries.destroy_job) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"DestroyJob");
+  return entries;
+}
+
+// Starts the module's job and its page with the records of this page (kept in `records` for the
+// length of the job). Answers the job handle; a module failure is raised.
+void* start_job(RASTER_Driver& driver, int32_t depth, const Module_Entries& entries, Raster_Job_Records& records) {
+  const uint8_t wide_gamma = raster_job_wide_gamma(driver);
+  raster_fill_job_records(driver, depth, wide_gamma, records);
+  void* job = nullptr;
+  if (const int32_t result = entries.init_job(&job, &records.info, &records.paths); result != kOutputOk) {
+    raise_module_result(result);
+  }
+  raster_fill_page_records(driver, wide_gamma, records);
+  if (const int32_t result = entries.init_page(job, &records.page); result != kOutputOk) raise_module_result(result);
+  return job;
+}
+
+// Shows the "Print Spool Status" window of the page in `window` and closes the first segment.
+// Answers the rows (or segments) per step of the copies bar.
+float open_status_window(const RASTER_Driver& driver, bool output_to_file, Status_Window& window) {
+  g_status_module = get_resource_library();
+  g_page_bar_max = driver.m_window_height;
+  g_copies_bar_max = driver.m_copies >= 2 ? 100 : 0;
+  const auto copies_step = static_cast<float>(static_cast<double>(driver.m_window_height) * driver.m_copies / 100.0);
+  const int template_id = g_current_driver == nullptr ? IDD_SPOOL_STATUS_NOTHING
+                          : output_to_file            ? IDD_SPOOL_STATUS_FILE
+                                                      : IDD_SPOOL_STATUS;
+  g_status_window = g_page_bar = g_copies_bar = nullptr;
+  window.open(CreateDialogParamW(g_status_module, MAKEINTRESOURCEW(template_id), GetActiveWindow(),
+                                 spool_status_dialog_proc, 0));
+  if (driver.m_copies >= 2) {
+    CString title;
+    title.Format(rasterDeviceTexts.spoolStatusCopies, driver.m_copies);
+    SetWindowTextW(window.get(), title);
+  } else {
+    SetDlgItemTextW(window.get(), IDC_COPIES_LABEL, rasterDeviceTexts.spoolStatusPage);
+    SetDlgItemTextW(window.get(), IDC_PAGE_LABEL, L"");
+  }
+  if (driver.m_copies >= 2) step(g_copies_bar);
+  raster_close_segment();
+  return copies_step;
+}
+
+// Hands the module one band of `rows` rows (1 or 2) from `band`, whose line 1 begins at the band
+// width; a module failure is raised.
+void send_band(const RASTER_Driver& driver, const Module_Entries& entries, void* job, const uint8_t* band,
+               int32_t top, int32_t rows) {
+  Raster_Band_Info info{};
+  info.width = driver.m_band_width;
+  info.rows = rows;
+  Raster_Band_Data data{};
+  data.bytesPerRow = driver.m_band_width * 4;
+  data.rows = const_cast<uint8_t*>(band);
+  const Raster_Band_Rect rect{0, top, driver.m_band_width, top + rows};
+  const uint8_t trailer[kBandTrailerSize] = {};
+  if (const int32_t result = entries.band_out(job, &info, &data, nullptr, &rect, trailer); result != kOutputOk) {
+    raise_module_result(result);
+  }
+}
+
+// The page's rows, two per band, from the top down: the progress bars step and the cancel query is
+// asked for every row, and the segment closes after it. The rows are converted ahead on a worker
+// thread (Raster_Row_Prefetch) while the module codes the current band on this thread. A cancel
+// sets the copies to 1; a lone last row goes out as a band of one row. A module failure is raised.
+void send_rows(RASTER_Driver& driver, int32_t depth, const Module_Entries& entries, void* job,
+               Raster_Fetch_Context fetch, int32_t line_pixels, uint8_t* band, float copies_step) {
+  // Borderless paper sends one row less. The lowering applies to this page only: lowering the member
+  // itself would make every further page of the plot one row shorter than the one before.
+  const int32_t page_height =
+      driver.m_media_source == kSourceBorderless ? driver.m_window_height - 1 : driver.m_window_height;
+  const int64_t end_row = int64_t{page_height} - driver.m_offset_y;
+  Raster_Row_Prefetch rows(fetch, depth, g_grey_rgb32, line_pixels, driver.m_band_width, band);
+  Copies_Counter counter(copies_step);
+  const uint8_t* pending = nullptr;  // the band whose line 0 holds a first row waiting for its partner
+  bool ran_to_end = true;
+  int32_t band_top = 0;
+  for (int64_t y = driver.m_offset_y; y < end_row; ++y) {
+    step(g_page_bar);
+    if (counter.add() && driver.m_copies >= 2) step(g_copies_bar);
+    if (driver.is_plot_cancelled()) {
+      driver.m_copies = 1;
+      ran_to_end = false;
+      break;
+    }
+    const uint8_t* const row_band = rows.next_row();
+    if (row_band == nullptr) {
+      ran_to_end = false;
+      break;
+    }
+    if (pending != nullptr) {
+      send_band(driver, entries, job, row_band, band_top, 2);
+      band_top += 2;
+      pending = nullptr;
+    } else {
+      pending = row_band;
+    }
+    raster_close_segment();
+  }
+  rows.stop();
+  if (ran_to_end && pending != nullptr) {
+    if (depth == 1) {
+      g_palette_rgb[0] = Raster_Palette_Rgb{0, 0, 0};
+      g_palette_rgb[255] = Raster_Palette_Rgb{255, 255, 255};
+    }
+    // The lone last row: band_top is the row after the last pair, h - 1 of a page of h rows.
+    send_band(driver, entries, job, pending, band_top, 1);
+    raster_close_segment();
+  }
+}
+
 }  // namespace
 
 void RASTER_Driver::end_picture() {
@@ -353,6 +495,7 @@ void RASTER_Driver::end_picture() {
   Open_Io io(*m_plotter_io);
   Spool spool;
 
+  m_raster.flush_dots();
   const std::unique_ptr<Ovaq::RowReader> reader(
       m_raster.m_image ? m_raster.m_image->createRowReader(Ovaq::Size{m_raster.m_width, m_raster.m_height},
                                                            Ovaq::Point{0, m_offset_y}, 0)
@@ -370,7 +513,6 @@ void RASTER_Driver::end_picture() {
   std::unique_ptr<uint8_t[]> band;
   if (line_pixels <= kLargestLine) band = allocate<uint8_t>(static_cast<std::size_t>(line_pixels) * 8 + 8);
   if (!band) raise_output_error(RASTER_MSG_MEMORY_ALLOCATION, L"band buffer");
-  uint8_t* const lines[2] = {band.get(), band.get() + std::max<int64_t>(m_band_width, 0) * 4};
 
   const Name_Parts parts = split_output_name(output_name);
   const std::wstring spool_path = parts.drive + parts.folder + kSpoolFileName;
@@ -382,114 +524,24 @@ void RASTER_Driver::end_picture() {
     }
   }
 
+  // A module failure from here on skips TerminatePage and DestroyJob: after a failed call the job
+  // is in a state only the module knows, and an end of page and of job would close, in the printer
+  // data, a page that did not go out whole. The holders unload the module, which frees what it
+  // still holds of the job, and release everything else of the page before the error goes up.
   Module module;
-  if (!module.load(raster_output_module_path())) {
-    raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, kOutputModuleName);
-  }
-  const auto init_job = module.find<Raster_InitJob_Proc>("InitJob");
-  const auto init_page = module.find<Raster_InitPage_Proc>("InitPage");
-  const auto band_out = module.find<Raster_BandOut_Proc>("BandOut");
-  const auto terminate_page = module.find<Raster_TerminatePage_Proc>("TerminatePage");
-  const auto destroy_job = module.find<Raster_DestroyJob_Proc>("DestroyJob");
-  module.find<Raster_ResetJob_Proc>("ResetJob");                // looked up, never called
-  module.find<Raster_TerminatePageEx_Proc>("TerminatePageEx");  // looked up, never called
-  if (!init_job) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"InitJob");
-  if (!init_page) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"InitPage");
-  if (!band_out) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"BandOut");
-  if (!terminate_page) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"TerminatePage");
-  if (!destroy_job) raise_output_error(RASTER_MSG_FILE_WRITER_LOAD, L"DestroyJob");
-
-  const uint8_t wide_gamma = raster_job_wide_gamma(*this);
+  const Module_Entries entries = load_output_module(module);
   Raster_Job_Records records;
-  raster_fill_job_records(*this, depth, wide_gamma, records);
-  void* job = nullptr;
-  if (const int32_t result = init_job(&job, &records.info, &records.paths); result != kOutputOk) {
-    raise_module_result(result);
-  }
-  raster_fill_page_records(*this, wide_gamma, records);
-  if (const int32_t result = init_page(job, &records.page); result != kOutputOk) raise_module_result(result);
-
-  // The status window.
-  g_status_module = get_resource_library();
-  g_page_bar_max = m_window_height;
-  g_copies_bar_max = m_copies >= 2 ? 100 : 0;
-  const auto copies_step = static_cast<float>(static_cast<double>(m_window_height) * m_copies / 100.0);
-  const int template_id = g_current_driver == nullptr ? IDD_SPOOL_STATUS_NOTHING
-                          : !parts.file.empty()       ? IDD_SPOOL_STATUS_FILE
-                                                      : IDD_SPOOL_STATUS;
-  g_status_window = g_page_bar = g_copies_bar = nullptr;
+  void* const job = start_job(*this, depth, entries, records);
   Status_Window window;
-  window.open(CreateDialogParamW(g_status_module, MAKEINTRESOURCEW(template_id), GetActiveWindow(),
-                                 spool_status_dialog_proc, 0));
-  if (m_copies >= 2) {
-    CString title;
-    title.Format(rasterDeviceTexts.spoolStatusCopies, m_copies);
-    SetWindowTextW(window.get(), title);
-  } else {
-    SetDlgItemTextW(window.get(), IDC_COPIES_LABEL, rasterDeviceTexts.spoolStatusPage);
-    SetDlgItemTextW(window.get(), IDC_PAGE_LABEL, L"");
-  }
-  if (m_copies >= 2) step(g_copies_bar);
-  raster_close_segment();
-
-  // Borderless paper sends one row less. The lowering applies to this page only: lowering the member
-  // itself would make every further page of the plot one row shorter than the one before.
-  const int32_t page_height = m_media_source == kSourceBorderless ? m_window_height - 1 : m_window_height;
-
-  // One band of `rows` rows from the top of the band buffer; a module failure is raised.
-  auto send_band = [&](int32_t top, int32_t rows) {
-    Raster_Band_Info info{};
-    info.width = m_band_width;
-    info.rows = rows;
-    Raster_Band_Data data{};
-    data.bytesPerRow = m_band_width * 4;
-    data.rows = band.get();
-    const Raster_Band_Rect rect{0, top, m_band_width, top + rows};
-    const uint8_t trailer[kBandTrailerSize] = {};
-    if (const int32_t result = band_out(job, &info, &data, nullptr, &rect, trailer); result != kOutputOk) {
-      raise_module_result(result);
-    }
-  };
-
-  Raster_Fetch_Context fetch{reader.get(), &row_buffer};
-  const int32_t grey = g_grey_rgb32;
-  const int64_t end_row = int64_t{page_height} - m_offset_y;
-  Copies_Counter counter(copies_step);
-  bool pending = false;  // a first row waits in line 0 for its partner
-  bool ran_to_end = true;
-  int32_t band_top = 0;
-  for (int64_t y = m_offset_y; y < end_row; ++y) {
-    step(g_page_bar);
-    if (counter.add() && m_copies >= 2) step(g_copies_bar);
-    if (is_plot_cancelled()) {
-      m_copies = 1;
-      ran_to_end = false;
-      break;
-    }
-    if (!fetch_band_row(fetch, depth, grey, line_pixels, lines[pending ? 1 : 0])) {
-      ran_to_end = false;
-      break;
-    }
-    if (pending) {
-      send_band(band_top, 2);
-      band_top += 2;
-    }
-    pending = !pending;
-    raster_close_segment();
-  }
-  if (ran_to_end && pending) {
-    if (depth == 1) {
-      g_palette_rgb[0] = Raster_Palette_Rgb{0, 0, 0};
-      g_palette_rgb[255] = Raster_Palette_Rgb{255, 255, 255};
-    }
-    // The lone last row: band_top is the row after the last pair, h - 1 of a page of h rows.
-    send_band(band_top, 1);
-    raster_close_segment();
-  }
+  const float copies_step = open_status_window(*this, !parts.file.empty(), window);
+  // Stretches of one value (paper above all) come from the reader as runs, converted once each.
+  std::array<Ovaq::RowRun, kRowRuns> runs;
+  send_rows(*this, depth, entries, job, Raster_Fetch_Context{reader.get(), &row_buffer, runs.data(), kRowRuns},
+            line_pixels, band.get(), copies_step);
 
   band.reset();
-  terminate_page(job);
-  destroy_job(job);
+  entries.terminate_page(job);
+  entries.destroy_job(job);
   module.unload();
   Spool::close_file();
 

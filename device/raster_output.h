@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <ovaq/image.h>
@@ -54,10 +56,13 @@ void raster_fill_page_record(const RASTER_Driver& driver, uint8_t wide_gamma, Ra
 
 // ---- Rows ----------------------------------------------------------------------------------------
 
-// Where fetch_band_row reads: the page image's row reader and the buffer its rows go into.
+// Where fetch_band_row reads: the page image's row reader and the buffer its rows go into; with
+// room for runs, the stretches of one value the reader finds go there instead of into the buffer.
 struct Raster_Fetch_Context {
   Ovaq::RowReader* reader = nullptr;
   Ovaq::DataBuffer* buffer = nullptr;
+  Ovaq::RowRun* runs = nullptr;
+  int32_t run_capacity = 0;
 };
 
 // One band-buffer pixel as a little-endian word: red, green, blue, 0.
@@ -77,6 +82,58 @@ bool fetch_band_row(Raster_Fetch_Context& context, int32_t depth, int32_t grey, 
 // per-pixel rule, however they are computed (vector lanes, blocks of untouched stretches).
 void convert_band_row(const uint8_t* source, int32_t source_pixels, int32_t depth, int32_t grey, int32_t count,
                       uint8_t* line);
+// The same on a row whose stretches `runs` (in column order, as the row reader gives them) hold one
+// value each and are not in `source`: each run is converted once and its pixels written as a block.
+void convert_band_row(const uint8_t* source, int32_t source_pixels, const Ovaq::RowRun* runs, int32_t run_count,
+                      int32_t depth, int32_t grey, int32_t count, uint8_t* line);
+
+// The rows of a page converted ahead of the band loop. A worker thread reads and converts the
+// next rows into a ring of band buffers while the caller's thread hands the current band to the
+// output module; the caller takes the rows in order, one at a time. Each band buffer is laid out
+// as end_picture's (line 0 at its start, line 1 at `band_width` pixels), and each line receives
+// `line_pixels` pixels, line 0 before line 1, so the module reads the bytes the one-buffer loop
+// gives. Without a worker (no thread, no memory for the ring) the rows are converted on the
+// caller's thread into the first buffer, as they always were.
+//
+// The worker only reads the page image and writes the ring; everything else (the module, the
+// data-write callback, the status window, the cancel query) stays on the caller's thread. The
+// worker is stopped and joined when the object goes, however the band loop ends.
+class Raster_Row_Prefetch {
+ public:
+  // Rows of `fetch` at `depth` with the grey flag; `first_band` is the caller's band buffer of
+  // line_pixels x 8 + 8 bytes, used as the ring's first buffer. `worker` false converts on the
+  // caller's thread.
+  Raster_Row_Prefetch(Raster_Fetch_Context fetch, int32_t depth, int32_t grey, int32_t line_pixels,
+                      int32_t band_width, uint8_t* first_band, bool worker = true);
+  ~Raster_Row_Prefetch();
+  Raster_Row_Prefetch(const Raster_Row_Prefetch&) = delete;
+  Raster_Row_Prefetch& operator=(const Raster_Row_Prefetch&) = delete;
+
+  // The band buffer holding the next row (row i lands in line i % 2 of its band's buffer); null,
+  // as fetch_band_row's false, when the reader has no row left. Asking for the first row of a band
+  // gives the buffer of the band before it back to the worker.
+  uint8_t* next_row();
+  // Stops the worker and waits for it; rows not taken are dropped. Called by the destructor too.
+  void stop() noexcept;
+  // True while a worker converts the rows.
+  bool threaded() const { return m_thread != nullptr; }
+
+ private:
+  struct Shared;
+  uint8_t* line_of(int64_t row) const;
+  void work() noexcept;
+
+  Raster_Fetch_Context m_fetch;
+  int32_t m_depth;
+  int32_t m_grey;
+  int32_t m_line_pixels;
+  int64_t m_line1_offset;
+  std::vector<uint8_t*> m_bands;  // the ring: the caller's buffer, then those made here
+  std::vector<std::unique_ptr<uint8_t[]>> m_owned;
+  int64_t m_next = 0;  // the row the caller takes next
+  std::unique_ptr<Shared> m_shared;
+  std::unique_ptr<std::thread> m_thread;
+};
 
 // ---- Data-write callback and the copies spool ---------------------------------------------------
 

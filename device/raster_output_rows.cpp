@@ -108,12 +108,19 @@ void convert_rgb32_row(const uint8_t* src, std::size_t n, bool grey, uint8_t* ou
   }
 }
 
-void convert_index8_row(const uint8_t* src, std::size_t n, uint8_t* out) {
-  std::array<uint32_t, kPaletteRgbEntries> table;
+using Index_Table = std::array<uint32_t, kPaletteRgbEntries>;
+
+// The band pixel of every palette index: g_palette_rgb as it is now.
+Index_Table index_table() {
+  Index_Table table;
   for (std::size_t k = 0; k < kPaletteRgbEntries; ++k) {
     const Raster_Palette_Rgb& c = g_palette_rgb[k];
     table[k] = pixel_word(static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green), static_cast<uint8_t>(c.blue));
   }
+  return table;
+}
+
+void convert_index8_row(const uint8_t* src, std::size_t n, const Index_Table& table, uint8_t* out) {
   std::size_t i = 0;
   while (i < n) {
     std::size_t run = 0;
@@ -165,7 +172,7 @@ void convert_band_row(const uint8_t* source, int32_t source_pixels, int32_t dept
   n = std::min(n, total);
   switch (depth) {
     case 24: convert_rgb32_row(source, n, grey != 0, line); break;
-    case 8: convert_index8_row(source, n, line); break;
+    case 8: convert_index8_row(source, n, index_table(), line); break;
     case 1: convert_bitonal_row(source, n, line); break;
     default: n = 0; break;
   }
@@ -173,11 +180,45 @@ void convert_band_row(const uint8_t* source, int32_t source_pixels, int32_t dept
   fill_pixels(line + 4 * n, total - n, kBandWhite);
 }
 
+void convert_band_row(const uint8_t* source, int32_t source_pixels, const Ovaq::RowRun* runs, int32_t run_count,
+                      int32_t depth, int32_t grey, int32_t count, uint8_t* line) {
+  if (run_count <= 0 || (depth != 24 && depth != 8)) {
+    convert_band_row(source, source_pixels, depth, grey, count, line);
+    return;
+  }
+  const std::size_t total = count > 0 ? static_cast<std::size_t>(count) : 0;
+  std::size_t n = source != nullptr && source_pixels > 0 ? static_cast<std::size_t>(source_pixels) : 0;
+  n = std::min(n, total);
+  Index_Table table{};
+  if (depth == 8) table = index_table();
+  // The pixels between runs as the row holds them, each run as its one value.
+  const auto convert = [&](std::size_t from, std::size_t to) {
+    if (depth == 24) {
+      convert_rgb32_row(source + 4 * from, to - from, grey != 0, line + 4 * from);
+    } else {
+      convert_index8_row(source + from, to - from, table, line + 4 * from);
+    }
+  };
+  std::size_t done = 0;
+  for (int32_t k = 0; k < run_count && done < n; ++k) {
+    const std::size_t first = std::min(n, static_cast<std::size_t>(std::max(runs[k].first, 0)));
+    const std::size_t end = std::min(n, first + static_cast<std::size_t>(std::max(runs[k].count, 0)));
+    if (first < done) continue;  // runs come in column order
+    convert(done, first);
+    const uint32_t word = depth == 24 ? convert_rgb32(runs[k].value, grey != 0) : table[runs[k].value & 0xFFu];
+    fill_pixels(line + 4 * first, end - first, word);
+    done = end;
+  }
+  convert(done, n);
+  fill_pixels(line + 4 * n, total - n, kBandWhite);
+}
+
 bool fetch_band_row(Raster_Fetch_Context& context, int32_t depth, int32_t grey, int32_t count, uint8_t* line) {
   if (context.reader == nullptr || context.buffer == nullptr || line == nullptr) return false;
   if (context.reader->rowsRemaining() < 1) return false;
-  const uint8_t* row = context.reader->nextRow(*context.buffer);
+  int32_t runs = 0;
+  const uint8_t* row = context.reader->nextRow(*context.buffer, context.runs, context.run_capacity, &runs);
   if (row == nullptr) return false;
-  convert_band_row(row, context.reader->size().width, depth, grey, count, line);
+  convert_band_row(row, context.reader->size().width, context.runs, runs, depth, grey, count, line);
   return true;
 }

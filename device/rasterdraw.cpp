@@ -8,6 +8,7 @@
 #include <vorla/vt_standard_draw.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -58,11 +59,9 @@ struct Block {
   int64_t size = 0;
 };
 
-// The columns [c0, c1) and rows [r0, r1) of a block that lie in the page area; `whole` when
-// nothing was cut.
+// The columns [c0, c1) and rows [r0, r1) of a block that lie in the page area.
 struct Block_Part {
   int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-  bool whole = false;
   bool empty() const { return c0 >= c1 || r0 >= r1; }
 };
 
@@ -72,53 +71,79 @@ inline Block_Part cut_block(const Block& block, const Page_Area& page) {
   const int64_t r0 = std::max<int64_t>(block.top, 0);
   const int64_t r1 = std::min<int64_t>(block.top + block.size, page.height);
   if (c0 >= c1 || r0 >= r1) return {};
-  return {static_cast<int32_t>(c0), static_cast<int32_t>(c1), static_cast<int32_t>(r0), static_cast<int32_t>(r1),
-          c1 - c0 == block.size && r1 - r0 == block.size};
+  return {static_cast<int32_t>(c0), static_cast<int32_t>(c1), static_cast<int32_t>(r0), static_cast<int32_t>(r1)};
 }
 
-// The clip test of a block's pixels: pixel (c, r) is tested at the device position (c, H - r, z).
-// Without a clip region every pixel passes.
-struct Clip_Test {
-  const VT_Contour_Set_Data* clip = nullptr;
-  int64_t h = 0;
-  float z = 0;
-};
-
-// Writes every pixel of the part that passes the clip test, in the block's order: the 4 x 4 block
-// (`by_columns`) column by column, each column from the top row down; the 2 x 2 block row by row.
-// A whole 4 x 4 block is laid out straight: sixteen writes without a loop.
-template <typename Write>
-[[gnu::always_inline]] inline void put_block(const Block_Part& part, bool by_columns, Write&& write) {
-  if (by_columns) {
-    if (part.whole) {
-#pragma GCC unroll 4
-      for (int32_t dc = 0; dc < 4; ++dc) {
-#pragma GCC unroll 4
-        for (int32_t dr = 0; dr < 4; ++dr) write(part.c0 + dc, part.r0 + dr);
-      }
-      return;
-    }
-    for (int32_t c = part.c0; c < part.c1; ++c) {
-      for (int32_t r = part.r0; r < part.r1; ++r) write(c, r);
-    }
-  } else {
-    for (int32_t r = part.r0; r < part.r1; ++r) {
-      for (int32_t c = part.c0; c < part.c1; ++c) write(c, r);
-    }
-  }
+constexpr int32_t depth_of(int32_t color_system) {
+  return color_system == kColorSystemIndexed ? 8 : color_system == kColorSystemRgb ? 32 : 1;
 }
 
-template <typename Write>
-[[gnu::always_inline]] inline void put_block(const Block_Part& part, bool by_columns, const Clip_Test& test,
-                                             Write&& write) {
-  if (test.clip == nullptr) {
-    put_block(part, by_columns, write);
-    return;
-  }
-  const VT_Contour_Set_Data& clip = *test.clip;
-  put_block(part, by_columns, [&](int32_t c, int32_t r) __attribute__((always_inline)) {
-    if (clip.point_inside(VT_Point{static_cast<float>(c), static_cast<float>(test.h - r), test.z})) write(c, r);
-  });
+// Hands the pixels [c0, c1) x [r0, r1) of a dot to the pending dots: pixel (c, r) is written with
+// `value` when the clip region (if any) holds (c + clip_dx, clip_y0 - r, z).
+[[gnu::always_inline]] inline void pend_dot(RASTER_Driver& driver, const Page_Area& page, int32_t color_system,
+                                            uint32_t value, VT_Contour_Set_Data* clip, float z, int64_t clip_dx,
+                                            int64_t clip_y0, int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+  const Dot_Write write{page.context, depth_of(color_system), value, clip, std::bit_cast<uint32_t>(z), clip_dx,
+                        clip_y0};
+  driver.m_raster.m_pending_dots.add(write, static_cast<int32_t>(page.height), c0, c1, r0, r1);
+}
+
+// The colour a dot's value comes from: the given one, else the rendition's colour index on an
+// indexed page and its colour on the others.
+[[gnu::always_inline]] inline uint32_t source_color(int32_t color_system, const VT_Rendition& rendition,
+                                                    const uint32_t* color) {
+  if (color != nullptr) return *color;
+  return color_system == kColorSystemIndexed ? rendition.color_index() : rendition.current_color();
+}
+
+// True when the dot is drawn exactly as the memo's dot was: same rendition, clip region, colour,
+// z and driver settings (colour system, background, resolution, window, offsets). It then has the
+// batch's write, and only its place is new.
+[[gnu::always_inline]] inline bool same_write(const Dot_Memo& memo, const RASTER_Driver& driver,
+                                              const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                              const uint32_t* color) {
+  return memo.same_write && point.z == memo.z && &rendition == memo.rendition &&
+         rendition.clip_region() == memo.clip && driver.m_color_system == memo.color_system &&
+         (color != nullptr) == memo.given && source_color(memo.color_system, rendition, color) == memo.color &&
+         driver.m_back_color == memo.back_color && driver.m_dpi == memo.dpi && driver.m_window_width == memo.width &&
+         driver.m_window_height == memo.height && driver.m_offset_x == memo.offset_x &&
+         driver.m_offset_y == memo.offset_y;
+}
+
+// True when the dot is the next one along the scanline of the memo's dot (x one further), whose
+// run is still open.
+[[gnu::always_inline]] inline bool next_on_scanline(const Dot_Memo& memo, const VT_DCI_Point& point) {
+  return memo.run_open && int64_t{point.x} == int64_t{memo.x} + 1 && point.y == memo.y;
+}
+
+// Remembers the dot just handed on, whose run is open.
+void remember(Dot_Memo& memo, const RASTER_Driver& driver, const VT_Rendition& rendition, const VT_DCI_Point& point,
+              const uint32_t* color, const Page_Area& page) {
+  memo.rendition = &rendition;
+  memo.clip = rendition.clip_region();
+  memo.color = source_color(driver.m_color_system, rendition, color);
+  memo.given = color != nullptr;
+  memo.x = point.x;
+  memo.y = point.y;
+  memo.z = point.z;
+  memo.color_system = driver.m_color_system;
+  memo.back_color = driver.m_back_color;
+  memo.dpi = driver.m_dpi;
+  memo.width = driver.m_window_width;
+  memo.height = driver.m_window_height;
+  memo.offset_x = driver.m_offset_x;
+  memo.offset_y = driver.m_offset_y;
+  memo.page_width = static_cast<int32_t>(page.width);
+  memo.page_height = static_cast<int32_t>(page.height);
+  memo.same_write = true;
+  memo.run_open = true;
+}
+
+// The left column of a block dot at image column x (before it is cut to the page): the 4 x 4 block
+// above 600 dpi, the 2 x 2 block up to 600 dpi.
+[[gnu::always_inline]] inline int64_t block_left(int64_t x, int64_t w, bool big) {
+  if (big) return x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
+  return std::min(x, w - 1);
 }
 
 // True when the device point lies in the clip region; holds a reference for the time of the test.
@@ -150,6 +175,59 @@ bool truncate_coordinate(float value, int32_t& result) {
   return true;
 }
 
+// The single dot that does not continue the open run: its write worked out from the start.
+[[gnu::noinline]] void pend_new_dot(RASTER_Driver& driver, const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                    const uint32_t* color) {
+  if (!rasterdraw::point_on_page(driver, point)) return;
+  const int32_t system = driver.m_color_system;
+  VT_Contour_Set_Data* const clip = rendition.clip_region();
+  if (system != kColorSystemIndexed && system != kColorSystemRgb && system != kColorSystemBitonal) [[unlikely]] {
+    // The error comes only for a dot inside the clip region.
+    if (clip != nullptr && !inside_clip(*clip, point)) return;
+    rasterdraw::raise_color_system_error(kDotLocation);
+  }
+  const int64_t column = page_image::column_of(point.x, driver.m_offset_x);
+  const int64_t row = page_image::row_of(point.y, driver.m_window_height, driver.m_offset_y);
+  const Page_Area page = rasterdraw::dot_area(driver);
+  if (!page.contains(column, row)) return;
+  const uint32_t value = dot_value(driver, rendition, color, kDotLocation).value;
+  // The clip test at the point itself: x = column - offset x, y = H - offset y - row.
+  const auto c = static_cast<int32_t>(column);
+  const auto r = static_cast<int32_t>(row);
+  pend_dot(driver, page, system, value, clip, static_cast<float>(point.z), -int64_t{driver.m_offset_x},
+           int64_t{driver.m_window_height} - driver.m_offset_y, c, c + 1, r, r + 1);
+  remember(driver.m_raster.m_pending_dots.memo(), driver, rendition, point, color, page);
+}
+
+// The block dot that does not continue the open run.
+[[gnu::noinline]] void pend_new_block(RASTER_Driver& driver, const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                      const uint32_t* color) {
+  const int64_t x = int64_t{point.x} + driver.m_offset_x;
+  const int64_t y = int64_t{point.y} + driver.m_offset_y;
+  const Dot_Value dot = dot_value(driver, rendition, color, kOver400Location);
+  const int64_t w = driver.m_window_width;
+  const int64_t h = driver.m_window_height;
+  const bool big = driver.m_dpi > 600;
+  Block block;
+  block.left = block_left(x, w, big);
+  if (big) {
+    block.top = std::min(std::max<int64_t>(h - y - 2, 0), h - 3);
+    block.size = 4;
+  } else {
+    // The 2 x 2 block reaches one pixel right and one row up (device y + 1) from the point, and is
+    // kept on the page at the top and bottom edges as the 4 x 4 block is.
+    block.top = std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+    block.size = 2;
+  }
+  const Page_Area page = rasterdraw::dot_area(driver);
+  const Block_Part part = cut_block(block, page);
+  if (part.empty()) return;
+  // Each pixel (c, r) of the block is clip-tested at (c, H - r, z).
+  pend_dot(driver, page, dot.color_system, dot.value, rendition.clip_region(), static_cast<float>(point.z), 0, h,
+           part.c0, part.c1, part.r0, part.r1);
+  remember(driver.m_raster.m_pending_dots.memo(), driver, rendition, point, color, page);
+}
+
 }  // namespace
 
 void raster_plotter_clear_drawing_buffer(VT_Renderer_Data* device, const uint32_t* /*color*/) {
@@ -160,7 +238,9 @@ void raster_plotter_clear_drawing_buffer(VT_Renderer_Data* device, const uint32_
     case kColorSystemIndexed:
     case kColorSystemRgb:
     case kColorSystemBitonal:
-      // After a cancel released the page image there is nothing left to clear.
+      // After a cancel released the page image there is nothing left to clear. Dots still waiting
+      // would be cleared with the rest.
+      driver->m_raster.m_pending_dots.drop();
       if (driver->m_raster.m_image) driver->m_raster.m_image->clear();
       return;
     default:
@@ -171,79 +251,60 @@ void raster_plotter_clear_drawing_buffer(VT_Renderer_Data* device, const uint32_
 void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition, const VT_DCI_Point& point,
                                  const uint32_t* color) {
   RASTER_Driver* driver = driver_of(device);
-  if (driver == nullptr || !begin_action(*driver) || !rasterdraw::point_on_page(*driver, point)) return;
-  if (VT_Contour_Set_Data* clip = rendition.clip_region()) {
-    if (!inside_clip(*clip, point)) return;
+  if (driver == nullptr || !begin_action(*driver)) return;
+  Pending_Dots& pending = driver->m_raster.m_pending_dots;
+  Dot_Memo& memo = pending.memo();
+  if (!same_write(memo, *driver, rendition, point, color)) {
+    pend_new_dot(*driver, rendition, point, color);
+    return;
   }
-  const int64_t column = page_image::column_of(point.x, driver->m_offset_x);
-  const int64_t row = page_image::row_of(point.y, driver->m_window_height, driver->m_offset_y);
-  const Page_Area page = page_area(*driver);
-  const bool on_page = page.contains(column, row);
+  if (!rasterdraw::point_on_page(*driver, point)) return;
+  const int64_t column = page_image::column_of(point.x, memo.offset_x);
+  const int64_t row = page_image::row_of(point.y, memo.height, memo.offset_y);
+  if (static_cast<uint64_t>(column) >= static_cast<uint64_t>(memo.page_width) ||
+      static_cast<uint64_t>(row) >= static_cast<uint64_t>(memo.page_height)) {
+    return;
+  }
   const auto c = static_cast<int32_t>(column);
-  const auto r = static_cast<int32_t>(row);
-  // One decision by colour system for the value and the write.
-  switch (driver->m_color_system) {
-    case kColorSystemIndexed:
-      if (on_page) page.context->put8(c, r, static_cast<uint8_t>(color ? *color : rendition.color_index()));
-      return;
-    case kColorSystemRgb:
-      if (on_page) page.context->put32(c, r, page_image::stored_pixel(color ? *color : rendition.current_color()));
-      return;
-    case kColorSystemBitonal:
-      if (on_page) {
-        page.context->put1(c, r, page_image::bitonal_bit(color ? *color : rendition.current_color(), driver->m_back_color));
-      }
-      return;
-    default:
-      rasterdraw::raise_color_system_error(kDotLocation);
+  if (next_on_scanline(memo, point)) {
+    pending.widen(c + 1);  // the pixel right of the run's last one
+  } else {
+    const auto r = static_cast<int32_t>(row);
+    pending.add_same(c, c + 1, r, r + 1);
+    memo.y = point.y;
+    memo.run_open = true;
   }
+  memo.x = point.x;
 }
 
 void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition,
                                             const VT_DCI_Point& point, const uint32_t* color) {
   RASTER_Driver* driver = driver_of(device);
-  if (driver == nullptr) return;
-  const int64_t x = int64_t{point.x} + driver->m_offset_x;
-  const int64_t y = int64_t{point.y} + driver->m_offset_y;
-  if (!begin_action(*driver)) return;
-  const Dot_Value dot = dot_value(*driver, rendition, color, kOver400Location);
-
-  const int64_t w = driver->m_window_width;
-  const int64_t h = driver->m_window_height;
-  const bool big = driver->m_dpi > 600;
-  Block block;
-  if (big) {
-    block.left = x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
-    block.top = std::min(std::max<int64_t>(h - y - 2, 0), h - 3);
-    block.size = 4;
-  } else {
-    // The 2 x 2 block reaches one pixel right and one row up (device y + 1) from the point, and is
-    // kept on the page at the top and bottom edges as the 4 x 4 block is.
-    block.left = std::min(x, w - 1);
-    block.top = std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
-    block.size = 2;
+  if (driver == nullptr || !begin_action(*driver)) return;
+  Pending_Dots& pending = driver->m_raster.m_pending_dots;
+  Dot_Memo& memo = pending.memo();
+  if (!same_write(memo, *driver, rendition, point, color)) {
+    pend_new_block(*driver, rendition, point, color);
+    return;
   }
-  const Page_Area page = page_area(*driver);
-  const Block_Part part = cut_block(block, page);
+  const bool big = memo.dpi > 600;
+  const int64_t left = block_left(int64_t{point.x} + memo.offset_x, memo.width, big);
+  const int64_t size = big ? 4 : 2;
+  if (next_on_scanline(memo, point)) {
+    // The same rows; the block's right edge moves at most one column.
+    pending.widen(static_cast<int32_t>(std::clamp<int64_t>(left + size, 0, memo.page_width)));
+    memo.x = point.x;
+    return;
+  }
+  const int64_t y = int64_t{point.y} + memo.offset_y;
+  const int64_t h = memo.height;
+  const int64_t top = big ? std::min(std::max<int64_t>(h - y - 2, 0), h - 3) : std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+  const Block_Part part = cut_block(Block{left, top, size}, Page_Area{nullptr, memo.page_width, memo.page_height});
   if (part.empty()) return;
-
-  // The colour system is settled once for the whole block, and so is whether there is a clip.
-  VT_Contour_Set_Data* const clip = rendition.clip_region();
-  const VT_Counted_Ref<VT_Contour_Set_Data> hold(clip);
-  const Clip_Test test{clip, h, static_cast<float>(point.z)};
-  Ovaq::ImageContext* const context = page.context;
-  const uint32_t value = dot.value;
-  switch (dot.color_system) {
-    case kColorSystemIndexed:
-      put_block(part, big, test, [=](int32_t c, int32_t r) { context->put8(c, r, static_cast<uint8_t>(value)); });
-      break;
-    case kColorSystemRgb:
-      put_block(part, big, test, [=](int32_t c, int32_t r) { context->put32(c, r, value); });
-      break;
-    default:
-      put_block(part, big, test, [=](int32_t c, int32_t r) { context->put1(c, r, static_cast<int32_t>(value)); });
-      break;
-  }
+  pending.add_same(part.c0, part.c1, part.r0, part.r1);
+  memo.x = point.x;
+  memo.y = point.y;
+  memo.run_open = true;
 }
 
 void draw_polytriangle(VT_Renderer_Data* device, const VT_Rendition& rendition, int32_t count,

@@ -55,7 +55,8 @@ struct Page_Area {
   }
 };
 
-inline Page_Area page_area(const RASTER_Driver& driver) {
+// The page area for the dot actions, which leave their pixels to the pending dots.
+inline Page_Area dot_area(const RASTER_Driver& driver) {
   const Raster_Buffer& raster = driver.m_raster;
   if (!raster.m_context) return {};
   // The buffer keeps the size it made its image with; the context refuses anything beyond the
@@ -65,6 +66,12 @@ inline Page_Area page_area(const RASTER_Driver& driver) {
   area.width = std::max<int64_t>(0, std::min<int64_t>(int64_t{driver.m_window_width} + 1, raster.m_width));
   area.height = std::max<int64_t>(0, std::min<int64_t>(int64_t{driver.m_window_height} + 1, raster.m_height));
   return area;
+}
+
+// The page area for every other action: the dots drawn before are written first.
+inline Page_Area page_area(RASTER_Driver& driver) {
+  driver.m_raster.flush_dots();
+  return dot_area(driver);
 }
 
 // True when the page image holds 1 bit per pixel. Packed bit rows are written only into such an

@@ -15,6 +15,8 @@
 #include "model/plugin_export.h"
 
 using rasterdraw::Page_Area;
+using rasterdraw::page_area;
+using rasterdraw::page_is_bitonal;
 using rasterdraw::Span;
 
 namespace {
@@ -173,28 +175,13 @@ void write_chunk(const Page_Area& page, Format format, const Chunk_Place& place,
   }
 }
 
-}  // namespace
-
-void raster_plotter_draw_dci_ism_image(VT_Renderer_Data* device, const VT_Rendition& rendition,
-                                       const VT_DCI_Point& position, Image_Source& source) {
-  RASTER_Driver* driver = rasterdraw::driver_of(device);
-  if (driver == nullptr) return;
-  rasterdraw::draw_source_image(*driver, rendition, position.x, position.y, position.z, source);
-}
-
-void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& rendition, int64_t x, int64_t y,
-                                   int32_t /*z*/, Image_Source& source) {
-  const int64_t image_x = x + driver.m_offset_x;
-  const int64_t image_y = y + driver.m_offset_y;
-  driver.set_current_driver(&driver);
-
+// The request's fields that do not depend on the pixel format, from the source; the serial advanced.
+void fill_request(RASTER_Driver& driver, const Image_Source& source, Request_Palette& palette,
+                  Image_Source_Request& request) {
   // Bytes the request does not name stay 0, so nothing of the stack reaches the source.
-  Image_Source_Request request;
   std::memset(&request, 0, sizeof request);
-  Request_Palette palette{};
-  const Image_Source_Rect area = source.area;
-  request.area = area;
-  request.fetch_area = area;
+  request.area = source.area;
+  request.fetch_area = source.area;
   request.source_tag = source.request_tag;
   request.source_code = static_cast<uint16_t>(source.request_code);
   request.serial = next_serial(driver);
@@ -207,24 +194,21 @@ void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& re
   request.background[2] = static_cast<uint8_t>(driver.m_back_color >> 16);
   std::copy(kTransparentRgb.begin(), kTransparentRgb.end(), request.transparent_marker);
   for (std::size_t i = 0; i < 3; ++i) request.foreground[i] = static_cast<uint8_t>(source.foreground[i]);
+}
 
-  VT_Contour_Set_Data* clip = rendition.clip_region();
-  const VT_Counted_Ref<VT_Contour_Set_Data> hold_clip(clip);
-  const bool clipped = clip != nullptr;
+// The pixel format the source is asked for, by the page's colour system, and its fields of the
+// request (format, palette, background, marker, foreground; a second serial where the format takes
+// one). A colour system outside 0 to 2 raises the colour-system error.
+Plan plan_request(RASTER_Driver& driver, const VT_Rendition& rendition, const Image_Source& source, bool clipped,
+                  int64_t width, Request_Palette& palette, Image_Source_Request& request) {
   const bool honour_transparency = source.transparent == 1 || clipped;
   const bool back_black = (driver.m_back_color & 0xFFFFFFu) == 0;
-  const int64_t width = int64_t{area.x1} - area.x0 + 1;
-  const int64_t height = int64_t{area.y1} - area.y0 + 1;
-
-  Plan plan;
   switch (driver.m_color_system) {
     case kColorSystemRgb:
-      plan = {Format::rgb32, width * 4, !honour_transparency};
       request.pixel_kind = 3;
       request.bits_per_pixel = 32;
-      break;
+      return {Format::rgb32, width * 4, !honour_transparency};
     case kColorSystemIndexed:
-      plan = {Format::index8, round_up4(width), true};
       request.pixel_kind = 1;
       request.bits_per_pixel = 8;
       for (int i = 0; i < 256; ++i) {
@@ -234,10 +218,9 @@ void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& re
       put16(request.transparent_marker, kTransparentIndex);
       put16(request.foreground, rendition.color_index());
       request.serial = next_serial(driver);
-      break;
+      return {Format::index8, round_up4(width), true};
     case kColorSystemBitonal:
       if (!back_black && source.transparent == 0 && !clipped) {
-        plan = {Format::bits1, round_up4((width + 7) / 8), true};
         request.pixel_kind = 0;
         request.bits_per_pixel = 1;
         set_palette_entry(palette, 0, 255, 255, 255);
@@ -245,81 +228,84 @@ void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& re
         put16(request.background, 0);
         put16(request.transparent_marker, 0);
         put16(request.foreground, 1);
-      } else {
-        plan = {Format::value2, round_up4(width), false};
-        request.pixel_kind = 1;
-        request.bits_per_pixel = 2;
-        set_palette_entry(palette, 0, 255, 255, 255);
-        set_palette_entry(palette, 1, 0, 0, 0);
-        set_palette_entry(palette, 2, 255, 255, 255);
-        set_palette_entry(palette, 3, 255, 255, 255);
-        put16(request.background, back_black ? 1 : 2);
-        put16(request.transparent_marker, 0);
-        put16(request.foreground, back_black ? 2 : 1);
-        request.serial = next_serial(driver);
+        return {Format::bits1, round_up4((width + 7) / 8), true};
       }
-      break;
+      request.pixel_kind = 1;
+      request.bits_per_pixel = 2;
+      set_palette_entry(palette, 0, 255, 255, 255);
+      set_palette_entry(palette, 1, 0, 0, 0);
+      set_palette_entry(palette, 2, 255, 255, 255);
+      set_palette_entry(palette, 3, 255, 255, 255);
+      put16(request.background, back_black ? 1 : 2);
+      put16(request.transparent_marker, 0);
+      put16(request.foreground, back_black ? 2 : 1);
+      request.serial = next_serial(driver);
+      return {Format::value2, round_up4(width), false};
     default:
-      raise_color_system_error(kLocation);
+      rasterdraw::raise_color_system_error(kLocation);
   }
-  // An empty rectangle has no rows to ask for.
-  if (width < 1 || height < 1) return;
+}
 
-  // At least one row per chunk, even when a single row needs more than a chunk's bytes.
-  const int64_t rows_per_chunk = std::clamp<int64_t>(kChunkBytes / plan.row_bytes, 1, height);
-
-  zerna::Plugin_Buffer<int32_t> clip_points;
-  if (clipped) {
-    const int32_t points = clip->point_count();
-    if (points > 0) {
-      clip_points = zerna::make_plugin_buffer<int32_t>(2 * static_cast<std::size_t>(points));
-      if (!clip_points) {
-        raise_error(Raster_Error_Kind::error, RASTER_MSG_MEMORY_ALLOCATION, kLocation, RASTER_MSG_MEMORY_ALLOCATION,
-                    kRevisionRasterDraw);
-      }
-      for (int32_t i = 0; i < points; ++i) {
-        clip_points[2 * i] = clip_coordinate(clip->points()[i].x);
-        clip_points[2 * i + 1] = clip_coordinate(clip->points()[i].y);
-      }
-    }
-    request.clip_points = clip_points.get();
-    request.clip_contour_count = clip->contour_count();
-    request.clip_contour_lengths = clip->contour_lengths();
-  }
-
-  const int64_t chunks = height / rows_per_chunk + (height % rows_per_chunk != 0 ? 1 : 0);
-  uint16_t chunk_number = 1;
-
-  // The 32-bit row buffer holds the row's visible pixels and one more.
-  zerna::Plugin_Buffer<uint8_t> row_buffer;
-  int64_t row_buffer_pixels = 0;
-  if (plan.format == Format::rgb32) {
-    row_buffer_pixels = rasterdraw::cut_span(image_x, width, page_area(driver).width).count;
-    row_buffer = zerna::make_plugin_buffer<uint8_t>(static_cast<std::size_t>(row_buffer_pixels + 1) * 4);
-    if (!row_buffer) {
+// The clip region's points as the source takes them, placed in the request with the contour count
+// and lengths; the points live in `points` until the image is done. No memory for them raises
+// VT_Error 100.
+void copy_clip_points(const VT_Contour_Set_Data& clip, zerna::Plugin_Buffer<int32_t>& points,
+                      Image_Source_Request& request) {
+  const int32_t count = clip.point_count();
+  if (count > 0) {
+    points = zerna::make_plugin_buffer<int32_t>(2 * static_cast<std::size_t>(count));
+    if (!points) {
       raise_error(Raster_Error_Kind::error, RASTER_MSG_MEMORY_ALLOCATION, kLocation, RASTER_MSG_MEMORY_ALLOCATION,
                   kRevisionRasterDraw);
     }
+    for (int32_t i = 0; i < count; ++i) {
+      points[2 * i] = clip_coordinate(clip.points()[i].x);
+      points[2 * i + 1] = clip_coordinate(clip.points()[i].y);
+    }
   }
+  request.clip_points = points.get();
+  request.clip_contour_count = clip.contour_count();
+  request.clip_contour_lengths = clip.contour_lengths();
+}
 
+// What the chunk loop needs besides the request: the image's place on the page, the format and
+// whether transparent pixels are left out.
+struct Image_Job {
+  Plan plan;
+  int64_t image_x = 0;  // image column of the image's left edge
+  int64_t image_y = 0;  // device y of its bottom row
+  int64_t width = 0;
+  int64_t height = 0;
+  int64_t rows_per_chunk = 0;
+  bool honour_transparency = false;
+  uint8_t* row_buffer = nullptr;  // 32-bit rows: the visible pixels of a row and one more
+  int64_t row_buffer_pixels = 0;
+};
+
+// Fetches the image chunk by chunk, from its top rows down, and writes what comes into the page.
+// A chunk whose memory cannot be had ends the fetching (what is drawn stays); a cancel ends the loop.
+void fetch_chunks(RASTER_Driver& driver, Image_Source& source, const Image_Job& job, Image_Source_Request& request) {
+  const Image_Source_Rect area = source.area;
+  const int64_t chunks = job.height / job.rows_per_chunk + (job.height % job.rows_per_chunk != 0 ? 1 : 0);
+  uint16_t chunk_number = 1;
   Raster_Buffer scratch;
   bool failed = false;  // a chunk's memory could not be had: nothing more is fetched
-  int64_t remaining = height;
+  int64_t remaining = job.height;
   while (remaining > 0) {
     request.reserved_216 = 0;
     request.reserved_224 = 0;
     request.chunk_count = static_cast<uint16_t>(chunks);
     request.chunk_number = chunk_number;
-    const int64_t rows = std::min(rows_per_chunk, remaining);
+    const int64_t rows = std::min(job.rows_per_chunk, remaining);
     const auto low = static_cast<int32_t>(area.y0 + remaining - rows);
     const auto high = static_cast<int32_t>(area.y0 + remaining - 1);
     request.area.y0 = request.fetch_area.y0 = low;
     request.area.y1 = request.fetch_area.y1 = high;
 
-    if (!failed && plan.scratch && (!scratch.m_image || rows < rows_per_chunk)) {
-      // A chunk whose memory cannot be had ends the fetching; what is drawn stays. The remaining
-      // chunks are still counted off, each with its cancel query, and nothing more is fetched.
-      failed = !make_scratch(scratch, plan.format, width, rows, driver.m_palette);
+    if (!failed && job.plan.scratch && (!scratch.m_image || rows < job.rows_per_chunk)) {
+      // The remaining chunks are still counted off, each with its cancel query, once the fetching
+      // has ended.
+      failed = !make_scratch(scratch, job.plan.format, job.width, rows, driver.m_palette);
     }
     if (driver.is_plot_cancelled()) break;
     if (failed) {
@@ -337,11 +323,17 @@ void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& re
       if (delivered->status[0] == 0 && delivered->status[1] == 0) {
         // Looked up again for every chunk: the source's callback may have changed the page.
         const Page_Area page = page_area(driver);
-        const Chunk_Place place{int64_t{driver.m_window_height} - image_y - remaining + 1, rows, image_x, width};
-        if (plan.format != Format::bits1 || page_is_bitonal(driver)) {
-          write_chunk(page, plan.format, place, *delivered, honour_transparency, row_buffer.get(), row_buffer_pixels);
+        const Chunk_Place place{int64_t{driver.m_window_height} - job.image_y - remaining + 1, rows, job.image_x,
+                                job.width};
+        if (job.plan.format != Format::bits1 || page_is_bitonal(driver)) {
+          write_chunk(page, job.plan.format, place, *delivered, job.honour_transparency, job.row_buffer,
+                      job.row_buffer_pixels);
         }
-        if (plan.scratch && scratch.m_image) {
+        if (job.plan.scratch && scratch.m_image) {
+          // The scratch image's row reader is made and dropped at once: it belongs to the probe of
+          // the chunk's memory (an imaging library that lays out memory lazily has to commit the
+          // whole area for a reader over it). Nothing is read through it; with our library it
+          // costs only the reader.
           const Ovaq::Size size = scratch.m_image->size();
           std::unique_ptr<Ovaq::RowReader> reader(scratch.m_image->createRowReader(size, Ovaq::Point{0, 0}, 0));
         }
@@ -351,4 +343,50 @@ void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& re
     }
     remaining -= rows;
   }
+}
+
+}  // namespace
+
+void raster_plotter_draw_dci_ism_image(VT_Renderer_Data* device, const VT_Rendition& rendition,
+                                       const VT_DCI_Point& position, Image_Source& source) {
+  RASTER_Driver* driver = rasterdraw::driver_of(device);
+  if (driver == nullptr) return;
+  rasterdraw::draw_source_image(*driver, rendition, position.x, position.y, position.z, source);
+}
+
+void rasterdraw::draw_source_image(RASTER_Driver& driver, const VT_Rendition& rendition, int64_t x, int64_t y,
+                                   int32_t /*z*/, Image_Source& source) {
+  Image_Job job;
+  job.image_x = x + driver.m_offset_x;
+  job.image_y = y + driver.m_offset_y;
+  driver.set_current_driver(&driver);
+
+  Image_Source_Request request;
+  Request_Palette palette{};
+  fill_request(driver, source, palette, request);
+  VT_Contour_Set_Data* clip = rendition.clip_region();
+  const VT_Counted_Ref<VT_Contour_Set_Data> hold_clip(clip);
+  job.honour_transparency = source.transparent == 1 || clip != nullptr;
+  job.width = int64_t{source.area.x1} - source.area.x0 + 1;
+  job.height = int64_t{source.area.y1} - source.area.y0 + 1;
+  job.plan = plan_request(driver, rendition, source, clip != nullptr, job.width, palette, request);
+  // An empty rectangle has no rows to ask for.
+  if (job.width < 1 || job.height < 1) return;
+
+  // At least one row per chunk, even when a single row needs more than a chunk's bytes.
+  job.rows_per_chunk = std::clamp<int64_t>(kChunkBytes / job.plan.row_bytes, 1, job.height);
+  zerna::Plugin_Buffer<int32_t> clip_points;
+  if (clip != nullptr) copy_clip_points(*clip, clip_points, request);
+
+  zerna::Plugin_Buffer<uint8_t> row_buffer;
+  if (job.plan.format == Format::rgb32) {
+    job.row_buffer_pixels = rasterdraw::cut_span(job.image_x, job.width, page_area(driver).width).count;
+    row_buffer = zerna::make_plugin_buffer<uint8_t>(static_cast<std::size_t>(job.row_buffer_pixels + 1) * 4);
+    if (!row_buffer) {
+      raise_error(Raster_Error_Kind::error, RASTER_MSG_MEMORY_ALLOCATION, kLocation, RASTER_MSG_MEMORY_ALLOCATION,
+                  kRevisionRasterDraw);
+    }
+    job.row_buffer = row_buffer.get();
+  }
+  fetch_chunks(driver, source, job, request);
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "device/page_image.h"
@@ -147,6 +150,43 @@ TEST_F(RowFetch, BlockWritesGiveTheBytesOfThePerPixelRule) {
   }
 }
 
+// Rows whose stretches of one value come as runs (their bytes left out of the source) give the
+// bytes of the per-pixel rule on the whole row.
+TEST_F(RowFetch, RowsWithRunsGiveTheBytesOfThePerPixelRule) {
+  std::mt19937 random(20250102);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 256; ++i) {
+    g_palette_rgb[i] = Raster_Palette_Rgb{below(256), below(256), below(256)};
+  }
+  for (int round = 0; round < 400; ++round) {
+    const int32_t depth = below(2) == 0 ? 24 : 8;
+    const std::size_t pixel_bytes = depth == 24 ? 4 : 1;
+    const int32_t source_pixels = below(600);
+    const int32_t count = below(620);
+    const int32_t grey = below(2);
+    std::vector<uint8_t> source(pixel_bytes * static_cast<std::size_t>(source_pixels));
+    for (uint8_t& b : source) b = static_cast<uint8_t>(below(3) == 0 ? 0 : below(256));
+    std::vector<uint8_t> given = source;  // what the reader hands over: runs poisoned
+    std::vector<Ovaq::RowRun> runs;
+    for (int32_t at = below(40); at < source_pixels; at += below(60)) {
+      const int32_t n = std::min(source_pixels - at, 1 + below(120));
+      const uint32_t values[] = {0u, 0x00FFFFFFu, static_cast<uint32_t>(random())};
+      const uint32_t value = values[below(3)] & (depth == 24 ? 0xFFFFFFFFu : 0xFFu);
+      for (int32_t k = at; k < at + n; ++k) {
+        std::memcpy(&source[pixel_bytes * k], &value, pixel_bytes);
+        std::memset(&given[pixel_bytes * k], 0xA5, pixel_bytes);
+      }
+      runs.push_back(Ovaq::RowRun{at, n, value});
+      at += n;
+    }
+    std::vector<uint8_t> line(static_cast<std::size_t>(count) * 4, 0xCD);
+    convert_band_row(given.empty() ? nullptr : given.data(), source_pixels, runs.data(),
+                     static_cast<int32_t>(runs.size()), depth, grey, count, line.data());
+    ASSERT_EQ(line, plain_row(source.data(), source_pixels, depth, grey, count))
+        << "round " << round << ": depth " << depth << ", " << runs.size() << " runs";
+  }
+}
+
 TEST_F(RowFetch, RowsOfAPageImageUntilNoneIsLeft) {
   Raster_Buffer page;
   page.create(10, 3, kRasterKindRgb, kRasterKindRgb, kRasterImageDataType);
@@ -188,6 +228,111 @@ TEST_F(RowFetch, NewBitonalAndIndexedPagesReadAsPaperAndBackground) {
     ASSERT_TRUE(fetch_band_row(context, depth, 0, 70, line.data()));
     const Pixel expected = depth == 1 ? kWhite : Pixel{250, 240, 230, 0};
     EXPECT_EQ(pixels_of(line), std::vector<Pixel>(70, expected)) << "depth " << depth;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A random page image of `depth` (24, 8 or 1) with stretches of paper and of colour.
+void draw_random_page(Raster_Buffer& page, int32_t depth, int32_t width, int32_t height, std::mt19937& random) {
+  const std::array<Ovaq::RgbColor, 256> palette{};
+  if (depth == 8) {
+    page.create_indexed(width, height, palette.data());
+  } else {
+    const int32_t kind = depth == 24 ? kRasterKindRgb : kRasterKindBitonal;
+    page.create(width, height, kind, kind, kRasterImageDataType);
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      if (random() % 3 != 0) continue;
+      const auto v = static_cast<uint32_t>(random());
+      if (depth == 24) page.m_context->put32(x, y, v);
+      if (depth == 8) page.m_context->put8(x, y, static_cast<uint8_t>(v));
+      if (depth == 1) page.m_context->put1(x, y, static_cast<int32_t>(v & 1));
+    }
+  }
+}
+
+// The bytes the module reads of each band, as the band loop hands them on: rows in pairs (line 0
+// at the buffer's start, line 1 at the band width), a lone last row alone.
+std::vector<std::vector<uint8_t>> bands_one_buffer(Raster_Fetch_Context fetch, int32_t depth, int32_t line_pixels,
+                                                   int32_t band_width) {
+  std::vector<uint8_t> band(static_cast<std::size_t>(line_pixels) * 8 + 8, 0xCD);
+  std::vector<std::vector<uint8_t>> bands;
+  for (int64_t row = 0;; ++row) {
+    uint8_t* line = band.data() + (row % 2 == 0 ? 0 : std::size_t(band_width) * 4);
+    if (!fetch_band_row(fetch, depth, 0, line_pixels, line)) {
+      if (row % 2 == 1) bands.emplace_back(band.begin(), band.begin() + std::size_t(band_width) * 4);
+      return bands;
+    }
+    if (row % 2 == 1) bands.emplace_back(band.begin(), band.begin() + std::size_t(band_width) * 8);
+  }
+}
+
+std::vector<std::vector<uint8_t>> bands_prefetched(Raster_Fetch_Context fetch, int32_t depth, int32_t line_pixels,
+                                                   int32_t band_width, bool worker, bool slow = false) {
+  std::vector<uint8_t> first(static_cast<std::size_t>(line_pixels) * 8 + 8, 0xCD);
+  Raster_Row_Prefetch rows(fetch, depth, 0, line_pixels, band_width, first.data(), worker);
+  EXPECT_EQ(rows.threaded(), worker);
+  std::vector<std::vector<uint8_t>> bands;
+  const uint8_t* pending = nullptr;
+  while (const uint8_t* band = rows.next_row()) {
+    if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (pending != nullptr) {
+      bands.emplace_back(band, band + std::size_t(band_width) * 8);
+      pending = nullptr;
+    } else {
+      pending = band;
+    }
+  }
+  if (pending != nullptr) bands.emplace_back(pending, pending + std::size_t(band_width) * 4);
+  return bands;
+}
+
+// Rows converted ahead on the worker thread reach the module as the bytes of the one-buffer loop,
+// in every depth, for pages of odd and even row counts that wrap round the ring many times, with a
+// band narrower than the lines (line 1 then overwrites the end of line 0, as it always did).
+TEST_F(RowFetch, RowsConvertedAheadGiveTheBandsOfTheOneBufferLoop) {
+  std::mt19937 random(4711);
+  for (int round = 0; round < 12; ++round) {
+    const int32_t depth = round % 3 == 0 ? 24 : round % 3 == 1 ? 8 : 1;
+    const auto width = static_cast<int32_t>(1 + random() % 150);
+    const auto height = static_cast<int32_t>(1 + random() % 60);
+    const int32_t line_pixels = width + static_cast<int32_t>(random() % 5);
+    const int32_t band_width = std::max<int32_t>(1, line_pixels - static_cast<int32_t>(random() % 8));
+    Raster_Buffer page;
+    draw_random_page(page, depth, width, height, random);
+    const auto reader = [&] {
+      return std::unique_ptr<Ovaq::RowReader>(
+          page.m_image->createRowReader(Ovaq::Size{width, height}, Ovaq::Point{0, 0}, 0));
+    };
+    Ovaq::DataBuffer b1, b2, b3;
+    auto r1 = reader(), r2 = reader(), r3 = reader();
+    const auto plain = bands_one_buffer({r1.get(), &b1}, depth, line_pixels, band_width);
+    ASSERT_EQ(plain.size(), static_cast<std::size_t>(height + 1) / 2);
+    // Now and then the module takes its time over a band, so that the worker runs a whole ring ahead.
+    const bool slow = round % 4 == 0;
+    EXPECT_EQ(bands_prefetched({r2.get(), &b2}, depth, line_pixels, band_width, true, slow), plain) << "round " << round;
+    EXPECT_EQ(bands_prefetched({r3.get(), &b3}, depth, line_pixels, band_width, false), plain) << "round " << round;
+  }
+}
+
+// A band loop that stops early (a cancel, a module failure) stops the worker wherever it is: ahead
+// by a whole ring, waiting, or not started; and the rows it took are the page's first rows.
+TEST_F(RowFetch, RowsConvertedAheadStopWhereverTheLoopEnds) {
+  std::mt19937 random(815);
+  Raster_Buffer page;
+  draw_random_page(page, 24, 40, 50, random);
+  for (int taken = 0; taken <= 50; taken += 7) {
+    Ovaq::DataBuffer buffer;
+    std::unique_ptr<Ovaq::RowReader> reader(page.m_image->createRowReader(Ovaq::Size{40, 50}, Ovaq::Point{0, 0}, 0));
+    std::vector<uint8_t> first(40 * 8 + 8);
+    Raster_Row_Prefetch rows({reader.get(), &buffer}, 24, 0, 40, 40, first.data());
+    ASSERT_TRUE(rows.threaded());
+    for (int i = 0; i < taken; ++i) ASSERT_NE(rows.next_row(), nullptr) << "row " << i;
+    if (taken % 2 == 0) rows.stop();  // else the destructor stops it
   }
 }
 

@@ -94,6 +94,7 @@ void BM_Dot(benchmark::State& state) {
       for (int32_t x = 0; x < kSide; ++x)
         raster_plotter_draw_dci_dot(d.get(), rendition, VT_DCI_Point{x, y, 0}, nullptr);
     }
+    d->m_raster.flush_dots();
   }
   count_allocations(state, before);
   state.SetItemsProcessed(state.iterations() * kPixels);
@@ -112,6 +113,7 @@ void BM_BlockDot720(benchmark::State& state) {
         raster_plotter_draw_over400dpi_dci_dot(d.get(), rendition, VT_DCI_Point{x, y, 0}, nullptr);
       }
     }
+    d->m_raster.flush_dots();  // the dots are written
   }
   count_allocations(state, before);
   state.SetItemsProcessed(state.iterations() * kPixels);
@@ -138,6 +140,7 @@ void BM_BlockDot720Fill(benchmark::State& state) {
         raster_plotter_draw_over400dpi_dci_dot(d.get(), rendition, VT_DCI_Point{x, y, 0}, nullptr);
       }
     }
+    d->m_raster.flush_dots();  // the dots are written
   }
   count_allocations(state, before);
   state.SetItemsProcessed(state.iterations() * kDots * kDots);

@@ -249,21 +249,7 @@ TEST_F(DotTest, BlockDotsLeaveThePageAsThePerPixelRulesDo) {
         default: value = static_cast<uint32_t>(page_image::bitonal_bit(color, back)); break;
       }
       const int64_t x = point.x, y = point.y;
-      std::vector<std::pair<int64_t, int64_t>> order;  // the block's pixels in their order
-      if (dpi > 600) {
-        const int64_t left = x > W - 3 ? W - 3 : (x > 0 ? x - 1 : x);
-        const int64_t top = std::min<int64_t>(std::max<int64_t>(H - y - 2, 0), H - 3);
-        for (int64_t c = left; c < left + 4; ++c) {
-          for (int64_t r = top; r < top + 4; ++r) order.emplace_back(c, r);
-        }
-      } else {
-        const int64_t left = std::min<int64_t>(x, W - 1);
-        const int64_t top = std::min<int64_t>(std::max<int64_t>(H - y - 1, 0), H - 1);
-        for (int64_t r = top; r < top + 2; ++r) {
-          for (int64_t c = left; c < left + 2; ++c) order.emplace_back(c, r);
-        }
-      }
-      for (const auto& [c, r] : order) {
+      for (const auto& [c, r] : block_dot_pixels(x, y, W, H, dpi)) {
         if (c < 0 || r < 0 || c > W || r > H) continue;
         if (clip && !clip->point_inside_uncached(VT_Point{static_cast<float>(c), static_cast<float>(H - r),
                                                            static_cast<float>(point.z)})) {

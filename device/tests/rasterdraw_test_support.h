@@ -10,6 +10,7 @@
 #include <vorla/vorla.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/page_image.h"
@@ -153,6 +155,7 @@ class Draw_Test : public ::testing::Test {
 
   // The bytes of image row `row` (the whole image width, packed as the image stores it).
   std::vector<uint8_t> image_row(int32_t row) const {
+    driver_->m_raster.flush_dots();  // the page as the dots drawn so far leave it
     Ovaq::Image& image = *driver_->m_raster.m_image;
     const Ovaq::Size size = image.size();
     std::unique_ptr<Ovaq::RowReader> reader(image.createRowReader(Ovaq::Size{size.width, 1}, Ovaq::Point{0, row}, 0));
@@ -214,6 +217,28 @@ class Draw_Test : public ::testing::Test {
 inline std::string rgbx(uint32_t pixel) {
   return std::to_string(page_image::red_of(pixel)) + "," + std::to_string(page_image::green_of(pixel)) + "," +
          std::to_string(page_image::blue_of(pixel)) + "," + std::to_string(page_image::fourth_of(pixel));
+}
+
+// The pixels (column, row) of the block dot at page point (x, y) of a page of w x h pixels (both
+// limits included) in the order the plain rule writes them: above 600 dpi 4 x 4 column by column,
+// else 2 x 2 row by row; pixels off the page included.
+inline std::vector<std::pair<int64_t, int64_t>> block_dot_pixels(int64_t x, int64_t y, int64_t w, int64_t h,
+                                                                 int32_t dpi) {
+  std::vector<std::pair<int64_t, int64_t>> pixels;
+  if (dpi > 600) {
+    const int64_t left = x > w - 3 ? w - 3 : (x > 0 ? x - 1 : x);
+    const int64_t top = std::min<int64_t>(std::max<int64_t>(h - y - 2, 0), h - 3);
+    for (int64_t c = left; c < left + 4; ++c) {
+      for (int64_t r = top; r < top + 4; ++r) pixels.emplace_back(c, r);
+    }
+  } else {
+    const int64_t left = std::min<int64_t>(x, w - 1);
+    const int64_t top = std::min<int64_t>(std::max<int64_t>(h - y - 1, 0), h - 1);
+    for (int64_t r = top; r < top + 2; ++r) {
+      for (int64_t c = left; c < left + 2; ++c) pixels.emplace_back(c, r);
+    }
+  }
+  return pixels;
 }
 
 // A clip region of one rectangle from (x0, y0) to (x1, y1), device coordinates.

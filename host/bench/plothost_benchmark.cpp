@@ -1,10 +1,12 @@
-// Whole plots through plothost's library on an ARCH E sheet (36 x 48 inches) of the 44-inch model:
-// a CAD sheet of 10,000 lines in 8 colours, 200 filled polygons, hatching through clip regions and
-// one 2000 x 1500 RGB image, three pages per plot, at 720 and at 360 dpi. Each run reports the first
-// page, the further pages, the process's peak memory and the page image's peak (docs/performance.md).
+// Whole plots through plothost's library on ARCH E sheets (36 x 48 inches) of the 44-inch model:
+// CAD sheets of lines in 8 colours, filled polygons, hatching through clip regions and one RGB
+// image, three pages per plot, at 720 and at 360 dpi. "ArchE" is the lighter sheet (10,000 lines,
+// 20 hatched areas), "ArchEHeavy" the sheet of the performance targets (12,000 lines, 24 hatched
+// areas, larger polygons and image). Each run reports the first page, the further pages, the
+// process's peak memory and the page image's peak (docs/performance.md).
 //
-//   build/<x>/bin/plothost_benchmark --benchmark_filter=ArchE/720    (one resolution per process,
-//   build/<x>/bin/plothost_benchmark --benchmark_filter=ArchE/360     so that its first page is cold)
+//   build/<x>/bin/plothost_benchmark --benchmark_filter='ArchE/720'   (one sheet and resolution per
+//   build/<x>/bin/plothost_benchmark --benchmark_filter=ArchEHeavy/360  process: its first page is cold)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -58,8 +60,30 @@ void colour(std::string& out, uint32_t c) {
   out += text;
 }
 
-// The benchmark sheet, in millimetres, drawn `pages` times.
-std::string arch_e_sheet(int pages) {
+// What a sheet holds: lines as triangle strips in 8 colours, filled polygons, hatched areas
+// (45 degree lines through a rectangular clip region) and one RGB image. Sizes in millimetres.
+struct Sheet {
+  int lines;
+  double line_margin;             // from the frame to where lines begin
+  double line_min, line_max;      // length
+  double thin, wide;              // widths; every fourth line is wide
+  int polygons;
+  double radius_min, radius_max;
+  int hatches;                    // areas, `per_row` to a row
+  int per_row;
+  double hatch_width, hatch_height, hatch_step;
+  double column_step, row_step;   // from one area to the next
+  int image_width, image_height;  // pixels
+};
+
+// The light benchmark sheet and the heavy one, whose lines reach every part of the sheet: with full
+// tiles its page image at 720 dpi takes about 3.4 GiB, nearly every tile of the page (the sheet of
+// the performance targets).
+constexpr Sheet kArchE{10000, 60, 5, 60, 0.18, 0.35, 200, 5, 40, 20, 4, 120, 80, 2.5, 200, 220, 2000, 1500};
+constexpr Sheet kArchEHeavy{12000, 0, 10, 150, 0.25, 0.5, 200, 10, 60, 24, 6, 130, 120, 2.0, 140, 200, 3000, 2000};
+
+// The sheet in millimetres, drawn `pages` times.
+std::string arch_e_sheet(const Sheet& sheet, int pages) {
   std::string page = "clear\n";
   Random random;
   const double left = 15, right = kSheetWidth - 15, bottom = 15, top = kSheetHeight - 15;
@@ -68,16 +92,18 @@ std::string arch_e_sheet(int pages) {
   line(page, right, bottom, right, top, 0.7);
   line(page, right, top, left, top, 0.7);
   line(page, left, top, left, bottom, 0.7);
-  for (int i = 0; i < 10000; ++i) {
-    if (i % 1250 == 0) colour(page, kColours[i / 1250]);
-    const double x = random.uniform(left + 60, right - 60), y = random.uniform(bottom + 60, top - 60);
-    const double a = random.uniform(0, 2 * 3.14159265358979), l = random.uniform(5, 60);
-    line(page, x, y, x + l * std::cos(a), y + l * std::sin(a), i % 4 == 0 ? 0.35 : 0.18);
+  const int per_colour = sheet.lines / 8;
+  for (int i = 0; i < sheet.lines; ++i) {
+    if (i % per_colour == 0 && i / per_colour < 8) colour(page, kColours[i / per_colour]);
+    const double x = random.uniform(left + sheet.line_margin, right - sheet.line_margin);
+    const double y = random.uniform(bottom + sheet.line_margin, top - sheet.line_margin);
+    const double a = random.uniform(0, 2 * 3.14159265358979), l = random.uniform(sheet.line_min, sheet.line_max);
+    line(page, x, y, x + l * std::cos(a), y + l * std::sin(a), i % 4 == 0 ? sheet.wide : sheet.thin);
   }
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < sheet.polygons; ++i) {
     colour(page, kColours[i % 8]);
     const double cx = random.uniform(left + 50, right - 50), cy = random.uniform(bottom + 50, top - 50);
-    const double r = random.uniform(5, 40);
+    const double r = random.uniform(sheet.radius_min, sheet.radius_max);
     const int sides = 3 + i % 6;
     page += "polygon";
     for (int k = 0; k < sides; ++k) {
@@ -88,29 +114,34 @@ std::string arch_e_sheet(int pages) {
     }
     page += "\n";
   }
-  for (int h = 0; h < 20; ++h) {
-    const double x0 = left + 40 + (h % 4) * 200, y0 = bottom + 40 + (h / 4) * 220, x1 = x0 + 120, y1 = y0 + 80;
+  for (int h = 0; h < sheet.hatches; ++h) {
+    const double x0 = left + 40 + (h % sheet.per_row) * sheet.column_step;
+    const double y0 = bottom + 40 + (h / sheet.per_row) * sheet.row_step;
+    const double x1 = x0 + sheet.hatch_width, y1 = y0 + sheet.hatch_height;
     char clip[160];
     std::snprintf(clip, sizeof clip, "clip %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", x0, y0, x1, y0, x1, y1, x0, y1);
     page += clip;
     colour(page, kColours[h % 8]);
-    for (double d = -80; d < 120; d += 2.5) line(page, x0 + d, y0, x0 + d + 80, y1, 0.18);
+    const double span = y1 - y0;
+    for (double d = -span; d < x1 - x0; d += sheet.hatch_step) line(page, x0 + d, y0, x0 + d + span, y1, 0.18);
     page += "clip none\n";
   }
-  page += "image 300 900 pattern gradient 2000 1500\n";
-  std::string sheet = "zerna-drawing 1\nunits mm\n";
-  for (int p = 0; p < pages; ++p) sheet += "page\n" + page;
-  return sheet;
+  char image[96];
+  std::snprintf(image, sizeof image, "image 300 900 pattern gradient %d %d\n", sheet.image_width, sheet.image_height);
+  page += image;
+  std::string text = "zerna-drawing 1\nunits mm\n";
+  for (int p = 0; p < pages; ++p) text += "page\n" + page;
+  return text;
 }
 
-void plot_arch_e(benchmark::State& state) {
+void plot_arch_e(benchmark::State& state, const Sheet& sheet) {
   const int dpi = static_cast<int>(state.range(0));
   constexpr int kPages = 3;
   hcreg::set_language(PLOTHOST_LANGUAGE);
   zwin::set_message_box_echo(true);
   char folder_pattern[] = "/tmp/plothost-bench-XXXXXX";
   const fs::path folder = ::mkdtemp(folder_pattern);
-  plothost::Drawing drawing = plothost::parse_drawing(arch_e_sheet(kPages), "arch-e.drawing", folder);
+  plothost::Drawing drawing = plothost::parse_drawing(arch_e_sheet(sheet, kPages), "arch-e.drawing", folder);
   drawing.file = folder / "arch-e.drawing";
   plothost::Plotter_Config config;
   config.model = "QZ46X86X-44";
@@ -134,7 +165,20 @@ void plot_arch_e(benchmark::State& state) {
   fs::remove_all(folder, ec);
 }
 
-BENCHMARK(plot_arch_e)->Name("ArchE")->Arg(720)->Arg(360)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(plot_arch_e, light, kArchE)
+    ->Name("ArchE")
+    ->Arg(720)
+    ->Arg(360)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(plot_arch_e, heavy, kArchEHeavy)
+    ->Name("ArchEHeavy")
+    ->Arg(720)
+    ->Arg(360)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

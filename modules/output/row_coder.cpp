@@ -1,7 +1,8 @@
 // Row coding. The white-row test is one memcmp, so a blank row costs one pass over its bytes;
-// other rows are walked run by run: the end of a run is looked for eight pixels at a time, then
-// sixteen at a time with vector compares (long white stretches), and found in its step from the
-// bits that differ. Literals are copied four bytes a pixel.
+// other rows are walked run by run: the end of a run is looked for eight pixels at a time, then,
+// for white, sixty-four at a time against the white row (memcmp), then sixteen at a time with
+// vector compares, and found in its step from the bits that differ. Literals are copied four bytes
+// a pixel.
 #include "modules/output/row_coder.h"
 
 #include <cstring>
@@ -92,7 +93,7 @@ inline uint32_t first_difference(const uint8_t* at, uint64_t pair) {
 // First index at or after `from` whose pixel differs from `v`. Long runs (white paper above all)
 // are stepped over sixteen pixels at a time; the step that differs is narrowed down eight and then
 // two pixels at a time.
-inline uint32_t run_end(const uint8_t* pixels, uint32_t from, uint32_t width, uint32_t v) {
+inline uint32_t run_end(const uint8_t* pixels, uint32_t from, uint32_t width, uint32_t v, const uint8_t* white) {
   const uint64_t pair = uint64_t{v} | (uint64_t{v} << 32);
   uint32_t j = from;
   if (j + 8 <= width) {
@@ -102,6 +103,12 @@ inline uint32_t run_end(const uint8_t* pixels, uint32_t from, uint32_t width, ui
       return j + k;
     }
     j += 8;
+    if (v == kWhite) {
+      // Paper: sixty-four pixels at a time against the white row, with the library's widest compare.
+      while (j + 64 <= width && std::memcmp(pixels + 4 * std::size_t{j}, white + 4 * std::size_t{j}, 256) == 0) {
+        j += 64;
+      }
+    }
     const Lanes pattern = {v, v, v, v};
     while (j + 16 <= width) {
       const uint8_t* at = pixels + 4 * std::size_t{j};
@@ -143,7 +150,7 @@ std::size_t code_row(const uint8_t* pixels, uint32_t width, const uint8_t* white
       if ((v & kPadMask) != 0) {
         return 0;
       }
-      const uint32_t j = run_end(pixels, i + 1, width, v);
+      const uint32_t j = run_end(pixels, i + 1, width, v, white);
       if (j - i >= fmt::kMinRun) {
         p = put_literals(p, pixels, literalStart, i);
         p = put_run(p, j - i, v);

@@ -244,6 +244,7 @@ class Session {
   void check_margin() {
     RASTER_Driver& d = *m_driver;
     if (!d.m_raster.m_image) return;
+    d.m_raster.flush_dots();  // the dots drawn so far are on the page
     const Ovaq::Size size = d.m_raster.m_image->size();
     std::unique_ptr<Ovaq::RowReader> reader(d.m_raster.m_image->createRowReader(size, Ovaq::Point{0, 0}, 0));
     if (!reader) fail("no row reader");

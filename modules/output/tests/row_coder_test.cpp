@@ -84,7 +84,8 @@ TEST(RowCoder, GivesTheBytesOfThePlainCoder) {
       const uint32_t length = kind < 4 ? 1 + below(3) : kind < 8 ? 1 + below(40) : 1 + below(400);
       const uint32_t v = below(3) == 0 ? 0x00FFFFFFu : below(2) ? colours[below(5)] : below(0x01000000u);
       for (uint32_t k = 0; k < length && i < width; ++k, ++i) {
-        const uint32_t p = below(6) == 0 ? below(0x01000000u) : v;  // literals inside runs
+        // Literals inside runs, except in the longest runs now and then (long clean paper).
+        const uint32_t p = kind < 9 && below(6) == 0 ? below(0x01000000u) : v;
         std::memcpy(row.data() + 4 * std::size_t{i}, &p, 4);
       }
     }

@@ -57,7 +57,8 @@ class Session {
 
   void step() {
     switch (m_in.byte() % 8) {
-      case 0: case 1: put(); break;
+      case 0: put(); break;
+      case 1: putSpan(); break;
       case 2: putRow(); break;
       case 3: clear(); break;
       case 4: setClearValue(); break;
@@ -101,6 +102,17 @@ class Session {
     }
     if (written != m_reference->put(x, y, value)) {
       fail("put answered differently");
+    }
+  }
+
+  // A run of one value, from a handful of values mostly, so that tiles keep few colours.
+  void putSpan() {
+    const int32_t y = m_in.coordinate(m_reference->height());
+    const int32_t x = m_in.coordinate(m_reference->width());
+    const int32_t count = static_cast<int32_t>(m_in.u16() % static_cast<uint32_t>(m_reference->width() + 64));
+    const uint32_t value = storedValue(m_depth.type, m_in.byte() % 4 == 0 ? m_in.u32() : m_in.byte() % 5);
+    if (m_context->putSpan(y, x, count, m_depth.bits, value) != m_reference->putSpan(y, x, count, value)) {
+      fail("putSpan answered differently");
     }
   }
 

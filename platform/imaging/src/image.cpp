@@ -108,10 +108,10 @@ RowReader* Image::createRowReader(Size regionSize, Point origin, int32_t flags) 
 
 int64_t Image::tileCount() const { return isValid() ? m_store->tileCount : 0; }
 
-int64_t Image::tileBytes() const { return isValid() ? m_store->tileCount << m_store->tileShift : 0; }
+int64_t Image::tileBytes() const { return isValid() ? m_store->tileBytes : 0; }
 
 int64_t Image::tableBytes() const {
-  return isValid() ? static_cast<int64_t>(m_store->tableEntries() * sizeof(uint8_t*)) : 0;
+  return isValid() ? static_cast<int64_t>(m_store->tableEntries() * (sizeof(uint8_t*) + (m_store->compact ? sizeof(uint64_t) : 0))) : 0;
 }
 
 Size Image::tileSize() const {
@@ -133,15 +133,24 @@ RowReader::~RowReader() = default;
 
 int32_t RowReader::rowsRemaining() const { return m_store->valid() ? m_size.height - m_nextRow : 0; }
 
-const uint8_t* RowReader::nextRow(DataBuffer& buffer) {
+const uint8_t* RowReader::nextRow(DataBuffer& buffer) { return nextRow(buffer, nullptr, 0, nullptr); }
+
+const uint8_t* RowReader::nextRow(DataBuffer& buffer, RowRun* runs, int32_t capacity, int32_t* runCount) {
+  if (runCount != nullptr) {
+    *runCount = 0;
+  }
   if (rowsRemaining() < 1) {
     return nullptr;
   }
   if (buffer.size() < m_rowBytes && !buffer.setSize(m_rowBytes)) {
     return nullptr;
   }
+  detail::RunList list{runs, runs != nullptr && runCount != nullptr ? std::max(capacity, 0) : 0, 0};
   m_store->readRun(static_cast<uint32_t>(m_origin.y + m_nextRow), static_cast<uint32_t>(m_origin.x),
-                   static_cast<uint32_t>(m_size.width), buffer.data());
+                   static_cast<uint32_t>(m_size.width), buffer.data(), list.capacity > 0 ? &list : nullptr);
+  if (runCount != nullptr) {
+    *runCount = list.count;
+  }
   ++m_nextRow;
   return buffer.data();
 }

@@ -1,5 +1,6 @@
 // The out-of-line part of the write context: every pixel write that the inline path in
-// ovaq/image.h does not finish (refusals, tile kinds other than 5, tiles still missing), and runs.
+// ovaq/image.h does not finish (refusals, tile kinds other than 5, tiles that are not full), and
+// runs.
 #include <ovaq/image.h>
 
 #include <algorithm>
@@ -62,13 +63,11 @@ bool ImageContext::put8Slow(int32_t column, int32_t row, uint8_t value) {
   if (x >= s.limit8 || y >= s.rowLimit) {
     return false;
   }
-  bool done;
-  uint8_t* tile = tileForWrite(s, x, y, value == (s.fillValue & 0xFFu), &done);
-  if (tile == nullptr) {
-    return done;
+  if (uint8_t* tile = s.tiles[s.tileIndex(x, y)]) {
+    tile[s.byteInTile(x, y)] = value;
+    return true;
   }
-  tile[s.byteInTile(x, y)] = value;
-  return true;
+  return s.putCompact(x, y, value);
 }
 
 bool ImageContext::put32Slow(int32_t column, int32_t row, uint32_t value) {
@@ -78,13 +77,11 @@ bool ImageContext::put32Slow(int32_t column, int32_t row, uint32_t value) {
   if (x >= s.limit32 || y >= s.rowLimit) {
     return false;
   }
-  bool done;
-  uint8_t* tile = tileForWrite(s, x, y, value == s.fillValue, &done);
-  if (tile == nullptr) {
-    return done;
+  if (uint8_t* tile = s.tiles[s.tileIndex(x, y)]) {
+    *reinterpret_cast<uint32_t*>(tile + s.byteInTile(x, y)) = value;
+    return true;
   }
-  *reinterpret_cast<uint32_t*>(tile + s.byteInTile(x, y)) = value;
-  return true;
+  return s.putCompact(x, y, value);
 }
 
 int32_t ImageContext::putRow(int32_t row, int32_t column, int32_t count, const uint8_t* data) {
@@ -100,6 +97,29 @@ int32_t ImageContext::putRow(int32_t row, int32_t column, int32_t count, const u
   const auto skipped = static_cast<size_t>(first - column);
   return static_cast<int32_t>(s.writeRun(static_cast<uint32_t>(row), static_cast<uint32_t>(first),
                                          static_cast<uint32_t>(end - first), data, skipped));
+}
+
+int32_t ImageContext::putSpan(int32_t row, int32_t column, int32_t count, int32_t depth, uint32_t value) {
+  detail::ImageStore& s = *m_store;
+  const uint32_t limit = depth == 1 ? s.limit1 : depth == 8 ? s.limit8 : depth == 32 ? s.limit32 : 0;
+  if (count < 1 || static_cast<uint32_t>(row) >= s.rowLimit || limit == 0) {
+    return 0;
+  }
+  const int64_t first = std::max<int64_t>(column, 0);
+  const int64_t end = std::min<int64_t>(int64_t{column} + count, limit);
+  if (first >= end) {
+    return 0;
+  }
+  if (depth == 8) {
+    value &= 0xFFu;
+  }
+  const auto y = static_cast<uint32_t>(row);
+  const auto x = static_cast<uint32_t>(first);
+  const auto n = static_cast<uint32_t>(end - first);
+  if (s.fillInPalette(y, x, n, value)) {
+    return static_cast<int32_t>(n);
+  }
+  return static_cast<int32_t>(s.fillRun(y, x, n, value));
 }
 
 }  // namespace Ovaq

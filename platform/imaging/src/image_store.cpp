@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "bits.h"
 #include "tile_pool.h"
@@ -23,6 +24,11 @@ uint32_t patternOf(PixelType type, uint32_t value) {
     case PixelType::None: break;
   }
   return 0;
+}
+
+// Bytes of the tables per tile: the full tiles' pointers, and for 8 and 32 bits the compact entries.
+size_t tableEntryBytes(PixelType type) {
+  return sizeof(uint8_t*) + (type == PixelType::Bit1 ? 0 : sizeof(uint64_t));
 }
 
 }  // namespace
@@ -54,7 +60,15 @@ bool ImageStore::init(Size size, const DataModel& model, const ImagePixel& fill,
   if (tiles == nullptr) {
     return false;
   }
-  Pool::instance().addTableBytes(static_cast<int64_t>(across * down * sizeof(uint8_t*)));
+  if (pixelType != PixelType::Bit1) {
+    compact = static_cast<uint64_t*>(std::calloc(across * down, sizeof(uint64_t)));
+    if (compact == nullptr) {
+      std::free(tiles);
+      tiles = nullptr;
+      return false;
+    }
+  }
+  Pool::instance().addTableBytes(static_cast<int64_t>(across * down * tableEntryBytes(pixelType)));
 
   type = pixelType;
   bitsShift = bits;
@@ -88,23 +102,173 @@ bool ImageStore::init(Size size, const DataModel& model, const ImagePixel& fill,
 
 uint8_t* ImageStore::makeTile(size_t index) {
   bool zeroed = false;
-  uint8_t* tile = Pool::instance().acquire(tileShift, &zeroed);
+  const size_t bytes = size_t{1} << tileShift;
+  uint8_t* tile = Pool::instance().acquire(bytes, &zeroed);
   if (tile == nullptr) {
     return nullptr;
   }
   if (!zeroed || fillPattern != 0) {
-    fillWithPattern(tile, size_t{1} << tileShift, fillPattern);
+    fillWithPattern(tile, bytes, fillPattern);
   }
   tiles[index] = tile;
   ++tileCount;
+  tileBytes += static_cast<int64_t>(bytes);
   return tile;
 }
 
-void ImageStore::releaseTiles() {
-  if (tileCount != 0) {
-    Pool::instance().releaseTable(tileShift, tiles, tableEntries());
-    tileCount = 0;
+PaletteTile* ImageStore::newPalette(uint32_t bits) {
+  const size_t bytes = PaletteTile::bytesFor(tilePixels(), bits);
+  bool zeroed = false;
+  uint8_t* memory = Pool::instance().acquire(bytes, &zeroed);
+  if (memory == nullptr) {
+    return nullptr;
   }
+  if (!zeroed) {
+    std::memset(memory, 0, bytes);
+  }
+  auto* tile = new (memory) PaletteTile{};
+  tile->bits = static_cast<uint8_t>(bits);
+  ++tileCount;
+  tileBytes += static_cast<int64_t>(bytes);
+  return tile;
+}
+
+void ImageStore::freePalette(PaletteTile* tile) {
+  const size_t bytes = PaletteTile::bytesFor(tilePixels(), tile->bits);
+  Pool::instance().release(reinterpret_cast<uint8_t*>(tile), bytes);
+  --tileCount;
+  tileBytes -= static_cast<int64_t>(bytes);
+}
+
+uint8_t* ImageStore::makeFull(size_t index) {
+  PaletteTile* const palette = paletteOf(index);
+  uint32_t value = fillValue;
+  oneValue(index, &value);
+  const size_t bytes = size_t{1} << tileShift;
+  bool zeroed = false;
+  uint8_t* tile = Pool::instance().acquire(bytes, &zeroed);
+  if (tile == nullptr) {
+    return nullptr;
+  }
+  ++tileCount;
+  tileBytes += static_cast<int64_t>(bytes);
+  if (palette != nullptr) {
+    palette->expand(0, tilePixels(), bytesPerPixel(), tile);
+    freePalette(palette);
+  } else {
+    const uint32_t pattern = patternOf(type, value);
+    if (!zeroed || pattern != 0) {
+      fillWithPattern(tile, bytes, pattern);
+    }
+  }
+  compact[index] = 0;
+  tiles[index] = tile;
+  return tile;
+}
+
+PaletteTile* ImageStore::widen(size_t index, PaletteTile* tile, bool* failed) {
+  if (tile->bits < PaletteTile::kMaxBits) {
+    PaletteTile* wider = newPalette(tile->bits * 2u);
+    if (wider == nullptr) {
+      *failed = true;
+      return nullptr;
+    }
+    wider->count = tile->count;
+    std::memcpy(wider->colors, tile->colors, sizeof wider->colors);
+    wider->widenFrom(*tile, tilePixels());
+    freePalette(tile);
+    compact[index] = reinterpret_cast<uint64_t>(wider);
+    return wider;
+  }
+  *failed = makeFull(index) == nullptr;
+  return nullptr;
+}
+
+void ImageStore::narrow(size_t index, PaletteTile* tile, uint32_t paletteIndex) {
+  const uint32_t value = tile->colors[paletteIndex];
+  freePalette(tile);
+  compact[index] = value == fillValue ? 0 : (uint64_t{value} << 32 | kOneValue);
+}
+
+bool ImageStore::fillCompact(size_t index, size_t first, size_t n, uint32_t value) {
+  compactUsed = true;
+  uint32_t one = 0;
+  PaletteTile* tile = nullptr;
+  if (oneValue(index, &one)) {
+    if (one == value) {
+      return true;
+    }
+    tile = newPalette(1);
+    if (tile == nullptr) {
+      return false;
+    }
+    tile->colors[0] = one;
+    tile->count = 1;
+    compact[index] = reinterpret_cast<uint64_t>(tile);
+  } else {
+    tile = paletteOf(index);
+  }
+  int32_t i = tile->find(value);
+  if (i >= 0 && n == 1) {
+    tile->set(first, static_cast<uint32_t>(i));  // a single pixel never fills a tile row
+    return true;
+  }
+  if (i < 0) {
+    if (tile->count == tile->capacity()) {
+      bool failed = false;
+      tile = widen(index, tile, &failed);
+      if (tile == nullptr) {
+        if (failed) {
+          return false;
+        }
+        // Too many colours: the tile is full now.
+        uint8_t* full = tiles[index];
+        if (bytesPerPixel() == 4) {
+          for (size_t k = 0; k < n; ++k) {
+            std::memcpy(full + 4 * (first + k), &value, 4);
+          }
+        } else {
+          std::memset(full + first, static_cast<int>(value & 0xFFu), n);
+        }
+        return true;
+      }
+    }
+    i = tile->count++;
+    tile->colors[i] = value;
+  }
+  const auto pi = static_cast<uint32_t>(i);
+  tile->fill(first, n, pi);
+  // A whole first or last tile row filled, as fills going up or down the page end a tile: the
+  // tile may now hold this value alone.
+  const size_t rowPixels = size_t{1} << colShift;
+  if (n == rowPixels && (first == 0 || first + n == tilePixels()) &&
+      tile->allIndex(PaletteTile::wordsFor(tilePixels(), tile->bits), pi)) {
+    narrow(index, tile, pi);
+  }
+  return true;
+}
+
+bool ImageStore::putCompact(uint64_t x, uint64_t y, uint32_t value) {
+  return fillCompact(tileIndex(x, y), pixelInTile(x, y), 1, value);
+}
+
+void ImageStore::releaseTiles() {
+  if (tileCount == 0 && !compactUsed) {
+    return;
+  }
+  const size_t entries = tableEntries();
+  const int64_t full = Pool::instance().releaseTable(size_t{1} << tileShift, tiles, entries);
+  tileCount -= full;
+  tileBytes -= full << tileShift;
+  if (compact != nullptr) {
+    for (size_t i = 0; i < entries; ++i) {
+      if (PaletteTile* tile = paletteOf(i)) {
+        freePalette(tile);
+      }
+      compact[i] = 0;
+    }
+  }
+  compactUsed = false;
 }
 
 void ImageStore::setFill(uint32_t value) {
@@ -120,9 +284,11 @@ void ImageStore::detach() {
   width = 0;
   if (tiles != nullptr) {
     releaseTiles();
-    Pool::instance().removeTableBytes(static_cast<int64_t>(tableEntries() * sizeof(uint8_t*)));
+    Pool::instance().removeTableBytes(static_cast<int64_t>(tableEntries() * tableEntryBytes(type)));
     std::free(tiles);
     tiles = nullptr;
+    std::free(compact);
+    compact = nullptr;
   }
 }
 
@@ -137,11 +303,12 @@ int64_t ImageStore::writeRun(uint32_t row, uint32_t column, uint32_t count, cons
     const uint32_t segmentEnd = std::min<uint64_t>(end, (uint64_t{tileColumn} + 1) << colShift);
     const uint32_t n = segmentEnd - x;
     const size_t src = srcPixel + (x - column);
-    uint8_t* tile = tiles[tileBase + tileColumn];
+    const size_t index = tileBase + tileColumn;
+    uint8_t* tile = tiles[index];
     if (type == PixelType::Bit1) {
       if (tile == nullptr && bitsAllEqual(data, src, n, fillValue != 0)) {
         written += n;  // the pixels already hold these values
-      } else if (tile != nullptr || (tile = makeTile(tileBase + tileColumn)) != nullptr) {
+      } else if (tile != nullptr || (tile = makeTile(index)) != nullptr) {
         copyBits(tile + tileRowOffset, x & colMask, data, src, n);
         written += n;
       }
@@ -149,9 +316,22 @@ int64_t ImageStore::writeRun(uint32_t row, uint32_t column, uint32_t count, cons
       const uint32_t byteShift = bitsShift - 3;
       const uint8_t* from = data + (src << byteShift);
       const size_t bytes = size_t{n} << byteShift;
-      if (tile == nullptr && matchesPattern(from, bytes, fillPattern)) {
-        written += n;
-      } else if (tile != nullptr || (tile = makeTile(tileBase + tileColumn)) != nullptr) {
+      if (tile == nullptr) {
+        // A run of one value keeps the tile compact; any other makes it full.
+        uint32_t first = from[0];
+        if (byteShift == 2) {
+          std::memcpy(&first, from, 4);
+        }
+        if (matchesPattern(from, bytes, patternOf(type, first))) {
+          if (fillCompact(index, pixelInTile(x, row), n, first)) {
+            written += n;
+          }
+          x = segmentEnd;
+          continue;
+        }
+        tile = makeFull(index);
+      }
+      if (tile != nullptr) {
         std::memcpy(tile + tileRowOffset + (size_t{x & colMask} << byteShift), from, bytes);
         written += n;
       }
@@ -161,7 +341,46 @@ int64_t ImageStore::writeRun(uint32_t row, uint32_t column, uint32_t count, cons
   return written;
 }
 
-void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out) const {
+int64_t ImageStore::fillRun(uint32_t row, uint32_t column, uint32_t count, uint32_t value) {
+  if (compact != nullptr && ((column ^ (column + count - 1)) >> colShift) == 0) {
+    // Inside one tile, as most runs of a drawing are: straight to its form.
+    const size_t index = tileIndex(column, row);
+    if (tiles[index] == nullptr) {
+      return fillCompact(index, pixelInTile(column, row), count, value) ? count : 0;
+    }
+  }
+  const size_t tileRowOffset = size_t{row & tileRowMask} << rowBytesShift;
+  const size_t tileBase = size_t{row >> tileRowShift} * tilesAcross;
+  const uint32_t pattern = patternOf(type, value);
+  const uint32_t end = column + count;
+  int64_t written = 0;
+  for (uint32_t x = column; x < end;) {
+    const uint32_t tileColumn = x >> colShift;
+    const uint32_t segmentEnd = std::min<uint64_t>(end, (uint64_t{tileColumn} + 1) << colShift);
+    const uint32_t n = segmentEnd - x;
+    const size_t index = tileBase + tileColumn;
+    uint8_t* tile = tiles[index];
+    if (tile == nullptr && type != PixelType::Bit1) {
+      if (fillCompact(index, pixelInTile(x, row), n, value)) {
+        written += n;
+      }
+    } else if (tile == nullptr && pattern == fillPattern) {
+      written += n;  // the pixels already hold the value
+    } else if (tile != nullptr || (tile = makeTile(index)) != nullptr) {
+      if (type == PixelType::Bit1) {
+        fillBits(tile + tileRowOffset, x & colMask, n, value != 0);
+      } else {
+        const uint32_t byteShift = bitsShift - 3;
+        fillWithPattern(tile + tileRowOffset + (size_t{x & colMask} << byteShift), size_t{n} << byteShift, pattern);
+      }
+      written += n;
+    }
+    x = segmentEnd;
+  }
+  return written;
+}
+
+void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t* out, RunList* runs) const {
   const size_t tileRowOffset = size_t{row & tileRowMask} << rowBytesShift;
   const size_t tileBase = size_t{row >> tileRowShift} * tilesAcross;
   const uint32_t end = column + count;
@@ -192,24 +411,44 @@ void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t*
     return;
   }
   const uint32_t byteShift = bitsShift - 3;
+  // Neighbouring tiles of one value are read in one fill, or given as a run.
   uint8_t* pendingAt = out;
   size_t pending = 0;
+  uint32_t pendingPattern = 0;
+  uint32_t pendingValue = 0;
+  const auto flushPending = [&] {
+    if (pending == 0) {
+      return;
+    }
+    const size_t pixels = pending >> byteShift;
+    if (runs != nullptr && runs->count < runs->capacity && pixels >= size_t{RowReader::kMinRun}) {
+      runs->runs[runs->count++] =
+          RowRun{static_cast<int32_t>((pendingAt - out) >> byteShift), static_cast<int32_t>(pixels), pendingValue};
+    } else {
+      fillWithPattern(pendingAt, pending, pendingPattern);
+    }
+    pending = 0;
+  };
   for (uint32_t x = column; x < end;) {
     const uint32_t tileColumn = x >> colShift;
     const uint32_t segmentEnd = std::min<uint64_t>(end, (uint64_t{tileColumn} + 1) << colShift);
     const size_t bytes = size_t{segmentEnd - x} << byteShift;
     uint8_t* to = out + (size_t{x - column} << byteShift);
-    const uint8_t* tile = tiles[tileBase + tileColumn];
-    if (tile == nullptr) {
-      if (pending == 0) {
-        pendingAt = to;
+    const size_t index = tileBase + tileColumn;
+    const uint8_t* tile = tiles[index];
+    uint32_t value = 0;
+    const PaletteTile* palette = nullptr;
+    uint32_t same = 0;
+    if (tile == nullptr && !oneValue(index, &value)) {
+      palette = paletteOf(index);
+      if (palette->sameIndex(pixelInTile(x, row), segmentEnd - x, &same)) {
+        // Most rows of a palette tile hold one value across the tile (paper beside a line).
+        value = palette->colors[same];
+        palette = nullptr;
       }
-      pending += bytes;
-    } else {
-      if (pending != 0) {
-        fillWithPattern(pendingAt, pending, fillPattern);
-        pending = 0;
-      }
+    }
+    if (tile != nullptr) {
+      flushPending();
       const uint8_t* from = tile + tileRowOffset + (size_t{x & colMask} << byteShift);
       std::memcpy(to, from, bytes);
       if ((row & tileRowMask) != tileRowMask) {
@@ -219,12 +458,24 @@ void ImageStore::readRun(uint32_t row, uint32_t column, uint32_t count, uint8_t*
           __builtin_prefetch(from + (size_t{1} << rowBytesShift) + line);
         }
       }
+    } else if (palette == nullptr) {
+      const uint32_t pattern = patternOf(type, value);
+      if (pending != 0 && pattern != pendingPattern) {
+        flushPending();
+      }
+      if (pending == 0) {
+        pendingAt = to;
+        pendingPattern = pattern;
+        pendingValue = value;
+      }
+      pending += bytes;
+    } else {
+      flushPending();
+      palette->expand(pixelInTile(x, row), segmentEnd - x, bytesPerPixel(), to);
     }
     x = segmentEnd;
   }
-  if (pending != 0) {
-    fillWithPattern(pendingAt, pending, fillPattern);
-  }
+  flushPending();
 }
 
 }  // namespace Ovaq::detail

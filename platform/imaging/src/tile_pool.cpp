@@ -16,59 +16,94 @@ Pool& Pool::instance() {
   return *pool;
 }
 
-uint8_t* Pool::acquire(uint32_t shift, bool* zeroed) {
+Pool::SizeClass* Pool::sizeClass(size_t bytes) {
+  for (SizeClass& c : m_classes) {
+    if (c.bytes == bytes) {
+      return &c;
+    }
+  }
+  if (m_classes.size() == kMaxClasses) {
+    return nullptr;
+  }
+  try {
+    if (m_classes.capacity() < kMaxClasses) {
+      m_classes.reserve(kMaxClasses);
+    }
+    m_classes.emplace_back();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  m_classes.back().bytes = bytes;
+  return &m_classes.back();
+}
+
+uint8_t* Pool::acquire(size_t bytes, bool* zeroed) {
   *zeroed = false;
-  if (shift < kMinShift || shift > kMaxShift) {
+  if (!offered(bytes)) {
     return nullptr;
   }
   const std::lock_guard lock(m_mutex);
-  SizeClass& sizeClass = m_classes[shift];
-  uint8_t* tile = nullptr;
-  if (!sizeClass.free.empty()) {
-    tile = sizeClass.free.back();
-    sizeClass.free.pop_back();
+  SizeClass* const sizeClass = this->sizeClass(bytes);
+  uint8_t* piece = nullptr;
+  if (sizeClass != nullptr && !sizeClass->free.empty()) {
+    piece = sizeClass->free.back();
+    sizeClass->free.pop_back();
     --m_stats.freeTiles;
   } else {
-    const size_t bytes = size_t{1} << shift;
-    if (sizeClass.carve == nullptr || static_cast<size_t>(sizeClass.carveEnd - sizeClass.carve) < bytes) {
-      if (!reserveBlock(sizeClass)) {
-        ++m_stats.allocationFailures;
-        return nullptr;
-      }
+    if (sizeClass == nullptr ||
+        ((sizeClass->carve == nullptr || static_cast<size_t>(sizeClass->carveEnd - sizeClass->carve) < bytes) &&
+         !reserveBlock(*sizeClass))) {
+      ++m_stats.allocationFailures;
+      return nullptr;
     }
-    tile = sizeClass.carve;
-    sizeClass.carve += bytes;
+    piece = sizeClass->carve;
+    sizeClass->carve += bytes;
     *zeroed = true;  // fresh anonymous memory
   }
   ++m_stats.tilesInUse;
-  m_stats.tileBytesInUse += int64_t{1} << shift;
+  m_stats.tileBytesInUse += static_cast<int64_t>(bytes);
   notePeak();
-  return tile;
+  return piece;
 }
 
-int64_t Pool::releaseTable(uint32_t shift, uint8_t** table, size_t entries) {
-  if (table == nullptr || shift < kMinShift || shift > kMaxShift) {
+void Pool::giveBack(SizeClass& sizeClass, uint8_t* piece) {
+  try {
+    sizeClass.free.push_back(piece);
+    ++m_stats.freeTiles;
+  } catch (const std::bad_alloc&) {
+    // The free list cannot grow: this piece stays mapped but unused. Nothing else is lost.
+  }
+  --m_stats.tilesInUse;
+  m_stats.tileBytesInUse -= static_cast<int64_t>(sizeClass.bytes);
+}
+
+void Pool::release(uint8_t* piece, size_t bytes) {
+  if (piece == nullptr || !offered(bytes)) {
+    return;
+  }
+  const std::lock_guard lock(m_mutex);
+  if (SizeClass* const sizeClass = this->sizeClass(bytes)) {
+    giveBack(*sizeClass, piece);
+  }
+}
+
+int64_t Pool::releaseTable(size_t bytes, uint8_t** table, size_t entries) {
+  if (table == nullptr || !offered(bytes)) {
     return 0;
   }
   const std::lock_guard lock(m_mutex);
-  SizeClass& sizeClass = m_classes[shift];
+  SizeClass* const sizeClass = this->sizeClass(bytes);
+  if (sizeClass == nullptr) {
+    return 0;  // a length that was never handed out: the table holds nothing
+  }
   int64_t released = 0;
   for (size_t i = 0; i < entries; ++i) {
-    uint8_t* tile = table[i];
-    if (tile == nullptr) {
-      continue;
-    }
-    table[i] = nullptr;
-    ++released;
-    try {
-      sizeClass.free.push_back(tile);
-      ++m_stats.freeTiles;
-    } catch (const std::bad_alloc&) {
-      // The free list cannot grow: this tile stays mapped but unused. Nothing else is lost.
+    if (uint8_t* piece = table[i]) {
+      table[i] = nullptr;
+      giveBack(*sizeClass, piece);
+      ++released;
     }
   }
-  m_stats.tilesInUse -= released;
-  m_stats.tileBytesInUse -= released << shift;
   return released;
 }
 
@@ -122,7 +157,7 @@ bool Pool::reserveBlock(SizeClass& sizeClass) {
   if (madvise(block, blockBytes, MADV_HUGEPAGE) == 0) {
     ++m_stats.blocksHugePages;
   }
-  // A block holds a whole number of tiles, so the previous block of this size is used up.
+  // What is left of the previous block of this length is too short for a piece.
   sizeClass.carve = block;
   sizeClass.carveEnd = block + blockBytes;
   ++m_stats.blocksReserved;

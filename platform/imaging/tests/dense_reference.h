@@ -44,6 +44,17 @@ class DenseReference {
     return written;
   }
 
+  int32_t putSpan(int32_t row, int32_t column, int32_t count, uint32_t value) {
+    int32_t written = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const int64_t x = int64_t{column} + i;
+      if (x < m_width && put(static_cast<int32_t>(x), row, value)) {
+        ++written;
+      }
+    }
+    return written;
+  }
+
   void clear(uint32_t value) { std::fill(m_pixels.begin(), m_pixels.end(), value); }
 
   // Pixels [x, x + count) of row y, packed as the library packs them (1-bit padding bits 0).

@@ -71,7 +71,18 @@ TEST(Image, TileSizeKindFiveIsSixteenKibibyteTiles) {
     EXPECT_EQ(image->tileSize().height, c.tile.height) << c.depth.name;
     auto context = makeContext(*image);
     ASSERT_TRUE(ovaq_test::put(*context, c.depth.type, 4999, 4999, 1));
+    if (c.depth.type == Ovaq::PixelType::Bit1) {
+      EXPECT_EQ(image->tileBytes(), 16384) << c.depth.name;
+      continue;
+    }
+    // Two values: the tile keeps a palette of 1 bit a pixel. Seventeen: it holds every pixel whole.
+    EXPECT_LE(image->tileBytes() * 7, 16384) << c.depth.name;
+    for (uint32_t v = 2; v <= 17; ++v) {
+      const auto k = static_cast<int32_t>(v);
+      ASSERT_TRUE(ovaq_test::put(*context, c.depth.type, 4999 - k % 8, 4999 - k / 8, v));
+    }
     EXPECT_EQ(image->tileBytes(), 16384) << c.depth.name;
+    EXPECT_EQ(image->tileCount(), 1) << c.depth.name;
   }
 }
 

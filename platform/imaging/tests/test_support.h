@@ -2,6 +2,7 @@
 #pragma once
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,44 @@ inline std::vector<uint8_t> readRegion(Ovaq::Image& image, Ovaq::Point origin, O
       break;
     }
     all.insert(all.end(), row, row + reader->rowBytes());
+  }
+  return all;
+}
+
+// The same rows read with the stretches of one value given as runs (at most `capacity` a row), the
+// runs written back into each row: the bytes must be readRegion's. The buffer is poisoned before
+// every row, so bytes a run leaves out cannot pass for the right ones.
+inline std::vector<uint8_t> readRegionWithRuns(Ovaq::Image& image, Ovaq::Point origin, Ovaq::Size size,
+                                               int32_t capacity) {
+  std::unique_ptr<Ovaq::RowReader> reader(image.createRowReader(size, origin, 0));
+  std::vector<uint8_t> all;
+  if (!reader) {
+    return all;
+  }
+  Ovaq::DataBuffer buffer;
+  std::vector<Ovaq::RowRun> runs(static_cast<size_t>(capacity));
+  const size_t bytesPerPixel = image.pixelType() == Ovaq::PixelType::Rgbx32 ? 4 : 1;
+  while (reader->rowsRemaining() > 0) {
+    buffer.setSize(reader->rowBytes());
+    std::memset(buffer.data(), 0xA5, buffer.size());
+    int32_t count = -1;
+    const uint8_t* row = reader->nextRow(buffer, runs.data(), capacity, &count);
+    if (row == nullptr) {
+      break;
+    }
+    std::vector<uint8_t> bytes(row, row + reader->rowBytes());
+    int32_t end = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const Ovaq::RowRun& run = runs[static_cast<size_t>(i)];
+      if (run.first < end || run.count < Ovaq::RowReader::kMinRun || image.pixelType() == Ovaq::PixelType::Bit1) {
+        return {};  // out of order, too short, or given for 1-bit rows
+      }
+      for (int32_t k = run.first; k < run.first + run.count; ++k) {
+        std::memcpy(&bytes.at(static_cast<size_t>(k) * bytesPerPixel), &run.value, bytesPerPixel);
+      }
+      end = run.first + run.count;
+    }
+    all.insert(all.end(), bytes.begin(), bytes.end());
   }
   return all;
 }

@@ -43,7 +43,9 @@ TEST(TileMemory, ThinFrameTakesTheTilesItCrosses) {
   const int64_t across = (kArchEWidth + 63) / 64, down = (kArchEHeight + 63) / 64;
   const int64_t frameTiles = 2 * across + 2 * (down - 2);
   EXPECT_EQ(image->tileCount(), frameTiles);
-  EXPECT_EQ(image->tileBytes(), frameTiles * 16384);
+  // A frame tile holds two values (paper and the frame's colour): a palette of 1 bit a pixel, not
+  // the 16 KiB of a full tile.
+  EXPECT_LE(image->tileBytes(), frameTiles * 1024);
   EXPECT_LT(image->memoryBytes(), 64 * kMiB) << "got " << image->memoryBytes() << " bytes";
 
   // A frame half as large crosses about half the tiles: memory goes with the frame, not the page.

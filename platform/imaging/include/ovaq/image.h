@@ -190,6 +190,13 @@ class OVAQ_API ImageContext {
   // a null `data`, a count below 1, or a run wholly outside.
   int32_t putRow(int32_t row, int32_t column, int32_t count, const uint8_t* data);
 
+  // Writes `count` pixels of one value into `row` from `column` on, as that many single-pixel
+  // writes of the image's depth would (1 bit: a non-zero value sets; 8 bits: the low byte). The
+  // part of the run outside the image is cut off. Answers the pixels written: 0 for another depth
+  // than `depth` (1, 8 or 32), a count below 1 or a run wholly outside; fewer when a tile cannot
+  // be had.
+  int32_t putSpan(int32_t row, int32_t column, int32_t count, int32_t depth, uint32_t value);
+
  private:
   friend class Image;
   explicit ImageContext(std::shared_ptr<detail::ImageStore> store);
@@ -204,6 +211,14 @@ class OVAQ_API ImageContext {
   const detail::PixelMap* m_map;  // the map of the store m_keep holds
   detail::ImageStore* m_store;    // the same store, without the indirection
   std::shared_ptr<detail::ImageStore> m_keep;
+};
+
+// A stretch of a row whose pixels all have one value: pixels [first, first + count) of the row,
+// counted from the reader's first column.
+struct RowRun {
+  int32_t first = 0;
+  int32_t count = 0;
+  uint32_t value = 0;
 };
 
 // Hands out the rows of a region of an image, from the top down, one per call.
@@ -223,6 +238,12 @@ class OVAQ_API RowReader {
   // address. Bits of a 1-bit row beyond the region's width are 0. Null, with nothing consumed, when
   // no row remains or the buffer cannot be made large enough.
   const uint8_t* nextRow(DataBuffer& buffer);
+  // As nextRow, but for 8- and 32-bit images the stretches of one value the reader finds without
+  // looking at pixels (whole tile segments of one value, at least kMinRun pixels long) are given in
+  // `runs`, in column order, at most `capacity` of them, and their bytes in the buffer are left as
+  // they were. `runCount` receives the number given (0 for 1-bit images). Nothing else differs.
+  static constexpr int32_t kMinRun = 64;
+  const uint8_t* nextRow(DataBuffer& buffer, RowRun* runs, int32_t capacity, int32_t* runCount);
 
  private:
   friend class Image;
