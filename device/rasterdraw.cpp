@@ -298,7 +298,8 @@ void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_R
   }
   const int64_t y = int64_t{point.y} + memo.offset_y;
   const int64_t h = memo.height;
-  const int64_t top = big ? std::min(std::max<int64_t>(h - y - 2, 0), h - 3) : std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+  const int64_t top =
+      big ? std::min(std::max<int64_t>(h - y - 2, 0), h - 3) : std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
   const Block_Part part = cut_block(Block{left, top, size}, Page_Area{nullptr, memo.page_width, memo.page_height});
   if (part.empty()) return;
   pending.add_same(part.c0, part.c1, part.r0, part.r1);

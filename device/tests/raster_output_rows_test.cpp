@@ -21,7 +21,8 @@ using Pixel = std::array<uint8_t, 4>;
 
 std::vector<Pixel> pixels_of(const std::vector<uint8_t>& line) {
   std::vector<Pixel> out(line.size() / 4);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = {line[4 * i], line[4 * i + 1], line[4 * i + 2], line[4 * i + 3]};
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = {line[4 * i], line[4 * i + 1], line[4 * i + 2], line[4 * i + 3]};
   return out;
 }
 
@@ -314,7 +315,8 @@ TEST_F(RowFetch, RowsConvertedAheadGiveTheBandsOfTheOneBufferLoop) {
     ASSERT_EQ(plain.size(), static_cast<std::size_t>(height + 1) / 2);
     // Now and then the module takes its time over a band, so that the worker runs a whole ring ahead.
     const bool slow = round % 4 == 0;
-    EXPECT_EQ(bands_prefetched({r2.get(), &b2}, depth, line_pixels, band_width, true, slow), plain) << "round " << round;
+    EXPECT_EQ(bands_prefetched({r2.get(), &b2}, depth, line_pixels, band_width, true, slow), plain)
+        << "round " << round;
     EXPECT_EQ(bands_prefetched({r3.get(), &b3}, depth, line_pixels, band_width, false), plain) << "round " << round;
   }
 }

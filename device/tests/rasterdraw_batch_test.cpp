@@ -124,7 +124,9 @@ TEST_F(BatchTest, DotsWrittenAsSpansLeaveThePageAsThePerPixelRulesDo) {
       const VT_DCI_Point end{start.x + below(40), start.y - below(8), 0};
       for (RASTER_Driver* d : both) {
         switch (system) {
-          case kColorSystemIndexed: raster_plotter_draw_index8_image(d, renditions[0], start, end, 64, data.data()); break;
+          case kColorSystemIndexed:
+            raster_plotter_draw_index8_image(d, renditions[0], start, end, 64, data.data());
+            break;
           case kColorSystemRgb: raster_plotter_draw_rgb32_image(d, renditions[0], start, end, 0, data.data()); break;
           default:
             draw_bitonal_image(d, renditions[0], start, end, 8, data.data(),

@@ -128,7 +128,8 @@ void BM_BlockDot720Fill(benchmark::State& state) {
   VT_Rendition rendition;
   rendition.set_current_color(0x00336699u);
   if (state.range(0) != 0) {
-    const VT_Point corners[4] = {{0, 0, 0}, {float(kPage), 0, 0}, {float(kPage), float(kPage), 0}, {0, float(kPage), 0}};
+    const VT_Point corners[4] = {
+        {0, 0, 0}, {float(kPage), 0, 0}, {float(kPage), float(kPage), 0}, {0, float(kPage), 0}};
     const int32_t length = 4;
     rendition.set_clip_region(new VT_Contour_Set_Data(corners, 4, &length, 1));
   }

@@ -430,7 +430,8 @@ uint8_t Image_Feeder::nearest_index(const uint8_t* palette, uint32_t rgb) {
     index_cache_.clear();
   }
   if (const auto hit = index_cache_.find(rgb); hit != index_cache_.end()) return hit->second;
-  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
+  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+            b = static_cast<int>(rgb & 0xFF);
   int best = 0;
   int best_distance = std::numeric_limits<int>::max();
   for (int i = 0; i < 256; ++i) {

@@ -89,16 +89,17 @@ std::string info_text(const Plugin& plugin, const Plotter& plotter) {
       }
     }
   }
-  if (const auto rcm = caps ? caps->get_res_color_mem_capabilities() : VT_Smart_Pointer<VT_ResColorMem_Capabilities>()) {
+  if (const auto rcm =
+          caps ? caps->get_res_color_mem_capabilities() : VT_Smart_Pointer<VT_ResColorMem_Capabilities>()) {
     out += "\nResolution/colour/memory entries:\n";
     for (const auto& entry : rcm->get_entries()) {
       if (!entry) continue;
       float h = 0, v = 0;
       entry->get_resolution(h, v);
       const LONG count = entry->get_color_count();
-      out += column("  \"" + narrow(entry->get_name().c_str()) + "\"", 40) + fixed(h, 0) + " x " + fixed(v, 0) + " dpi, " +
-             system_name(entry->get_color_system()) + ", " +
-             (count < 0 ? "monochrome " + std::to_string(-count) : "colour " + std::to_string(count)) + "\n";
+      out += column("  \"" + narrow(entry->get_name().c_str()) + "\"", 40) + fixed(h, 0) + " x " + fixed(v, 0) +
+          " dpi, " + system_name(entry->get_color_system()) + ", " +
+          (count < 0 ? "monochrome " + std::to_string(-count) : "colour " + std::to_string(count)) + "\n";
     }
   }
   if (const auto io = caps ? caps->get_io_capabilities() : VT_Smart_Pointer<VT_Plotter_IO_Capabilities>()) {

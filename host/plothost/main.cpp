@@ -128,7 +128,8 @@ class Arguments {
     return text;
   }
   [[noreturn]] void unexpected(const std::string& item) const {
-    throw Usage_Error(item.rfind("--", 0) == 0 ? "unknown option " + item : "unexpected argument '" + item + "'", help_);
+    throw Usage_Error(item.rfind("--", 0) == 0 ? "unknown option " + item : "unexpected argument '" + item + "'",
+                      help_);
   }
   bool wants_help() const {
     for (const auto& item : items_) {
@@ -179,7 +180,8 @@ void apply_config_options(Arguments& args, Plotter_Config& config, bool creating
   while (!args.done()) {
     const std::string item = args.take();
     if (item == "--model") {
-      if (!creating) throw Usage_Error("--model belongs to 'config create' (a model change starts afresh)", args.help());
+      if (!creating)
+        throw Usage_Error("--model belongs to 'config create' (a model change starts afresh)", args.help());
       config.model = args.line_value(item);
     } else if (item == "--source") {
       config.media_source = args.line_value(item);
@@ -195,7 +197,8 @@ void apply_config_options(Arguments& args, Plotter_Config& config, bool creating
     } else if (item == "--copies") {
       const std::string text = args.value(item);
       const auto copies = parse_int32(text);
-      if (!copies || *copies < 1 || *copies > 9999) throw Usage_Error("--copies takes 1 to 9999, not '" + text + "'", args.help());
+      if (!copies || *copies < 1 || *copies > 9999)
+        throw Usage_Error("--copies takes 1 to 9999, not '" + text + "'", args.help());
       config.copies = *copies;
     } else if (item == "--port") {
       config.port = args.line_value(item);
@@ -373,7 +376,8 @@ int run_decode(Arguments args) {
                 stream->string().c_str());
     return 0;
   }
-  std::printf("%d job%s, %d page%s\n", result.jobs, result.jobs == 1 ? "" : "s", result.pages, result.pages == 1 ? "" : "s");
+  std::printf("%d job%s, %d page%s\n", result.jobs, result.jobs == 1 ? "" : "s", result.pages,
+              result.pages == 1 ? "" : "s");
   std::printf("record values: %s\n", result.records.string().c_str());
   for (const fs::path& picture : result.pictures) std::printf("picture:       %s\n", picture.string().c_str());
   return 0;
@@ -506,7 +510,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // The host libraries' exceptions carry no text of their own.
     const std::string what = one_line(e.what());
-    std::fprintf(stderr, "plothost: %s\n", what.empty() ? "an error without a message ended the command" : what.c_str());
+    std::fprintf(stderr, "plothost: %s\n",
+                 what.empty() ? "an error without a message ended the command" : what.c_str());
     return 1;
   } catch (...) {
     std::fprintf(stderr, "plothost: an unknown error ended the command\n");

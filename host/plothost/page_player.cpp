@@ -51,7 +51,8 @@ void Page_Player::play(const Drawing& drawing, const Drawing_Page& page,
 
 uint8_t Page_Player::nearest_palette_index(uint32_t color) const {
   const VT_Palette& palette = device_.renderer_options().palette();
-  const int r = static_cast<int>(color >> 16 & 0xFF), g = static_cast<int>(color >> 8 & 0xFF), b = static_cast<int>(color & 0xFF);
+  const int r = static_cast<int>(color >> 16 & 0xFF), g = static_cast<int>(color >> 8 & 0xFF),
+            b = static_cast<int>(color & 0xFF);
   int best = 0;
   int best_distance = std::numeric_limits<int>::max();
   for (int i = 0; i < palette.size() && i < 256; ++i) {

@@ -70,19 +70,20 @@ std::optional<printer_stream::Stream_Summary> check_printer_data(const fs::path&
   uint64_t jobs = 0;
   std::size_t job_hash = 0, first_hash = 0;
   try {
-    const printer_stream::Stream_Summary summary = printer_stream::check_stream(in, [&](std::span<const uint8_t> block) {
-      const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
-      if (bytes.substr(0, 4) == printer_stream_format::kJobTag) job_hash = 0;
-      job_hash = job_hash * 1000003u ^ std::hash<std::string_view>{}(bytes);
-      if (bytes.substr(0, 4) != printer_stream_format::kEndJobTag) return;
-      const uint64_t copy = jobs % static_cast<uint64_t>(copies);
-      if (copy == 0) {
-        first_hash = job_hash;
-      } else if (job_hash != first_hash) {
-        throw Copy_Differs{copy + 1, jobs / static_cast<uint64_t>(copies) + 1};
-      }
-      ++jobs;
-    });
+    const printer_stream::Stream_Summary summary =
+        printer_stream::check_stream(in, [&](std::span<const uint8_t> block) {
+          const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
+          if (bytes.substr(0, 4) == printer_stream_format::kJobTag) job_hash = 0;
+          job_hash = job_hash * 1000003u ^ std::hash<std::string_view>{}(bytes);
+          if (bytes.substr(0, 4) != printer_stream_format::kEndJobTag) return;
+          const uint64_t copy = jobs % static_cast<uint64_t>(copies);
+          if (copy == 0) {
+            first_hash = job_hash;
+          } else if (job_hash != first_hash) {
+            throw Copy_Differs{copy + 1, jobs / static_cast<uint64_t>(copies) + 1};
+          }
+          ++jobs;
+        });
     if (jobs % static_cast<uint64_t>(copies) != 0) {
       *refusal = "the printer data holds " + std::to_string(jobs % static_cast<uint64_t>(copies)) + " of the " +
                  std::to_string(copies) + " copies of its last page";

@@ -127,7 +127,8 @@ void Plotter::apply(const Plotter_Config& config) {
     bounds = description->get_printable_bounds();
   } else if (starts_with(size_name, L"User-")) {
     if (!config.media_width_mm || !config.media_height_mm) {
-      throw Host_Error("the custom media size " + excerpt(config.media_size) + " needs its width and height in millimetres");
+      throw Host_Error("the custom media size " + excerpt(config.media_size) +
+                       " needs its width and height in millimetres");
     }
     if (media.find_media_size(size_name.c_str())) {
       throw Host_Error("media size " + excerpt(config.media_size) + " belongs to another media source of " + model_);
@@ -137,8 +138,8 @@ void Plotter::apply(const Plotter_Config& config) {
     const Margins m = margins_of_source(media, *source);
     bounds = VT_Media_Bounds{m.left, width - m.right, m.top, height - m.bottom};
     if (!(bounds.x_max > bounds.x_min) || !(bounds.y_max > bounds.y_min)) {
-      throw Host_Error("the custom media size " + excerpt(config.media_size) + " is smaller than the margins of source " +
-                       config.media_source);
+      throw Host_Error("the custom media size " + excerpt(config.media_size) +
+                       " is smaller than the margins of source " + config.media_source);
     }
     VT_Media_Description description(size_name.c_str(), VT_Media_Units_Millimeters);
     description.set_printable_bounds(bounds);
@@ -149,8 +150,9 @@ void Plotter::apply(const Plotter_Config& config) {
       throw Host_Error("not enough memory for the custom media size");
     }
   } else {
-    throw Host_Error("media size '" + excerpt(config.media_size) + "' is not offered by source " + excerpt(config.media_source) +
-                     " of " + model_ + " (plothost info lists the sizes; custom sizes begin with \"User-\"); it offers " +
+    throw Host_Error("media size '" + excerpt(config.media_size) + "' is not offered by source " +
+                     excerpt(config.media_source) + " of " + model_ +
+                     " (plothost info lists the sizes; custom sizes begin with \"User-\"); it offers " +
                      names_of(source->get_size_names()));
   }
   media_config.set_media_source_name(source_name.c_str());
@@ -159,7 +161,8 @@ void Plotter::apply(const Plotter_Config& config) {
   media_config.set_copies(config.copies);
 
   // Resolution, colour and memory entry.
-  VT_ResColorMem_Capabilities& rcm = need(caps->get_res_color_mem_capabilities(), "resolution/colour/memory capabilities");
+  VT_ResColorMem_Capabilities& rcm =
+      need(caps->get_res_color_mem_capabilities(), "resolution/colour/memory capabilities");
   VT_ResColorMem_Configuration& rcm_config =
       need(settings->get_res_color_mem_configuration(), "resolution/colour/memory configuration");
   const std::wstring entry_name = widen(config.res_color_mem);
@@ -224,7 +227,8 @@ Plotter_Config Plotter::current_config() const {
   if (const auto items = settings->get_custom_configuration()) {
     config.custom = read_custom_settings(*items, custom_keys_);
     if (const auto back = items->find_by_name(L"RASTER_RGB_Back_Color")) {
-      if (const auto data = back->get_custom_data()) config.background = static_cast<uint32_t>(data->get_long_value()) & 0xFFFFFFu;
+      if (const auto data = back->get_custom_data())
+        config.background = static_cast<uint32_t>(data->get_long_value()) & 0xFFFFFFu;
     }
   }
   return config;

@@ -215,7 +215,8 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
       has_size = true;
     } else if (key == "media_width" || key == "media_height") {
       const auto mm = parse_number(value);
-      if (!mm || *mm <= 0.0 || *mm > kMaxSheetMm) throw fail(key + " must be a size in millimetres above 0 up to 10000");
+      if (!mm || *mm <= 0.0 || *mm > kMaxSheetMm)
+        throw fail(key + " must be a size in millimetres above 0 up to 10000");
       (key == "media_width" ? config.media_width_mm : config.media_height_mm) = *mm;
     } else if (key == "res_color_mem") {
       config.res_color_mem = value;
@@ -232,7 +233,8 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
       config.output = config.output.lexically_normal();
     } else if (key == "background") {
       const auto colour = parse_int32(value);
-      if (!colour || static_cast<uint32_t>(*colour) > 0xFFFFFFu) throw fail("background must be a colour 0x000000 to 0xFFFFFF");
+      if (!colour || static_cast<uint32_t>(*colour) > 0xFFFFFFu)
+        throw fail("background must be a colour 0x000000 to 0xFFFFFF");
       config.background = static_cast<uint32_t>(*colour);
     } else {
       throw fail("unknown key '" + excerpt(key) + "'");
@@ -260,7 +262,8 @@ std::string read_config_text(const fs::path& file) {
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) throw Host_Error("cannot read the configuration " + quoted_path(file));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxConfigBytes) throw Host_Error(quoted_path(file) + ": larger than 1 MiB, not a plotter configuration");
+  if (text.size() > kMaxConfigBytes)
+    throw Host_Error(quoted_path(file) + ": larger than 1 MiB, not a plotter configuration");
   return text;
 }
 

@@ -81,9 +81,11 @@ TEST_F(DialogState, SettingsCountAsCommittedOnlyOnceTheWorkingFileHoldsThem) {
     VT_Plotter_Definition& definition = this->definition(make_config(kColour360));
     settingsCommitted = step.before;
     int at_opening = -1;
-    std::vector<zwin::UserAction> actions = {inspect([&](const CDlgCustomSettings&) { at_opening = settingsCommitted; })};
+    std::vector<zwin::UserAction> actions = {
+        inspect([&](const CDlgCustomSettings&) { at_opening = settingsCommitted; })};
     actions.insert(actions.end(), step.actions.begin(), step.actions.end());
-    if (step.fail_write) zwin::fault::arm({zwin::fault::Op::write, 1, zwin::windows_path(working_file().parent_path().string()), 0, -1});
+    if (step.fail_write)
+      zwin::fault::arm({zwin::fault::Op::write, 1, zwin::windows_path(working_file().parent_path().string()), 0, -1});
     custom_configure(definition, actions);
     EXPECT_EQ(at_opening, step.before);
     EXPECT_EQ(settingsCommitted, step.after);
@@ -109,8 +111,8 @@ TEST_F(DialogState, WithoutCustomItemsEveryValueIsItsFallback) {
                                   for (const auto& item : d.m_configItems) EXPECT_FALSE(item);
                                   for (const auto& slot : d.m_colorSlots) EXPECT_EQ(slot.otherIndex, 0);
                                   const Current_Paper_Params p = currentPaperParams;
-                                  EXPECT_EQ((std::array{p.inkdensity, p.delaytime, p.feedoffset, p.vacuum, p.rolltension,
-                                                        p.paperthick, p.gap, p.pagedrying}),
+                                  EXPECT_EQ((std::array{p.inkdensity, p.delaytime, p.feedoffset, p.vacuum,
+                                                        p.rolltension, p.paperthick, p.gap, p.pagedrying}),
                                             (std::array{0, 0, 0, 0, 0, 1, 0, 0}));
                                 }),
                                 act::click(IDCANCEL)});
@@ -141,7 +143,8 @@ TEST_F(DialogState, TheDialogPaletteOfA256ColourDisplay) {
   // The cube from index 10, blue fastest: entry 11 is the first step of blue, 225 white.
   EXPECT_EQ((std::array{entries[10].peRed, entries[10].peGreen, entries[10].peBlue}), (std::array<BYTE, 3>{0, 0, 0}));
   EXPECT_EQ((std::array{entries[11].peRed, entries[11].peGreen, entries[11].peBlue}), (std::array<BYTE, 3>{0, 0, 51}));
-  EXPECT_EQ((std::array{entries[225].peRed, entries[225].peGreen, entries[225].peBlue}), (std::array<BYTE, 3>{255, 255, 255}));
+  EXPECT_EQ((std::array{entries[225].peRed, entries[225].peGreen, entries[225].peBlue}),
+            (std::array<BYTE, 3>{255, 255, 255}));
   // The static colours as the system palette has them: entry 0 black, entry 255 white.
   EXPECT_EQ((std::array{entries[0].peRed, entries[255].peRed, entries[0].peFlags}), (std::array<BYTE, 3>{0, 255, 0}));
 
@@ -159,7 +162,9 @@ TEST_F(DialogState, OnlyAChangeOfAFileBorneValueClearsTheCommitment) {
   };
   const Case cases[] = {
       {"quality", {act::pick(kQuality, 1)}, 1},
-      {"switches and colours", {act::click(kApplyColorConversion), act::click(kConvert1), act::pick(kSwap1, L"Blue")}, 1},
+      {"switches and colours",
+       {act::click(kApplyColorConversion), act::click(kConvert1), act::pick(kSwap1, L"Blue")},
+       1},
       {"gamma", {act::pick(kGamma, 0)}, 0},
       {"another paper", {act::pick(kPaperType, 2)}, 0},
       {"the same paper again", {act::pick(kPaperType, 0)}, 0},
@@ -181,8 +186,8 @@ TEST_F(DialogState, OnlyAChangeOfAFileBorneValueClearsTheCommitment) {
 // A selection change with nothing selected (an index outside the list) changes no member, no store
 // block and not the commitment.
 TEST_F(DialogState, NothingSelectedReachesNeitherTheMembersNorTheStore) {
-  VT_Plotter_Definition& definition =
-      this->definition(make_config(kColour360, {{"PaperKindMode_mk_color", "3"}, {"GammaMode_360", "1"}, {"ColorCorrectMode", "1"}}));
+  VT_Plotter_Definition& definition = this->definition(
+      make_config(kColour360, {{"PaperKindMode_mk_color", "3"}, {"GammaMode_360", "1"}, {"ColorCorrectMode", "1"}}));
   settingsCommitted = 1;
   std::vector<char> store_before, store_after;
   const auto store = [](std::vector<char>& out) {
@@ -212,12 +217,14 @@ TEST_F(DialogState, NothingSelectedReachesNeitherTheMembersNorTheStore) {
 // is closed on an entry.
 TEST_F(DialogState, AnArrowKeySelectionLeavesTheSlotsColour) {
   VT_Plotter_Definition& definition = this->definition(make_config(
-      kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}}));
+      kColour360,
+      {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}}));
   int32_t after_arrows = 0, after_pick = 0;
-  custom_configure(definition, {act::arrow_select(kSwap1, 2),
-                                inspect([&](const CDlgCustomSettings& d) { after_arrows = d.m_colorSlots[3].color; }),
-                                act::pick(kSwap1, 2), inspect([&](const CDlgCustomSettings& d) { after_pick = d.m_colorSlots[3].color; }),
-                                act::click(IDCANCEL)});
+  custom_configure(
+      definition,
+      {act::arrow_select(kSwap1, 2),
+       inspect([&](const CDlgCustomSettings& d) { after_arrows = d.m_colorSlots[3].color; }), act::pick(kSwap1, 2),
+       inspect([&](const CDlgCustomSettings& d) { after_pick = d.m_colorSlots[3].color; }), act::click(IDCANCEL)});
   EXPECT_EQ(after_arrows, 0xFF0000);
   EXPECT_EQ(after_pick, 0x00FFFF);
   EXPECT_EQ(zwin::color_picker_calls().size(), 0u);
@@ -251,16 +258,29 @@ TEST_F(DialogState, PaperConfigTakesTheFactoryRowOfTheCurrentPaper) {
     int32_t row;
   };
   const Case cases[] = {
-      {"colour, matte black, paper 3, 720 dpi", "720 x 720 dpi, Colour (256)", 0, {{"PaperKindMode_mk_color", "3"}}, 23},
+      {"colour, matte black, paper 3, 720 dpi",
+       "720 x 720 dpi, Colour (256)",
+       0,
+       {{"PaperKindMode_mk_color", "3"}},
+       23},
       {"monochrome, 360 dpi, paper 2", "360 x 360 dpi, Monochrome (256)", 0, {{"PaperKindMode_mk_mono", "2"}}, 42},
-      {"photo black, colour, 720 dpi, paper 0", "720 x 720 dpi, Colour (256)", 0,
-       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_color", "0"}}, 30},
-      {"photo black, monochrome, 720 dpi, paper 3", "720 x 720 dpi, Monochrome (256)", 0,
-       {{"CartrigeOpt", "2"}, {"PaperKindMode_pk_mono", "3"}}, 69},
+      {"photo black, colour, 720 dpi, paper 0",
+       "720 x 720 dpi, Colour (256)",
+       0,
+       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_color", "0"}},
+       30},
+      {"photo black, monochrome, 720 dpi, paper 3",
+       "720 x 720 dpi, Monochrome (256)",
+       0,
+       {{"CartrigeOpt", "2"}, {"PaperKindMode_pk_mono", "3"}},
+       69},
       {"600 dpi takes the 360 dpi block", "720 x 720 dpi, Colour (256)", 600.0f, {{"PaperKindMode_mk_color", "3"}}, 3},
       {"a paper past its block", "720 x 720 dpi, Colour (256)", 0, {{"PaperKindMode_mk_color", "20"}}, -1},
-      {"a photo-black paper past its block", "360 x 360 dpi, Monochrome (256)", 0,
-       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_mono", "14"}}, -1},
+      {"a photo-black paper past its block",
+       "360 x 360 dpi, Monochrome (256)",
+       0,
+       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_mono", "14"}},
+       -1},
       {"the most negative paper", kColour360, 0, {{"PaperKindMode_mk_color", "-2147483648"}}, -1},
   };
   for (const Case& c : cases) {
@@ -280,7 +300,8 @@ TEST_F(DialogState, PaperConfigTakesTheFactoryRowOfTheCurrentPaper) {
 TEST_F(DialogState, PaperConfigOkStoresTheValuesAndTheSettingsAreNoLongerCommitted) {
   const auto params = [] {
     const Current_Paper_Params& p = currentPaperParams;
-    return std::array{p.inkdensity, p.delaytime, p.feedoffset, p.vacuum, p.rolltension, p.paperthick, p.gap, p.pagedrying};
+    return std::array{p.inkdensity,  p.delaytime,  p.feedoffset, p.vacuum,
+                      p.rolltension, p.paperthick, p.gap,        p.pagedrying};
   };
   const std::array<int32_t, 8> start = {12, 7, -30, 2, 1, 4, 3, 20};
   struct Case {
@@ -297,11 +318,16 @@ TEST_F(DialogState, PaperConfigOkStoresTheValuesAndTheSettingsAreNoLongerCommitt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VT_Plotter_Definition& definition = this->definition(make_config(
-        "720 x 720 dpi, Colour (256)",
-        {{"PaperKindMode_mk_color", "3"}, {"InkDensity_720", "12"}, {"PathDelayTime_720", "7"}, {"FeedOffset_720", "-30"},
-         {"VacuumIndex_720", "2"}, {"RollTensionMode_720", "1"}, {"PaperThick_720", "4"}, {"PlatenGapMode_720", "3"},
-         {"PageDryingTime_720", "20"}}));
+    VT_Plotter_Definition& definition = this->definition(make_config("720 x 720 dpi, Colour (256)",
+                                                                     {{"PaperKindMode_mk_color", "3"},
+                                                                      {"InkDensity_720", "12"},
+                                                                      {"PathDelayTime_720", "7"},
+                                                                      {"FeedOffset_720", "-30"},
+                                                                      {"VacuumIndex_720", "2"},
+                                                                      {"RollTensionMode_720", "1"},
+                                                                      {"PaperThick_720", "4"},
+                                                                      {"PlatenGapMode_720", "3"},
+                                                                      {"PageDryingTime_720", "20"}}));
     settingsCommitted = 1;
     std::array<int32_t, 8> at_opening{}, after{};
     int committed = -1;

@@ -25,7 +25,8 @@ TEST_F(Dialog, CancelLeavesEveryItemAsItWas) {
       {"Cancel button", {act::click(IDCANCEL)}},
       {"Escape", {act::escape()}},
       {"nothing done (the window system cancels)", {}},
-      {"boxes ticked, then Cancel", {act::click(kBidirectional), act::click(kApplyColorConversion), act::click(IDCANCEL)}},
+      {"boxes ticked, then Cancel",
+       {act::click(kBidirectional), act::click(kApplyColorConversion), act::click(IDCANCEL)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,15 +91,18 @@ TEST_F(Dialog, OkWritesTheBoundFamilyFromTheDialogAndTheOtherFromTheStore) {
         this->definition(make_config(c.entry, {{"InkDensity_360", "11"}, {"InkDensity_720", "22"}}));
     if (c.dpi != 0) selected_entry(definition)->set_resolution(c.dpi, c.dpi);
     std::wstring caption;
-    EXPECT_TRUE(custom_configure(definition, {look([&](HWND dialog) { caption = zwin::control_state(dialog, kQualityLabel).text; }),
-                                              act::click(IDOK)}));
+    EXPECT_TRUE(custom_configure(
+        definition,
+        {look([&](HWND dialog) { caption = zwin::control_state(dialog, kQualityLabel).text; }), act::click(IDOK)}));
     EXPECT_EQ(caption, c.caption);
     EXPECT_EQ(item_value(definition, L"InkDensity_360"), c.ink_360);
     EXPECT_EQ(item_value(definition, L"InkDensity_720"), c.ink_720);
     const std::vector<std::string> lines = lines_of(working_text());
     ASSERT_EQ(lines.size(), 102u);
-    EXPECT_NE(lines[3].find("<inkdensity>" + std::to_string(c.stored_360) + "</inkdensity>"), std::string::npos) << lines[3];
-    EXPECT_NE(lines[53].find("<inkdensity>" + std::to_string(c.stored_720) + "</inkdensity>"), std::string::npos) << lines[53];
+    EXPECT_NE(lines[3].find("<inkdensity>" + std::to_string(c.stored_360) + "</inkdensity>"), std::string::npos)
+        << lines[3];
+    EXPECT_NE(lines[53].find("<inkdensity>" + std::to_string(c.stored_720) + "</inkdensity>"), std::string::npos)
+        << lines[53];
   }
 }
 
@@ -125,7 +129,8 @@ zwin::UserAction read_controls(Shown& shown) {
     shown.quality = zwin::control_state(dialog, kQuality);
     shown.gamma = zwin::control_state(dialog, kGamma);
     shown.bidirectional = zwin::control_state(dialog, kBidirectional);
-    for (int id : {kCompare1, kCompare2, kCompare3, kSwap1, kSwap2, kSwap3}) shown.colours.push_back(zwin::control_state(dialog, id));
+    for (int id : {kCompare1, kCompare2, kCompare3, kSwap1, kSwap2, kSwap3})
+      shown.colours.push_back(zwin::control_state(dialog, id));
     for (int id : {kApplyColorConversion, kDraw2Black, kConvert1, kConvert2, kConvert3}) {
       shown.switches.push_back(zwin::control_state(dialog, id));
     }
@@ -150,7 +155,8 @@ TEST_F(Dialog, WithoutCustomItemsTheControlsAreEmptyOrFirstAndOkWritesNothing) {
     }
     for (const auto& box : shown.switches) EXPECT_EQ(box.check, 0) << box.id;
     EXPECT_TRUE(shown.switches[0].enabled);
-    for (std::size_t i = 1; i < shown.switches.size(); ++i) EXPECT_FALSE(shown.switches[i].enabled) << shown.switches[i].id;
+    for (std::size_t i = 1; i < shown.switches.size(); ++i)
+      EXPECT_FALSE(shown.switches[i].enabled) << shown.switches[i].id;
     EXPECT_EQ(shown.paper.items.size(), c.papers);
     EXPECT_EQ(shown.paper.selection, 0);
     EXPECT_EQ(shown.quality.enabled, c.quality_enabled);
@@ -226,13 +232,16 @@ TEST_F(Dialog, ABidirectionalValueOtherThanZeroOrOneLeavesTheBoxAndIsKept) {
 
 TEST_F(Dialog, CheckBoxesAndColourEntriesReachTheItems) {
   VT_Plotter_Definition& definition = this->definition(make_config(
-      kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor2", "true"}, {"RASTER_RGB_Swap2_IndexColor", "0x0101FF"}}));
+      kColour360,
+      {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor2", "true"}, {"RASTER_RGB_Swap2_IndexColor", "0x0101FF"}}));
   Shown shown;
-  EXPECT_TRUE(custom_configure(definition, {read_controls(shown), act::pick(kCompare2, L"Cyan"), act::pick(kSwap2, L"Blue"),
-                                            act::click(kApplyColorConversion), act::click(IDOK)}));
+  EXPECT_TRUE(custom_configure(definition,
+                               {read_controls(shown), act::pick(kCompare2, L"Cyan"), act::pick(kSwap2, L"Blue"),
+                                act::click(kApplyColorConversion), act::click(IDOK)}));
   // Enabled by the two switches and row 2's box only.
   const std::vector<bool> enabled = {false, true, false, false, true, false};
-  for (std::size_t i = 0; i < enabled.size(); ++i) EXPECT_EQ(shown.colours[i].enabled, enabled[i]) << shown.colours[i].id;
+  for (std::size_t i = 0; i < enabled.size(); ++i)
+    EXPECT_EQ(shown.colours[i].enabled, enabled[i]) << shown.colours[i].id;
   EXPECT_EQ(shown.colours[4].selection, 8) << "a colour that is no standard one selects Other Colors";
   EXPECT_EQ(shown.colours[4].item_data[8], 0x0101FFu);
   EXPECT_EQ(item_value(definition, L"RASTER_ChangeColor"), 0) << "the master switch clicked off";
@@ -361,7 +370,8 @@ TEST_F(Dialog, OnA256ColourDisplayTheGreysReachTheSystemPalette) {
   const int greys[] = {0, 13, 26, 40, 53, 67, 80, 93, 107, 120, 134, 147, 161, 174, 187, 201, 214, 228, 241, 255};
   for (int i = 0; i < 20; ++i) {
     const PALETTEENTRY& e = system[226 + static_cast<std::size_t>(i)];
-    EXPECT_EQ((std::array{e.peRed, e.peGreen, e.peBlue}), (std::array<BYTE, 3>{BYTE(greys[i]), BYTE(greys[i]), BYTE(greys[i])}))
+    EXPECT_EQ((std::array{e.peRed, e.peGreen, e.peBlue}),
+              (std::array<BYTE, 3>{BYTE(greys[i]), BYTE(greys[i]), BYTE(greys[i])}))
         << "entry " << 226 + i;
   }
 }

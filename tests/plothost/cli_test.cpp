@@ -71,9 +71,10 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
   write_text(file("tiny.cfg"),
              "zerna-plotter-config 1\nmedia_source = P2\nmedia_size = User-Tiny\nmedia_width = 6\nmedia_height = 1\n"
              "res_color_mem = 360 x 360 dpi, Bitonal\noutput = tiny.prn\n");
-  write_text(file("good.cfg"),
-             "zerna-plotter-config 1\nmedia_size = A4_Roll_Paper_Portrait\nres_color_mem = 360 x 360 dpi, Colour (256)\n"
-             "output = out.prn\n");
+  write_text(
+      file("good.cfg"),
+      "zerna-plotter-config 1\nmedia_size = A4_Roll_Paper_Portrait\nres_color_mem = 360 x 360 dpi, Colour (256)\n"
+      "output = out.prn\n");
   const std::string other_output =
       "zerna-plotter-config 1\nmedia_size = A4_Roll_Paper_Portrait\nres_color_mem = 360 x 360 dpi, Colour (256)\n"
       "output = ";
@@ -93,71 +94,134 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
       {"no command", {}, 2, "plothost: no command given (see 'plothost --help')"},
       {"unknown command", {"print"}, 2, "plothost: unknown command 'print' (see 'plothost --help')"},
       {"bad option", {"plot", "--bogus"}, 2, "plothost: unknown option --bogus (see 'plothost plot --help')"},
-      {"option without value", {"plot", "--config"}, 2, "plothost: --config needs a value (see 'plothost plot --help')"},
-      {"no drawing", {"plot", "--config", "good.cfg"}, 2, "plothost: plot needs the drawing file (see 'plothost plot --help')"},
-      {"bad copies", {"config", "create", "c.cfg", "--copies", "0"}, 2,
+      {"option without value",
+       {"plot", "--config"},
+       2,
+       "plothost: --config needs a value (see 'plothost plot --help')"},
+      {"no drawing",
+       {"plot", "--config", "good.cfg"},
+       2,
+       "plothost: plot needs the drawing file (see 'plothost plot --help')"},
+      {"bad copies",
+       {"config", "create", "c.cfg", "--copies", "0"},
+       2,
        "plothost: --copies takes 1 to 9999, not '0' (see 'plothost config --help')"},
-      {"line break in a value", {"config", "create", "c.cfg", "--output", "a\nb.prn"}, 2,
+      {"line break in a value",
+       {"config", "create", "c.cfg", "--output", "a\nb.prn"},
+       2,
        "plothost: --output takes a value on one line, without blanks at its ends (see 'plothost config --help')"},
-      {"sample on too small a sheet", {"sample", "--config", "tiny.cfg", "tiny.drawing"}, 1,
+      {"sample on too small a sheet",
+       {"sample", "--config", "tiny.cfg", "tiny.drawing"},
+       1,
        "plothost: the sample sheet needs a printable area of at least 12 x 12 mm; User-Tiny offers 6.0 x 1.0 mm"},
-      {"missing configuration", {"plot", "--config", "missing.cfg", "bad.drawing"}, 1,
+      {"missing configuration",
+       {"plot", "--config", "missing.cfg", "bad.drawing"},
+       1,
        "plothost: cannot read the configuration missing.cfg: no such file"},
-      {"binary garbage in a drawing", {"plot", "--config", "good.cfg", "binary.drawing"}, 1,
+      {"binary garbage in a drawing",
+       {"plot", "--config", "good.cfg", "binary.drawing"},
+       1,
        "plothost: binary.drawing:2: unknown statement '\\x01\\x02\\x1B'"},
-      {"empty drawing", {"plot", "--config", "good.cfg", "empty.drawing"}, 1,
+      {"empty drawing",
+       {"plot", "--config", "good.cfg", "empty.drawing"},
+       1,
        "plothost: empty.drawing: empty, not a drawing file"},
-      {"drawing is a folder", {"plot", "--config", "good.cfg", "."}, 1,
+      {"drawing is a folder",
+       {"plot", "--config", "good.cfg", "."},
+       1,
        "plothost: cannot read the drawing .: a folder, not a file"},
-      {"drawing is a FIFO", {"plot", "--config", "good.cfg", "pipe"}, 1,
+      {"drawing is a FIFO",
+       {"plot", "--config", "good.cfg", "pipe"},
+       1,
        "plothost: cannot read the drawing pipe: a FIFO, not a file"},
-      {"configuration is a device", {"plot", "--config", "/dev/null", "bad.drawing"}, 1,
+      {"configuration is a device",
+       {"plot", "--config", "/dev/null", "bad.drawing"},
+       1,
        "plothost: cannot read the configuration /dev/null: a device, not a file"},
-      {"printer data is a folder", {"decode", "."}, 1, "plothost: cannot read the printer data .: a folder, not a file"},
-      {"a long missing name, shortened", {"plot", "--config", std::string(100, 'c') + ".cfg", "bad.drawing"}, 1,
+      {"printer data is a folder",
+       {"decode", "."},
+       1,
+       "plothost: cannot read the printer data .: a folder, not a file"},
+      {"a long missing name, shortened",
+       {"plot", "--config", std::string(100, 'c') + ".cfg", "bad.drawing"},
+       1,
        "plothost: cannot read the configuration ..." + std::string(56, 'c') + ".cfg: no such file"},
-      {"output onto its configuration", {"plot", "--config", "self.cfg", "good.drawing"}, 1,
+      {"output onto its configuration",
+       {"plot", "--config", "self.cfg", "good.drawing"},
+       1,
        "plothost: the output " + file("self.cfg").string() + " would overwrite the configuration self.cfg"},
-      {"output onto its drawing", {"plot", "--config", "draws.cfg", "good.drawing"}, 1,
+      {"output onto its drawing",
+       {"plot", "--config", "draws.cfg", "good.drawing"},
+       1,
        "plothost: the output " + file("good.drawing").string() + " would overwrite the drawing " +
            file("good.drawing").string()},
-      {"output onto a folder", {"plot", "--config", "folder.cfg", "good.drawing"}, 1,
+      {"output onto a folder",
+       {"plot", "--config", "folder.cfg", "good.drawing"},
+       1,
        "plothost: cannot write the output " + file("sub").string() + ": a folder, not a file"},
-      {"output name not UTF-8", {"config", "create", "c.cfg", "--output", "bad\xFF.prn"}, 1,
+      {"output name not UTF-8",
+       {"config", "create", "c.cfg", "--output", "bad\xFF.prn"},
+       1,
        "plothost: the output name " + file("bad").string() + "\\xFF.prn is not valid UTF-8"},
-      {"config output onto the configuration", {"config", "create", "c.cfg", "--output", "c.cfg"}, 1,
+      {"config output onto the configuration",
+       {"config", "create", "c.cfg", "--output", "c.cfg"},
+       1,
        "plothost: the output " + file("c.cfg").string() + " would overwrite the configuration c.cfg"},
-      {"sample onto its configuration", {"sample", "--config", "good.cfg", "good.cfg"}, 1,
+      {"sample onto its configuration",
+       {"sample", "--config", "good.cfg", "good.cfg"},
+       1,
        "plothost: the output good.cfg would overwrite the configuration good.cfg"},
-      {"missing drawing", {"plot", "--config", "good.cfg", "missing.drawing"}, 1,
+      {"missing drawing",
+       {"plot", "--config", "good.cfg", "missing.drawing"},
+       1,
        "plothost: cannot read the drawing missing.drawing: no such file"},
-      {"malformed drawing", {"plot", "--config", "good.cfg", "bad.drawing"}, 1,
+      {"malformed drawing",
+       {"plot", "--config", "good.cfg", "bad.drawing"},
+       1,
        "plothost: bad.drawing:3: unknown statement 'frobnicate'"},
-      {"unknown media size", {"config", "create", "c.cfg", "--size", "A9_Roll"}, 1,
+      {"unknown media size",
+       {"config", "create", "c.cfg", "--size", "A9_Roll"},
+       1,
        "plothost: media size 'A9_Roll' is not offered by source P0 of QZ46X86X-44 (plothost info lists the sizes; "
        "custom sizes begin with \"User-\")"},
-      {"unknown custom key", {"config", "create", "c.cfg", "--set", "Colour=1"}, 1,
+      {"unknown custom key",
+       {"config", "create", "c.cfg", "--set", "Colour=1"},
+       1,
        "plothost: 'Colour' is not a custom key (plothost info lists them)"},
       {"unknown model", {"info", "--model", "QZ46X86X-99"}, 1, "plothost: no description file for model QZ46X86X-99"},
       {"missing plug-in", {"--plugin", "/nonexistent/x.vdi", "info"}, 1, "plothost: no plug-in at /nonexistent/x.vdi"},
-      {"not printer data", {"decode", "garbage.prn"}, 1,
+      {"not printer data",
+       {"decode", "garbage.prn"},
+       1,
        "plothost: garbage.prn: not a printer data file (it does not begin with a ZJOB block)"},
-      {"malformed printer data", {"decode", "cut.prn"}, 1,
+      {"malformed printer data",
+       {"decode", "cut.prn"},
+       1,
        "plothost: cut.prn: malformed printer data at byte 0: block ZJOB claims 64 bytes, only 2 follow"},
-      {"configuration that exists", {"config", "create", "existing.cfg"}, 1,
+      {"configuration that exists",
+       {"config", "create", "existing.cfg"},
+       1,
        "plothost: existing.cfg exists already: 'config set' changes it, 'config create --force' replaces it"},
-      {"force on set", {"config", "set", "good.cfg", "--force"}, 2,
+      {"force on set",
+       {"config", "set", "good.cfg", "--force"},
+       2,
        "plothost: unknown option --force (see 'plothost config --help')"},
-      {"unknown media size names the sizes", {"config", "create", "c.cfg", "--model", "QZ46X86X-24", "--source", "P2",
-       "--size", "A0"}, 1,
+      {"unknown media size names the sizes",
+       {"config", "create", "c.cfg", "--model", "QZ46X86X-24", "--source", "P2", "--size", "A0"},
+       1,
        "plothost: media size 'A0' is not offered by source P2 of QZ46X86X-24 (plothost info lists the sizes; custom "
        "sizes begin with \"User-\"); it offers A2_Roll_Borderless_Landscape, A1_Roll_Borderless_Portrait, "
        "ANSI_B_Roll_Borderless_Landscape, ANSI_C_Roll_Borderless_Portrait, ARCH_C_Roll_Borderless_Landscape, "
        "ARCH_D_Roll_Borderless_Portrait, User-600x900mm_Roll_Borderless_Portrait\n"},
-      {"unknown model names the models", {"config", "create", "c.cfg", "--model", "QZ46X86X-36"}, 1,
+      {"unknown model names the models",
+       {"config", "create", "c.cfg", "--model", "QZ46X86X-36"},
+       1,
        "plothost: no description file for model QZ46X86X-36 (looked for "},
       {"short option for help", {"-x"}, 2, "plothost: unknown command '-x' (see 'plothost --help')"},
-      {"missing printer data", {"decode", "none.prn"}, 1, "plothost: cannot read the printer data none.prn: no such file"},
+      {"missing printer data",
+       {"decode", "none.prn"},
+       1,
+       "plothost: cannot read the printer data none.prn: no such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,16 +241,17 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
 }
 
 TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {
-  const Command_Run created = plothost({"config", "create", "c.cfg", "--size", "User-Small", "--width", "30", "--height", "20",
-                                "--output", (folder_.path() / "missing" / "out.prn").string()});
+  const Command_Run created =
+      plothost({"config", "create", "c.cfg", "--size", "User-Small", "--width", "30", "--height", "20", "--output",
+                (folder_.path() / "missing" / "out.prn").string()});
   ASSERT_EQ(created.status, 0) << created.err;
   write_text(file("d.drawing"), "zerna-drawing 1\npage\ndot 10 10 0xFF0000\n");
   const Command_Run run = plothost({"plot", "--config", "c.cfg", "d.drawing"});
   EXPECT_EQ(run.status, 1);
   const std::string missing = (folder_.path() / "missing").string();
-  EXPECT_EQ(
-      run.err.rfind("plothost: cannot plot into " + missing + "/out.prn: the folder " + missing + " does not exist\n", 0),
-      0u)
+  EXPECT_EQ(run.err.rfind(
+                "plothost: cannot plot into " + missing + "/out.prn: the folder " + missing + " does not exist\n", 0),
+            0u)
       << "the first line says it in plain words: " << run.err;
   EXPECT_NE(run.err.find("plothost: the plug-in reports an error:\n"
                          "Error 104: Image Engine File Writer DLL load failure\n"
@@ -197,9 +262,9 @@ TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {
 }
 
 TEST_F(CliTest, FromConfigurationToDecodedPicture) {
-  Command_Run run = plothost({"config", "create", "a.cfg", "--model", "QZ46X86X-24", "--source", "P3", "--size", "User-Card",
-                      "--width", "40", "--height", "30", "--resolution", "720 x 720 dpi, Colour (256)", "--port",
-                      "USB001:", "--set", "InkDensity_720=7"});
+  Command_Run run = plothost({"config", "create", "a.cfg", "--model", "QZ46X86X-24", "--source", "P3", "--size",
+                              "User-Card", "--width", "40", "--height", "30", "--resolution",
+                              "720 x 720 dpi, Colour (256)", "--port", "USB001:", "--set", "InkDensity_720=7"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("output = " + file("a.prn").string() + "\n"), std::string::npos) << run.out;
   run = plothost({"config", "set", "a.cfg", "--copies", "2"});
@@ -300,7 +365,10 @@ TEST_F(CliTest, FullDiskLeavesThePreviousFileWhole) {
   };
   const Case cases[] = {
       {"config set", {"config", "set", "c.cfg", "--copies", "2"}, "c.cfg", "plothost: cannot write c.cfg" + too_large},
-      {"sample", {"sample", "--config", "c.cfg", "s.drawing"}, "s.drawing", "plothost: cannot write s.drawing" + too_large},
+      {"sample",
+       {"sample", "--config", "c.cfg", "s.drawing"},
+       "s.drawing",
+       "plothost: cannot write s.drawing" + too_large},
       {"decode",
        {"decode", "c.prn", "--out", "decoded", "--no-pictures"},
        "decoded/c-records.txt",

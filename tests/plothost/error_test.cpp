@@ -94,7 +94,9 @@ TEST_F(ErrorTest, APlotThatDidNotCompleteLeavesThePreviousOutputAndSaysWhy) {
     int copies;
     const char* message;  // the start of the Host_Error's text; null: the plug-in raises its error
   };
-  const auto module_fault = [](const char* setting) { return [setting] { ::setenv("ZERNA_OUTPUT_FAULT", setting, 1); }; };
+  const auto module_fault = [](const char* setting) {
+    return [setting] { ::setenv("ZERNA_OUTPUT_FAULT", setting, 1); };
+  };
   const char* const kBroken = "the printer data does not decode (at byte ";
   const Case cases[] = {
       {"InitJob hands on half its block", module_fault("InitJob=short"), "FILE:", 1, kBroken},
@@ -254,7 +256,8 @@ TEST_F(ErrorTest, ErrorOfTheDefinitionIsShownWithItsTrace) {
     EXPECT_NE(d.detail.find("line 2"), std::string::npos) << d.detail;
     ASSERT_FALSE(d.trace.empty());
     EXPECT_EQ(d.trace.front(), "VT_RASTER_Plotter_Definition::initMetaCaps");
-    EXPECT_NE(e.report().find("  trace:    VT_RASTER_Plotter_Definition::initMetaCaps"), std::string::npos) << e.report();
+    EXPECT_NE(e.report().find("  trace:    VT_RASTER_Plotter_Definition::initMetaCaps"), std::string::npos)
+        << e.report();
   }
 }
 

@@ -33,7 +33,8 @@ std::string error_of(F&& body) {
   return "no error";
 }
 
-constexpr const char* kConfigHead = "zerna-plotter-config 1\nmedia_size = A1_Roll_Paper_Portrait\nres_color_mem = x\noutput = o.prn\n";
+constexpr const char* kConfigHead =
+    "zerna-plotter-config 1\nmedia_size = A1_Roll_Paper_Portrait\nres_color_mem = x\noutput = o.prn\n";
 
 TEST(ConfigFileTest, TextReadsBackAsTheSameConfiguration) {
   plothost::Plotter_Config config;
@@ -80,7 +81,8 @@ TEST(ConfigFileTest, MalformedTextNamesFileLineAndReason) {
     std::string message;
   };
   const Case cases[] = {
-      {"not a configuration", "hello\n", "cfg:1: not a plotter configuration (the first line must be 'zerna-plotter-config 1')"},
+      {"not a configuration", "hello\n",
+       "cfg:1: not a plotter configuration (the first line must be 'zerna-plotter-config 1')"},
       {"empty", "# nothing\n", "cfg: empty, not a plotter configuration"},
       {"no equals sign", std::string(kConfigHead) + "copies 3\n", "cfg:5: expected 'key = value'"},
       {"unknown key", std::string(kConfigHead) + "colour = red\n", "cfg:5: unknown key 'colour'"},
@@ -251,7 +253,9 @@ TEST(ConfigFileTest, MissingFileIsOneLine) {
 
 // ---- Drawing files ------------------------------------------------------------------------------------
 
-plothost::Drawing parse(const std::string& body) { return plothost::parse_drawing("zerna-drawing 1\n" + body, "d", "/art"); }
+plothost::Drawing parse(const std::string& body) {
+  return plothost::parse_drawing("zerna-drawing 1\n" + body, "d", "/art");
+}
 
 TEST(DrawingFileTest, EveryStatementBecomesItsCall) {
   const plothost::Drawing d = parse(
@@ -423,17 +427,17 @@ TEST(FileMessagesTest, ControlCharactersAreShownNotSent) {
        [] { plothost::parse_drawing("zerna-drawing 1\n\x1b[2Jdot 1 1\n", "d", "/"); },
        "d:2: unknown statement '\\x1B[2Jdot'"},
       {"carriage return in a quoted statement",
-       [] { plothost::parse_drawing("zerna-drawing 1\n\"a\rb\"\n", "d", "/"); },
-       "d:2: unknown statement 'a\\x0Db'"},
-      {"line break in the file's name",
-       [] { plothost::parse_drawing("zerna-drawing 1\nfrob\n", "two\nlines", "/"); },
+       [] { plothost::parse_drawing("zerna-drawing 1\n\"a\rb\"\n", "d", "/"); }, "d:2: unknown statement 'a\\x0Db'"},
+      {"line break in the file's name", [] { plothost::parse_drawing("zerna-drawing 1\nfrob\n", "two\nlines", "/"); },
        "two\\x0Alines:2: unknown statement 'frob'"},
       // A very long line is quoted by its first 60 bytes.
       {"very long statement",
        [] { plothost::parse_drawing("zerna-drawing 1\n" + std::string(100000, 'w') + "\n", "d", "/"); },
        "d:2: unknown statement '" + std::string(60, 'w') + "...'"},
       {"very long data word",
-       [] { plothost::parse_drawing("zerna-drawing 1\nrows8 0 0 0 0 1 " + std::string(100000, 'A') + "zz\n", "d", "/"); },
+       [] {
+         plothost::parse_drawing("zerna-drawing 1\nrows8 0 0 0 0 1 " + std::string(100000, 'A') + "zz\n", "d", "/");
+       },
        "d:2: data must be hexadecimal bytes, not '" + std::string(60, 'A') + "...'"},
       {"cut where a character starts",
        [] { plothost::parse_drawing("zerna-drawing 1\n" + std::string(59, 'w') + "\u00e9\u00e9\n", "d", "/"); },
@@ -522,8 +526,10 @@ TEST_F(ConfigApplyTest, WhatTheModelDoesNotOfferIsRefusedByName) {
        changed([](Plot_Setup& s) { s.source = "P3", s.width_mm = 10, s.height_mm = 16; }),
        "the custom media size User-Test is smaller than the margins of source P3"},
       {"entry", changed([](Plot_Setup& s) { s.entry = "1440 dpi"; }), "res_color_mem '1440 dpi' is not offered"},
-      {"port", changed([](Plot_Setup& s) { s.port = "LPT1:"; }), "port 'LPT1:' is not offered by QZ46X86X-24 (FILE:, USB001:)"},
-      {"very long custom size name", changed([](Plot_Setup& s) { s.size = "User-" + std::string(100000, 'Q'), s.width_mm = 0; }),
+      {"port", changed([](Plot_Setup& s) { s.port = "LPT1:"; }),
+       "port 'LPT1:' is not offered by QZ46X86X-24 (FILE:, USB001:)"},
+      {"very long custom size name",
+       changed([](Plot_Setup& s) { s.size = "User-" + std::string(100000, 'Q'), s.width_mm = 0; }),
        "the custom media size User-" + std::string(55, 'Q') + "... needs its width and height in millimetres"},
   };
   for (const Case& c : cases) {
@@ -679,8 +685,10 @@ TEST_F(ConfigApplyTest, InfoSaysWhereEachPartComesFrom) {
                       "y 2.9950 .. 294.0367 (from the top: 2.9633 .. 294.0050)\n"),
             std::string::npos)
       << "the bottom-up y of the drawing file: " << text;
-  EXPECT_NE(text.find("  Device_ID                         Long     0           0 or 1: the media size tables of this model\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          "  Device_ID                         Long     0           0 or 1: the media size tables of this model\n"),
+      std::string::npos)
       << text;
 }
 

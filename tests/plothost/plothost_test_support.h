@@ -349,7 +349,8 @@ class Reference_Page {
   void index_rows(int x0, int y_top, int width, const std::vector<uint8_t>& indexes) {
     const int height = static_cast<int>(indexes.size()) / width;
     for (int i = 0; i < height; ++i) {
-      for (int j = 0; j < width; ++j) put(x0 + j, H_ - y_top + i, printed_index(indexes[static_cast<std::size_t>(i * width + j)]));
+      for (int j = 0; j < width; ++j)
+        put(x0 + j, H_ - y_top + i, printed_index(indexes[static_cast<std::size_t>(i * width + j)]));
     }
   }
   // Bitonal rows: `set[i][j]` is the bit, `format` the rows' own format.
@@ -458,7 +459,8 @@ inline ::testing::AssertionResult page_matches(const Decoded& d, const printer_s
   std::string first;
   const Rgb blank = expected.blank();
   std::vector<uint8_t> blank_row(static_cast<std::size_t>(expected.band_width()) * 3);
-  for (std::size_t i = 0; i < blank_row.size(); i += 3) blank_row[i] = blank.r, blank_row[i + 1] = blank.g, blank_row[i + 2] = blank.b;
+  for (std::size_t i = 0; i < blank_row.size(); i += 3)
+    blank_row[i] = blank.r, blank_row[i + 1] = blank.g, blank_row[i + 2] = blank.b;
   for (int y = 0; y < expected.rows(); ++y) {
     const uint8_t* row = rows.next();
     if (!row) return ::testing::AssertionFailure() << "the page ends at row " << y;
@@ -468,9 +470,9 @@ inline ::testing::AssertionResult page_matches(const Decoded& d, const printer_s
       const Rgb got{row[x * 3], row[x * 3 + 1], row[x * 3 + 2]};
       if (want == got) continue;
       if (++wrong <= 5) {
-        first += "\n  pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): expected " + std::to_string(want.r) +
-                 "," + std::to_string(want.g) + "," + std::to_string(want.b) + ", got " + std::to_string(got.r) + "," +
-                 std::to_string(got.g) + "," + std::to_string(got.b);
+        first += "\n  pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): expected " +
+            std::to_string(want.r) + "," + std::to_string(want.g) + "," + std::to_string(want.b) + ", got " +
+            std::to_string(got.r) + "," + std::to_string(got.g) + "," + std::to_string(got.b);
       }
     }
   }

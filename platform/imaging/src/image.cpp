@@ -111,7 +111,9 @@ int64_t Image::tileCount() const { return isValid() ? m_store->tileCount : 0; }
 int64_t Image::tileBytes() const { return isValid() ? m_store->tileBytes : 0; }
 
 int64_t Image::tableBytes() const {
-  return isValid() ? static_cast<int64_t>(m_store->tableEntries() * (sizeof(uint8_t*) + (m_store->compact ? sizeof(uint64_t) : 0))) : 0;
+  return isValid()
+      ? static_cast<int64_t>(m_store->tableEntries() * (sizeof(uint8_t*) + (m_store->compact ? sizeof(uint64_t) : 0)))
+      : 0;
 }
 
 Size Image::tileSize() const {

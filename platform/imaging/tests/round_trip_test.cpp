@@ -63,7 +63,8 @@ void expectSameRows(Ovaq::Image& image, const DenseReference& reference, std::mt
   // alignment.
   const int32_t y = static_cast<int32_t>(random() % h);
   for (int32_t x = 0; x < std::min(w, 70); ++x) {
-    ASSERT_EQ(ovaq_test::readRegion(image, {x, y}, {w - x, 1}), reference.row(y, x, w - x)) << "row " << y << " from " << x;
+    ASSERT_EQ(ovaq_test::readRegion(image, {x, y}, {w - x, 1}), reference.row(y, x, w - x))
+        << "row " << y << " from " << x;
   }
   for (int i = 0; i < 20; ++i) {
     const int32_t x = static_cast<int32_t>(random() % w), y = static_cast<int32_t>(random() % h);
@@ -92,7 +93,9 @@ TEST_P(RoundTrip, RandomWritesReadBackAsTheDenseReference) {
     const uint32_t raw = c.values != 0 ? static_cast<uint32_t>(random() % c.values) * 0x9E3779B9u
                          : random() % 3 == 0 ? 0
                                              : static_cast<uint32_t>(random());
-    return c.depth.type == Ovaq::PixelType::Bit1 ? raw & 1u : c.depth.type == Ovaq::PixelType::Byte8 ? raw & 0xFFu : raw;
+    return c.depth.type == Ovaq::PixelType::Bit1 ? raw & 1u
+        : c.depth.type == Ovaq::PixelType::Byte8 ? raw & 0xFFu
+                                                 : raw;
   };
   const int32_t depthBits = c.depth.bitCount;
   for (int round = 0; round < 3; ++round) {
@@ -144,13 +147,14 @@ TEST_P(RoundTrip, RandomWritesReadBackAsTheDenseReference) {
 
 INSTANTIATE_TEST_SUITE_P(
     Depths, RoundTrip,
-    testing::Values(RoundTripCase{ovaq_test::kDepths[0], 3, 1300, 70}, RoundTripCase{ovaq_test::kDepths[0], 5, 4200, 70},
-                    RoundTripCase{ovaq_test::kDepths[1], 3, 301, 70}, RoundTripCase{ovaq_test::kDepths[1], 5, 600, 130},
-                    RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130},
-                    RoundTripCase{ovaq_test::kDepths[1], 3, 301, 70, 3}, RoundTripCase{ovaq_test::kDepths[1], 5, 600, 130, 20},
-                    RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70, 2}, RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70, 5},
-                    RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 2}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 12},
-                    RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 40}),
+    testing::Values(
+        RoundTripCase{ovaq_test::kDepths[0], 3, 1300, 70}, RoundTripCase{ovaq_test::kDepths[0], 5, 4200, 70},
+        RoundTripCase{ovaq_test::kDepths[1], 3, 301, 70}, RoundTripCase{ovaq_test::kDepths[1], 5, 600, 130},
+        RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130},
+        RoundTripCase{ovaq_test::kDepths[1], 3, 301, 70, 3}, RoundTripCase{ovaq_test::kDepths[1], 5, 600, 130, 20},
+        RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70, 2}, RoundTripCase{ovaq_test::kDepths[2], 3, 77, 70, 5},
+        RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 2}, RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 12},
+        RoundTripCase{ovaq_test::kDepths[2], 5, 200, 130, 40}),
     caseName);
 
 TEST(RoundTrip, OneBitRowsKeepTheirBitsAtEveryAlignment) {
