@@ -1,7 +1,10 @@
 // Polygon filling by scanlines with exact integer edge stepping, and the standard polytriangle.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -67,53 +70,107 @@ struct Fill_Target {
   }
 };
 
-// Edges and the scanline work space of one polygon; small polygons stay on the stack.
+// Edges and the scanline work space of one polygon; small polygons stay on the stack, larger ones
+// take one allocation, which is not cleared: only what is used is touched.
 class Edge_Store {
  public:
-  static constexpr int kInline = 16;
+  static constexpr int32_t kInline = 16;
+  // Room for `count` edges; false without memory.
   bool reserve(int32_t count) {
     if (count <= kInline) {
       m_edges = m_inline_edges;
       m_active = m_inline_active;
+      m_keys = m_inline_keys;
       return true;
     }
-    try {
-      m_heap_edges.resize(static_cast<size_t>(count));
-      m_heap_active.resize(static_cast<size_t>(count));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    m_edges = m_heap_edges.data();
-    m_active = m_heap_active.data();
+    const auto n = static_cast<size_t>(count);
+    m_heap.reset(new (std::nothrow) std::byte[n * (sizeof(Edge) + 2 * sizeof(uint64_t) + 2 * sizeof(int32_t))]);
+    if (!m_heap) return false;
+    m_edges = reinterpret_cast<Edge*>(m_heap.get());
+    m_keys = reinterpret_cast<uint64_t*>(m_edges + n);
+    m_active = reinterpret_cast<int32_t*>(m_keys + 2 * n);
     return true;
   }
   Edge* edges() { return m_edges; }
-  Edge** active() { return m_active; }
+  // Twice the room of the edges: the active edges and a second buffer for sorting them.
+  int32_t* active() { return m_active; }
+  uint64_t* keys() { return m_keys; }
 
  private:
   Edge m_inline_edges[kInline];
-  Edge* m_inline_active[kInline];
-  std::vector<Edge> m_heap_edges;
-  std::vector<Edge*> m_heap_active;
+  int32_t m_inline_active[2 * kInline];
+  uint64_t m_inline_keys[2 * kInline];
+  std::unique_ptr<std::byte[]> m_heap;
   Edge* m_edges = nullptr;
-  Edge** m_active = nullptr;
+  int32_t* m_active = nullptr;
+  uint64_t* m_keys = nullptr;
 };
 
+// Sorts keys[0, n) (below 2^bits) and the edge numbers in active[0, n) with them; keys + n and
+// active + n hold n more each. The order of the scanline before is mostly kept, so insertion does
+// it in step with the crossings that changed places; when that takes too long, a sort by bytes
+// (least significant first) costs a few passes over the keys.
+void sort_crossings(uint64_t* keys, int32_t* active, int32_t n, int bits) {
+  int64_t budget = 4 * int64_t{n} + 32;
+  int32_t i = 1;
+  for (; i < n; ++i) {
+    const uint64_t k = keys[i];
+    const int32_t e = active[i];
+    int32_t j = i;
+    for (; j > 0 && keys[j - 1] > k && --budget > 0; --j) {
+      keys[j] = keys[j - 1];
+      active[j] = active[j - 1];
+    }
+    keys[j] = k;
+    active[j] = e;
+    if (budget <= 0) break;
+  }
+  if (i >= n) return;
+  uint64_t* from_keys = keys;
+  uint64_t* to_keys = keys + n;
+  int32_t* from_active = active;
+  int32_t* to_active = active + n;
+  for (int shift = 0; shift < bits; shift += 8) {
+    uint32_t count[257] = {};
+    for (int32_t k = 0; k < n; ++k) ++count[((from_keys[k] >> shift) & 0xFF) + 1];
+    if (count[((from_keys[0] >> shift) & 0xFF) + 1] == static_cast<uint32_t>(n)) continue;  // one value
+    for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
+    for (int32_t k = 0; k < n; ++k) {
+      const uint32_t at = count[(from_keys[k] >> shift) & 0xFF]++;
+      to_keys[at] = from_keys[k];
+      to_active[at] = from_active[k];
+    }
+    std::swap(from_keys, to_keys);
+    std::swap(from_active, to_active);
+  }
+  if (from_keys != keys) {
+    std::copy(from_keys, from_keys + n, keys);
+    std::copy(from_active, from_active + n, active);
+  }
+}
+
+// Scanlines from the lowest up; each one's crossings are those of the edges that span it, kept in
+// order from one scanline to the next and paired into spans. A crossing is kept as a key: its x
+// cut to the window's columns and one more on the right (a crossing counts for the pixels at and
+// right of it, so every pixel of the window stays on its side), above the bit that says whether
+// its edge goes up.
 void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t count, bool nonzero) {
   if (count < 3) return;
-  Edge_Store store;
-  if (!store.reserve(count)) return;
-  Edge* edges = store.edges();
   int32_t n = 0;
+  for (int32_t i = 0; i < count; ++i) n += p[i].y != p[i + 1 < count ? i + 1 : 0].y ? 1 : 0;
+  if (n < 2) return;
+  Edge_Store store;
+  if (!store.reserve(n)) return;
+  Edge* edges = store.edges();
   int64_t y_min = INT64_MAX, y_max = INT64_MIN;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0, k = 0; i < count; ++i) {
     const VT_DCI_Point& a = p[i];
     const VT_DCI_Point& b = p[i + 1 < count ? i + 1 : 0];
     if (a.y == b.y) continue;
     const bool up = a.y < b.y;
     const VT_DCI_Point& lo = up ? a : b;
     const VT_DCI_Point& hi = up ? b : a;
-    Edge& e = edges[n++];
+    Edge& e = edges[k++];
     e.lower_x = lo.x;
     e.lower_y = lo.y;
     e.upper_y = hi.y;
@@ -125,47 +182,56 @@ void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t coun
     y_min = std::min<int64_t>(y_min, lo.y);
     y_max = std::max<int64_t>(y_max, hi.y);
   }
-  if (n < 2) return;
-  const int64_t y_first = std::max(y_min, target.window.y0);
-  const int64_t y_last = std::min(y_max - 1, target.window.y1);
+  const Window& window = target.window;
+  const int64_t y_first = std::max(y_min, window.y0);
+  const int64_t y_last = std::min(y_max - 1, window.y1);
   if (y_first > y_last) return;
   std::sort(edges, edges + n, [](const Edge& a, const Edge& b) { return a.lower_y < b.lower_y; });
 
-  Edge** active = store.active();
+  // Keys: (x - left) * 2 + (edge goes up), x cut to left .. right.
+  const int64_t left = window.x0;
+  const int64_t right = window.x1 + 1;
+  const int key_bits = std::bit_width(static_cast<uint64_t>(right - left) * 2 + 1);
+  const auto key_of = [&](const Edge& e) {
+    return static_cast<uint64_t>(std::clamp(e.x, left, right) - left) << 1 | (e.winding > 0 ? 1u : 0u);
+  };
+  const auto x_of = [&](uint64_t key) { return static_cast<int64_t>(key >> 1) + left; };
+  int32_t* active = store.active();  // edge numbers, in the order of their crossings
+  uint64_t* keys = store.keys();     // their keys, in the same order
   int32_t active_count = 0;
   int32_t next = 0;
   for (int64_t y = y_first; y <= y_last; ++y) {
-    // Drop finished edges, then take on the edges that start here (or started below the window).
+    // Keep the edges that go on (with their crossings here), then take on the edges that start
+    // here (or started below the window).
     int32_t kept = 0;
     for (int32_t i = 0; i < active_count; ++i) {
-      if (active[i]->upper_y > y) active[kept++] = active[i];
+      Edge& e = edges[active[i]];
+      if (e.upper_y <= y) continue;
+      e.advance();
+      keys[kept] = key_of(e);
+      active[kept++] = active[i];
     }
     active_count = kept;
     for (; next < n && edges[next].lower_y <= y; ++next) {
-      if (edges[next].upper_y <= y) continue;
-      edges[next].start_at(y);
-      active[active_count++] = &edges[next];
+      Edge& e = edges[next];
+      if (e.upper_y <= y) continue;
+      e.start_at(y);
+      keys[active_count] = key_of(e);
+      active[active_count++] = next;
     }
-    // Keep the crossings in order; the list is nearly sorted from the scanline before.
-    for (int32_t i = 1; i < active_count; ++i) {
-      Edge* e = active[i];
-      int32_t j = i;
-      for (; j > 0 && active[j - 1]->x > e->x; --j) active[j] = active[j - 1];
-      active[j] = e;
-    }
+    sort_crossings(keys, active, active_count, key_bits);
     if (nonzero) {
       int32_t winding = 0;
       int64_t begin = 0;
       for (int32_t i = 0; i < active_count; ++i) {
         const int32_t before = winding;
-        winding += active[i]->winding;
-        if (before == 0 && winding != 0) begin = active[i]->x;
-        if (before != 0 && winding == 0) target.span(y, begin, active[i]->x);
+        winding += (keys[i] & 1) != 0 ? 1 : -1;
+        if (before == 0) begin = x_of(keys[i]);
+        if (winding == 0) target.span(y, begin, x_of(keys[i]));
       }
     } else {
-      for (int32_t i = 0; i + 1 < active_count; i += 2) target.span(y, active[i]->x, active[i + 1]->x);
+      for (int32_t i = 0; i + 1 < active_count; i += 2) target.span(y, x_of(keys[i]), x_of(keys[i + 1]));
     }
-    for (int32_t i = 0; i < active_count; ++i) active[i]->advance();
   }
 }
 
