@@ -28,33 +28,44 @@ i128 ceil_div(i128 n, i128 d) {
   return (n % d != 0 && n > 0) ? q + 1 : q;
 }
 
-// An edge that is not horizontal, oriented upwards. At scanline y its crossing lies at
-// lower_x + (y - lower_y) * dx / dy; `x` holds that value rounded up, so the pixels of a span are
-// those from the left crossing's x up to the right crossing's x minus one.
+// An edge that is not horizontal, oriented upwards, from a scanline it covers on. At scanline y its
+// crossing lies at lower_x + (y - lower_y) * dx / dy; x, that value rounded up, is kept doubled
+// with the edge's direction in the low bit, so that the pixels of a span are those from the left
+// crossing's x up to the right crossing's x minus one. Small, as a scanline of a large polygon
+// steps many of them.
 struct Edge {
-  int64_t x;      // rounded-up crossing at the current scanline
-  int64_t error;  // x * dy minus the exact numerator: 0 <= error < dy
-  int64_t step;   // floor(dx / dy)
-  int64_t rem;    // dx - step * dy: 0 <= rem < dy
-  int64_t dx;
-  int64_t dy;
-  int32_t lower_x;
-  int32_t lower_y;  // first scanline
-  int32_t upper_y;  // first scanline no longer covered
-  int32_t winding;  // +1 for an edge going up, -1 going down
+  int64_t x_up;      // 2 x + 1 for an edge going up, 2 x for one going down
+  int64_t step2;     // 2 floor(dx / dy)
+  uint32_t error;    // x * dy minus the exact numerator: 0 <= error < dy
+  uint32_t rem;      // dx - floor(dx / dy) * dy: 0 <= rem < dy
+  uint32_t dy;
+  int32_t upper_y;   // first scanline no longer covered
 
-  void start_at(int64_t y) {
-    const i128 n = static_cast<i128>(y - lower_y) * dx;
-    const i128 q = ceil_div(n, dy);
-    x = lower_x + static_cast<int64_t>(q);
-    error = static_cast<int64_t>(q * dy - n);
+  int32_t winding() const { return (x_up & 1) != 0 ? 1 : -1; }
+  // The edge between a and b (a.y != b.y) at scanline y, which lies in its extent.
+  void start(const VT_DCI_Point& a, const VT_DCI_Point& b, int64_t y) {
+    const bool up = a.y < b.y;
+    const VT_DCI_Point& lo = up ? a : b;
+    const VT_DCI_Point& hi = up ? b : a;
+    const int64_t dx = int64_t{hi.x} - lo.x;
+    const int64_t height = int64_t{hi.y} - lo.y;
+    const auto step = static_cast<int64_t>(floor_div(dx, height));
+    const i128 n = static_cast<i128>(y - lo.y) * dx;
+    const i128 q = ceil_div(n, height);
+    x_up = 2 * (lo.x + static_cast<int64_t>(q)) + (up ? 1 : 0);
+    step2 = 2 * step;
+    error = static_cast<uint32_t>(q * height - n);
+    rem = static_cast<uint32_t>(dx - step * height);
+    dy = static_cast<uint32_t>(height);
+    upper_y = hi.y;
   }
   void advance() {
-    x += step;
-    error -= rem;
-    if (error < 0) {
-      ++x;
-      error += dy;
+    x_up += step2;
+    if (error < rem) {
+      x_up += 2;
+      error += dy - rem;
+    } else {
+      error -= rem;
     }
   }
 };
@@ -70,167 +81,161 @@ struct Fill_Target {
   }
 };
 
-// Edges and the scanline work space of one polygon; small polygons stay on the stack, larger ones
-// take one allocation, which is not cleared: only what is used is touched.
+// The edges of one polygon by the scanline they start on, and two rows of scanline work space;
+// small polygons stay on the stack, larger ones take one allocation, which is not cleared: only
+// what is used is touched.
 class Edge_Store {
  public:
   static constexpr int32_t kInline = 16;
   // Room for `count` edges; false without memory.
   bool reserve(int32_t count) {
     if (count <= kInline) {
-      m_edges = m_inline_edges;
+      m_starts = m_inline_starts;
       m_active = m_inline_active;
-      m_keys = m_inline_keys;
+      m_incoming = m_inline_incoming;
       return true;
     }
     const auto n = static_cast<size_t>(count);
-    m_heap.reset(new (std::nothrow) std::byte[n * (sizeof(Edge) + 2 * sizeof(uint64_t) + 2 * sizeof(int32_t))]);
+    m_heap.reset(new (std::nothrow) std::byte[n * (2 * sizeof(Edge) + sizeof(uint64_t))]);
     if (!m_heap) return false;
-    m_edges = reinterpret_cast<Edge*>(m_heap.get());
-    m_keys = reinterpret_cast<uint64_t*>(m_edges + n);
-    m_active = reinterpret_cast<int32_t*>(m_keys + 2 * n);
+    m_active = reinterpret_cast<Edge*>(m_heap.get());
+    m_incoming = m_active + n;
+    m_starts = reinterpret_cast<uint64_t*>(m_incoming + n);
     return true;
   }
-  Edge* edges() { return m_edges; }
-  // Twice the room of the edges: the active edges and a second buffer for sorting them.
-  int32_t* active() { return m_active; }
-  uint64_t* keys() { return m_keys; }
+  // First scanline (biased) above the number of the edge's first point.
+  uint64_t* starts() { return m_starts; }
+  // The edges that cross the scanline, in the order of their crossings.
+  Edge* active() { return m_active; }
+  // The edges that start on the scanline.
+  Edge* incoming() { return m_incoming; }
 
  private:
-  Edge m_inline_edges[kInline];
-  int32_t m_inline_active[2 * kInline];
-  uint64_t m_inline_keys[2 * kInline];
+  uint64_t m_inline_starts[kInline];
+  Edge m_inline_active[kInline];
+  Edge m_inline_incoming[kInline];
   std::unique_ptr<std::byte[]> m_heap;
-  Edge* m_edges = nullptr;
-  int32_t* m_active = nullptr;
-  uint64_t* m_keys = nullptr;
+  uint64_t* m_starts = nullptr;
+  Edge* m_active = nullptr;
+  Edge* m_incoming = nullptr;
 };
 
-// Sorts keys[0, n) (below 2^bits) and the edge numbers in active[0, n) with them; keys + n and
-// active + n hold n more each. The order of the scanline before is mostly kept, so insertion does
-// it in step with the crossings that changed places; when that takes too long, a sort by bytes
-// (least significant first) costs a few passes over the keys.
-void sort_crossings(uint64_t* keys, int32_t* active, int32_t n, int bits) {
-  int64_t budget = 4 * int64_t{n} + 32;
-  int32_t i = 1;
-  for (; i < n; ++i) {
-    const uint64_t k = keys[i];
-    const int32_t e = active[i];
-    int32_t j = i;
-    for (; j > 0 && keys[j - 1] > k && --budget > 0; --j) {
-      keys[j] = keys[j - 1];
-      active[j] = active[j - 1];
-    }
-    keys[j] = k;
-    active[j] = e;
-    if (budget <= 0) break;
-  }
-  if (i >= n) return;
-  uint64_t* from_keys = keys;
-  uint64_t* to_keys = keys + n;
-  int32_t* from_active = active;
-  int32_t* to_active = active + n;
-  for (int shift = 0; shift < bits; shift += 8) {
-    uint32_t count[257] = {};
-    for (int32_t k = 0; k < n; ++k) ++count[((from_keys[k] >> shift) & 0xFF) + 1];
-    if (count[((from_keys[0] >> shift) & 0xFF) + 1] == static_cast<uint32_t>(n)) continue;  // one value
-    for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
-    for (int32_t k = 0; k < n; ++k) {
-      const uint32_t at = count[(from_keys[k] >> shift) & 0xFF]++;
-      to_keys[at] = from_keys[k];
-      to_active[at] = from_active[k];
-    }
-    std::swap(from_keys, to_keys);
-    std::swap(from_active, to_active);
-  }
-  if (from_keys != keys) {
-    std::copy(from_keys, from_keys + n, keys);
-    std::copy(from_active, from_active + n, active);
-  }
-}
+// Orders the crossings of a scanline: key(edge) below 2^bits, cut to the window's columns.
+struct Crossing_Order {
+  int64_t left, right;  // the window's first column and one past its last
+  int bits;
 
-// Scanlines from the lowest up; each one's crossings are those of the edges that span it, kept in
-// order from one scanline to the next and paired into spans. A crossing is kept as a key: its x
-// cut to the window's columns and one more on the right (a crossing counts for the pixels at and
-// right of it, so every pixel of the window stays on its side), above the bit that says whether
-// its edge goes up.
+  // x cut to left .. right, above a bit that breaks ties.
+  uint64_t key(const Edge& e) const { return static_cast<uint64_t>(std::clamp(e.x_up, 2 * left, 2 * right + 1) - 2 * left); }
+  int64_t x_of(uint64_t key) const { return static_cast<int64_t>(key >> 1) + left; }
+
+  // Sorts e[0, n); `spare` has room for n more. The edges of a scanline keep most of their order
+  // on the next, so insertion does it in step with the crossings that changed places; when that
+  // takes too long, a sort by bytes (least significant first) costs a few passes.
+  void sort(Edge* e, int32_t n, Edge* spare) const {
+    int64_t budget = 4 * int64_t{n} + 32;
+    for (int32_t i = 1; i < n; ++i) {
+      const uint64_t k = key(e[i]);
+      if (key(e[i - 1]) <= k) continue;
+      const Edge moving = e[i];
+      int32_t j = i;
+      for (; j > 0 && key(e[j - 1]) > k; --j) e[j] = e[j - 1];
+      e[j] = moving;
+      budget -= i - j;
+      if (budget < 0) {
+        sort_by_bytes(e, n, spare);
+        return;
+      }
+    }
+  }
+  void sort_by_bytes(Edge* e, int32_t n, Edge* spare) const {
+    Edge* from = e;
+    Edge* to = spare;
+    for (int shift = 0; shift < bits; shift += 8) {
+      uint32_t count[257] = {};
+      for (int32_t i = 0; i < n; ++i) ++count[((key(from[i]) >> shift) & 0xFF) + 1];
+      if (count[((key(from[0]) >> shift) & 0xFF) + 1] == static_cast<uint32_t>(n)) continue;  // one value
+      for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
+      for (int32_t i = 0; i < n; ++i) to[count[(key(from[i]) >> shift) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != e) std::copy(from, from + n, e);
+  }
+};
+
+// Scanlines from the lowest up. The edges that cross a scanline are kept in the order of their
+// crossings, stepped from one scanline to the next; the edges that start on it are ordered among
+// themselves and merged in; the crossings are then paired into spans. Every step runs over the
+// edges in memory order.
 void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t count, bool nonzero) {
   if (count < 3) return;
+  const auto after = [count](int32_t i) { return i + 1 < count ? i + 1 : 0; };
   int32_t n = 0;
-  for (int32_t i = 0; i < count; ++i) n += p[i].y != p[i + 1 < count ? i + 1 : 0].y ? 1 : 0;
-  if (n < 2) return;
-  Edge_Store store;
-  if (!store.reserve(n)) return;
-  Edge* edges = store.edges();
   int64_t y_min = INT64_MAX, y_max = INT64_MIN;
-  for (int32_t i = 0, k = 0; i < count; ++i) {
-    const VT_DCI_Point& a = p[i];
-    const VT_DCI_Point& b = p[i + 1 < count ? i + 1 : 0];
-    if (a.y == b.y) continue;
-    const bool up = a.y < b.y;
-    const VT_DCI_Point& lo = up ? a : b;
-    const VT_DCI_Point& hi = up ? b : a;
-    Edge& e = edges[k++];
-    e.lower_x = lo.x;
-    e.lower_y = lo.y;
-    e.upper_y = hi.y;
-    e.dx = int64_t{hi.x} - lo.x;
-    e.dy = int64_t{hi.y} - lo.y;
-    e.step = static_cast<int64_t>(floor_div(e.dx, e.dy));
-    e.rem = e.dx - e.step * e.dy;
-    e.winding = up ? 1 : -1;
-    y_min = std::min<int64_t>(y_min, lo.y);
-    y_max = std::max<int64_t>(y_max, hi.y);
+  for (int32_t i = 0; i < count; ++i) {
+    if (p[i].y == p[after(i)].y) continue;
+    ++n;
+    y_min = std::min<int64_t>(y_min, std::min(p[i].y, p[after(i)].y));
+    y_max = std::max<int64_t>(y_max, std::max(p[i].y, p[after(i)].y));
   }
+  if (n < 2) return;
   const Window& window = target.window;
   const int64_t y_first = std::max(y_min, window.y0);
   const int64_t y_last = std::min(y_max - 1, window.y1);
   if (y_first > y_last) return;
-  std::sort(edges, edges + n, [](const Edge& a, const Edge& b) { return a.lower_y < b.lower_y; });
+  Edge_Store store;
+  if (!store.reserve(n)) return;
+  uint64_t* starts = store.starts();
+  for (int32_t i = 0, k = 0; i < count; ++i) {
+    if (p[i].y == p[after(i)].y) continue;
+    const int64_t lower_y = std::min(p[i].y, p[after(i)].y);
+    starts[k++] = static_cast<uint64_t>(lower_y - INT32_MIN) << 32 | static_cast<uint32_t>(i);
+  }
+  std::sort(starts, starts + n);
 
-  // Keys: (x - left) * 2 + (edge goes up), x cut to left .. right.
-  const int64_t left = window.x0;
-  const int64_t right = window.x1 + 1;
-  const int key_bits = std::bit_width(static_cast<uint64_t>(right - left) * 2 + 1);
-  const auto key_of = [&](const Edge& e) {
-    return static_cast<uint64_t>(std::clamp(e.x, left, right) - left) << 1 | (e.winding > 0 ? 1u : 0u);
-  };
-  const auto x_of = [&](uint64_t key) { return static_cast<int64_t>(key >> 1) + left; };
-  int32_t* active = store.active();  // edge numbers, in the order of their crossings
-  uint64_t* keys = store.keys();     // their keys, in the same order
+  const Crossing_Order order{window.x0, window.x1 + 1,
+                             static_cast<int>(std::bit_width(static_cast<uint64_t>(window.x1 + 1 - window.x0) * 2 + 1))};
+  Edge* const active = store.active();
+  Edge* const incoming = store.incoming();
   int32_t active_count = 0;
   int32_t next = 0;
   for (int64_t y = y_first; y <= y_last; ++y) {
-    // Keep the edges that go on (with their crossings here), then take on the edges that start
-    // here (or started below the window).
+    // The edges that go on, stepped to this scanline, put back in order.
     int32_t kept = 0;
+    bool in_order = true;
     for (int32_t i = 0; i < active_count; ++i) {
-      Edge& e = edges[active[i]];
-      if (e.upper_y <= y) continue;
-      e.advance();
-      keys[kept] = key_of(e);
-      active[kept++] = active[i];
+      if (active[i].upper_y <= y) continue;
+      active[i].advance();
+      if (kept != i) active[kept] = active[i];
+      in_order = in_order && (kept == 0 || order.key(active[kept - 1]) <= order.key(active[kept]));
+      ++kept;
     }
-    active_count = kept;
-    for (; next < n && edges[next].lower_y <= y; ++next) {
-      Edge& e = edges[next];
-      if (e.upper_y <= y) continue;
-      e.start_at(y);
-      keys[active_count] = key_of(e);
-      active[active_count++] = next;
+    if (!in_order) order.sort(active, kept, incoming);
+    // The edges that start here (or started below the window), in order, merged in from the end.
+    int32_t new_count = 0;
+    for (; next < n && static_cast<int64_t>(starts[next] >> 32) + INT32_MIN <= y; ++next) {
+      const auto i = static_cast<int32_t>(starts[next] & 0xFFFFFFFFu);
+      if (std::max(p[i].y, p[after(i)].y) <= y) continue;
+      incoming[new_count++].start(p[i], p[after(i)], y);
     }
-    sort_crossings(keys, active, active_count, key_bits);
+    order.sort(incoming, new_count, active + kept);
+    active_count = kept + new_count;
+    for (int32_t i = kept - 1, j = new_count - 1, k = active_count - 1; j >= 0; --k) {
+      active[k] = i >= 0 && order.key(active[i]) > order.key(incoming[j]) ? active[i--] : incoming[j--];
+    }
     if (nonzero) {
       int32_t winding = 0;
       int64_t begin = 0;
       for (int32_t i = 0; i < active_count; ++i) {
         const int32_t before = winding;
-        winding += (keys[i] & 1) != 0 ? 1 : -1;
-        if (before == 0) begin = x_of(keys[i]);
-        if (winding == 0) target.span(y, begin, x_of(keys[i]));
+        winding += active[i].winding();
+        if (before == 0) begin = order.x_of(order.key(active[i]));
+        if (winding == 0) target.span(y, begin, order.x_of(order.key(active[i])));
       }
     } else {
-      for (int32_t i = 0; i + 1 < active_count; i += 2) target.span(y, x_of(keys[i]), x_of(keys[i + 1]));
+      for (int32_t i = 0; i + 1 < active_count; i += 2) {
+        target.span(y, order.x_of(order.key(active[i])), order.x_of(order.key(active[i + 1])));
+      }
     }
   }
 }

@@ -93,6 +93,8 @@ void BM_PolytriangleStrip(benchmark::State& state) {
 BENCHMARK(BM_PolytriangleStrip)->Arg(16)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 // Polygons of state.range(0) points in a 6000 x 6000 window. Circle: a fine curve, short edges.
+// Star: spikes between radius 1200 and 2900; rounded to whole pixels at these counts neighbouring
+// spikes cross, so a scanline meets tens of thousands of long edges whose order keeps changing.
 // Random: points anywhere, so the edges cross each other and a scanline meets a third of them.
 // Zigzag: teeth from the bottom to the top, so every scanline meets every edge.
 void BM_FillCirclePolygon(benchmark::State& state) {
@@ -100,6 +102,20 @@ void BM_FillCirclePolygon(benchmark::State& state) {
   fill_and_count(state, d, VT_Rendition(), pixels_of(circle_points(static_cast<int>(state.range(0)), 3000, 2900)));
 }
 BENCHMARK(BM_FillCirclePolygon)->Arg(125000)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_FillStarPolygon(benchmark::State& state) {
+  Counting_Device d(6000, 6000);
+  const int n = static_cast<int>(state.range(0));
+  std::vector<VT_DCI_Point> polygon;
+  polygon.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double a = i * 2 * M_PI / n, r = i % 2 == 0 ? 2900 : 1200;
+    polygon.push_back({static_cast<int32_t>(std::lround(3000 + r * std::cos(a))),
+                       static_cast<int32_t>(std::lround(3000 + r * std::sin(a))), 0});
+  }
+  fill_and_count(state, d, VT_Rendition(), polygon);
+}
+BENCHMARK(BM_FillStarPolygon)->Arg(125000)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FillRandomPolygon(benchmark::State& state) {
   Counting_Device d(6000, 6000);
