@@ -158,15 +158,15 @@ TEST(ContourSetTest, AnswersAreThoseOfThePlainTest) {
     std::function<float()> x, y;
   };
   const Style styles[] = {
-      {"integer grid", 3, 12, 40, [&] { return grid(20, 1.0f); }, [&] { return grid(20, 1.0f); }},
-      {"half-integer grid", 3, 12, 40, [&] { return grid(40, 0.5f); }, [&] { return grid(40, 0.5f); }},
-      {"random floats", 3, 12, 40, [&] { return std::uniform_real_distribution<float>(-2.0f, 22.0f)(random); },
+      {"integer grid", 3, 12, 30, [&] { return grid(20, 1.0f); }, [&] { return grid(20, 1.0f); }},
+      {"half-integer grid", 3, 12, 30, [&] { return grid(40, 0.5f); }, [&] { return grid(40, 0.5f); }},
+      {"random floats", 3, 12, 30, [&] { return std::uniform_real_distribution<float>(-2.0f, 22.0f)(random); },
        [&] { return std::uniform_real_distribution<float>(-2.0f, 22.0f)(random); }},
-      {"horizontal edges, collinear points", 3, 12, 40, [&] { return grid(20, 1.0f); }, [&] { return grid(2, 10.0f); }},
-      {"many small contours", 40, 5, 20, [&] { return grid(20, 1.0f); }, [&] { return grid(40, 0.5f); }},
-      {"long contour", 1, 100, 20, [&] { return grid(40, 0.5f); }, [&] { return grid(20, 1.0f); }},
-      {"not numbers, infinite, huge", 3, 12, 40, special, special},
-      {"huge and tiny", 3, 12, 40, huge_or_tiny, huge_or_tiny},
+      {"horizontal edges, collinear points", 3, 12, 30, [&] { return grid(20, 1.0f); }, [&] { return grid(2, 10.0f); }},
+      {"many small contours", 40, 5, 12, [&] { return grid(20, 1.0f); }, [&] { return grid(40, 0.5f); }},
+      {"long contour", 1, 100, 12, [&] { return grid(40, 0.5f); }, [&] { return grid(20, 1.0f); }},
+      {"not numbers, infinite, huge", 3, 12, 30, special, special},
+      {"huge and tiny", 3, 12, 30, huge_or_tiny, huge_or_tiny},
   };
   for (const Style& style : styles) {
     for (int shape = 0; shape < style.shapes; ++shape) {

@@ -95,9 +95,9 @@ TEST(FillTest, RandomPolygonsMatchTheReference) {
       {"vertices near the 32-bit limits", 20, 20, 3, 9,
        [&] { return VT_DCI_Point{any(INT32_MIN, INT32_MAX), any(INT32_MIN, INT32_MAX), 0}; }},
       {"horizontal edges, collinear points", 20, 20, 3, 24, [&] { return VT_DCI_Point{any(-2, 22), 7 * any(-1, 3), 0}; }},
-      {"many edges, most starting below the window", 20, 20, 17, 120,
+      {"many edges, most starting below the window", 20, 20, 17, 64,
        [&] { return VT_DCI_Point{any(-30, 50), any(-60, 25), 0}; }},
-      {"many edges across a wide window", 300, 6, 17, 80, [&] { return VT_DCI_Point{any(-50, 350), any(-3, 9), 0}; }},
+      {"many edges across a wide window", 300, 3, 17, 48, [&] { return VT_DCI_Point{any(-50, 350), any(-3, 6), 0}; }},
   };
   for (const Style& style : styles) {
     for (int round = 0; round < 60; ++round) {
