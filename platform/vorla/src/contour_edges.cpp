@@ -64,7 +64,8 @@ int32_t Contour_Edge_Index::build(std::vector<Contour_Edge>& edges, size_t begin
   }
   const auto by_key = [](const Contour_Edge& a, const Contour_Edge& b) { return a.key < b.key; };
   std::sort(m_by_low.begin() + at, m_by_low.end(), by_key);
-  std::sort(m_by_high.begin() + at, m_by_high.end(), [&](const Contour_Edge& a, const Contour_Edge& b) { return by_key(b, a); });
+  std::sort(m_by_high.begin() + at, m_by_high.end(),
+            [&](const Contour_Edge& a, const Contour_Edge& b) { return by_key(b, a); });
 
   const size_t below_count = static_cast<size_t>(below_end - first);
   const size_t here_count = static_cast<size_t>(here_end - below_end);

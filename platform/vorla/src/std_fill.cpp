@@ -126,7 +126,9 @@ struct Crossing_Order {
   int bits;
 
   // x cut to left .. right, above a bit that breaks ties.
-  uint64_t key(const Edge& e) const { return static_cast<uint64_t>(std::clamp(e.x_up, 2 * left, 2 * right + 1) - 2 * left); }
+  uint64_t key(const Edge& e) const {
+    return static_cast<uint64_t>(std::clamp(e.x_up, 2 * left, 2 * right + 1) - 2 * left);
+  }
   int64_t x_of(uint64_t key) const { return static_cast<int64_t>(key >> 1) + left; }
 
   // Sorts e[0, n); `spare` has room for n more. The edges of a scanline keep most of their order
@@ -193,8 +195,8 @@ void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t coun
   }
   std::sort(starts, starts + n);
 
-  const Crossing_Order order{window.x0, window.x1 + 1,
-                             static_cast<int>(std::bit_width(static_cast<uint64_t>(window.x1 + 1 - window.x0) * 2 + 1))};
+  const int key_bits = static_cast<int>(std::bit_width(static_cast<uint64_t>(window.x1 + 1 - window.x0) * 2 + 1));
+  const Crossing_Order order{window.x0, window.x1 + 1, key_bits};
   Edge* const active = store.active();
   Edge* const incoming = store.incoming();
   int32_t active_count = 0;

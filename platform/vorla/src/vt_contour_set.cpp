@@ -194,7 +194,9 @@ size_t VT_Contour_Set_Data::breaks_up_to(Scan_Line& line, double x) {
   size_t i = line.cursor;
   if (i == 0 || b[i - 1] <= x) {
     // Most often the same gap as before or the next one.
-    if (i < n && b[i] <= x) i = (i + 1 == n || x < b[i + 1]) ? i + 1 : static_cast<size_t>(std::upper_bound(b + i + 1, b + n, x) - b);
+    if (i < n && b[i] <= x) {
+      i = (i + 1 == n || x < b[i + 1]) ? i + 1 : static_cast<size_t>(std::upper_bound(b + i + 1, b + n, x) - b);
+    }
   } else {
     i = static_cast<size_t>(std::upper_bound(b, b + i - 1, x) - b);
   }
@@ -205,7 +207,8 @@ size_t VT_Contour_Set_Data::breaks_up_to(Scan_Line& line, double x) {
 VT_Contour_Set_Data::Edge_Index* VT_Contour_Set_Data::edge_index() const {
   if (!m_index && !m_index_failed) {
     try {
-      m_index.reset(new Edge_Index{vorla_detail::Contour_Edge_Index(m_points.data(), m_lengths.data(), m_lengths.size()), {}});
+      m_index.reset(new Edge_Index{
+          vorla_detail::Contour_Edge_Index(m_points.data(), m_lengths.data(), m_lengths.size()), {}});
     } catch (const std::bad_alloc&) {
       m_index_failed = true;
     }

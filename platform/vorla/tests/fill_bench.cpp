@@ -50,7 +50,9 @@ std::vector<VT_Point> circle_points(int n, double c, double r) {
 std::vector<VT_DCI_Point> pixels_of(const std::vector<VT_Point>& points) {
   std::vector<VT_DCI_Point> pixels;
   pixels.reserve(points.size());
-  for (const VT_Point& p : points) pixels.push_back({static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y)), 0});
+  for (const VT_Point& p : points) {
+    pixels.push_back({static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y)), 0});
+  }
   return pixels;
 }
 
