@@ -132,10 +132,12 @@ struct Crossing_Order {
   int64_t x_of(uint64_t key) const { return static_cast<int64_t>(key >> 1) + left; }
 
   // Sorts e[0, n); `spare` has room for n more. The edges of a scanline keep most of their order
-  // on the next, so insertion does it in step with the crossings that changed places; when that
-  // takes too long, a sort by bytes (least significant first) costs a few passes.
+  // on the next, so insertion does it in step with the crossings that changed places; beyond 16
+  // moves a crossing, a sort by bytes (least significant first) costs a few passes. (Moves to a
+  // neighbour stay in the cache, the sort's scattered writes do not: measured on tangles of edges,
+  // 16 beat 1 and 4.)
   void sort(Edge* e, int32_t n, Edge* spare) const {
-    int64_t budget = 4 * int64_t{n} + 32;
+    int64_t budget = 16 * int64_t{n} + 32;
     for (int32_t i = 1; i < n; ++i) {
       const uint64_t k = key(e[i]);
       if (key(e[i - 1]) <= k) continue;

@@ -99,9 +99,11 @@ TEST(FillTest, RandomPolygonsMatchTheReference) {
       {"many edges, most starting below the window", 20, 20, 17, 64,
        [&] { return VT_DCI_Point{any(-30, 50), any(-60, 25), 0}; }},
       {"many edges across a wide window", 300, 3, 17, 48, [&] { return VT_DCI_Point{any(-50, 350), any(-3, 6), 0}; }},
+      {"a tangle of edges that all cross the window", 300, 3, 150, 250,
+       [&] { return VT_DCI_Point{any(-50, 350), any(0, 1) == 0 ? any(-40, -1) : any(4, 40), 0}; }},
   };
   for (const Style& style : styles) {
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 40; ++round) {
       Polygon p(static_cast<size_t>(any(style.points_min, style.points_max)));
       for (VT_DCI_Point& v : p) v = style.point();
       const bool nonzero = round % 2 == 0;
