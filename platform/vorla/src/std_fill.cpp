@@ -131,26 +131,27 @@ struct Crossing_Order {
   }
   int64_t x_of(uint64_t key) const { return static_cast<int64_t>(key >> 1) + left; }
 
-  // Sorts e[0, n); `spare` has room for n more. The edges of a scanline keep most of their order
-  // on the next, so insertion does it in step with the crossings that changed places; beyond 16
-  // moves a crossing, a sort by bytes (least significant first) costs a few passes. (Moves to a
-  // neighbour stay in the cache, the sort's scattered writes do not: measured on tangles of edges,
-  // 16 beat 1 and 4.)
+  // Moves beyond which restoring the order by insertion gives way to a sort by bytes, per crossing.
+  // Moves to a neighbour stay in the cache, the sort's scattered writes do not: measured on tangles
+  // of edges, 16 beat 1 and 4.
+  static constexpr int64_t kMovesPerCrossing = 16;
+
+  // Puts e into edges[0, n] (edges[0, n) in order) at its place, moving the greater ones up;
+  // answers the moves that took.
+  int32_t insert(Edge* edges, int32_t n, const Edge& e) const {
+    const uint64_t k = key(e);
+    int32_t j = n;
+    for (; j > 0 && key(edges[j - 1]) > k; --j) edges[j] = edges[j - 1];
+    edges[j] = e;
+    return n - j;
+  }
+  // Sorts e[0, n); `spare` has room for n more. Edges keep most of their order from one scanline
+  // to the next, so insertion does it in step with the crossings that changed places; beyond
+  // kMovesPerCrossing moves a crossing, a sort by bytes (least significant first) takes a few passes.
   void sort(Edge* e, int32_t n, Edge* spare) const {
-    int64_t budget = 16 * int64_t{n} + 32;
-    for (int32_t i = 1; i < n; ++i) {
-      const uint64_t k = key(e[i]);
-      if (key(e[i - 1]) <= k) continue;
-      const Edge moving = e[i];
-      int32_t j = i;
-      for (; j > 0 && key(e[j - 1]) > k; --j) e[j] = e[j - 1];
-      e[j] = moving;
-      budget -= i - j;
-      if (budget < 0) {
-        sort_by_bytes(e, n, spare);
-        return;
-      }
-    }
+    int64_t budget = kMovesPerCrossing * n + 32;
+    for (int32_t i = 1; i < n && budget >= 0; ++i) budget -= insert(e, i, Edge(e[i]));
+    if (budget < 0) sort_by_bytes(e, n, spare);
   }
   void sort_by_bytes(Edge* e, int32_t n, Edge* spare) const {
     Edge* from = e;
@@ -204,17 +205,25 @@ void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t coun
   int32_t active_count = 0;
   int32_t next = 0;
   for (int64_t y = y_first; y <= y_last; ++y) {
-    // The edges that go on, stepped to this scanline, put back in order.
+    // The edges that go on, stepped to this scanline and put back in order in the same pass.
     int32_t kept = 0;
-    bool in_order = true;
+    int64_t budget = Crossing_Order::kMovesPerCrossing * active_count + 32;
+    uint64_t last_key = 0;  // of active[kept - 1]
     for (int32_t i = 0; i < active_count; ++i) {
       if (active[i].upper_y <= y) continue;
       active[i].advance();
-      if (kept != i) active[kept] = active[i];
-      in_order = in_order && (kept == 0 || order.key(active[kept - 1]) <= order.key(active[kept]));
+      const uint64_t key = order.key(active[i]);
+      if (kept == 0 || key >= last_key) {
+        if (kept != i) active[kept] = active[i];
+        last_key = key;
+      } else if (budget >= 0) {
+        budget -= order.insert(active, kept, Edge(active[i]));
+      } else {
+        active[kept] = active[i];  // the sort by bytes below puts it in place
+      }
       ++kept;
     }
-    if (!in_order) order.sort(active, kept, incoming);
+    if (budget < 0) order.sort_by_bytes(active, kept, incoming);
     // The edges that start here (or started below the window), in order, merged in from the end.
     int32_t new_count = 0;
     for (; next < n && static_cast<int64_t>(starts[next] >> 32) + INT32_MIN <= y; ++next) {
@@ -233,8 +242,9 @@ void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t coun
       for (int32_t i = 0; i < active_count; ++i) {
         const int32_t before = winding;
         winding += active[i].winding();
-        if (before == 0) begin = order.x_of(order.key(active[i]));
-        if (winding == 0) target.span(y, begin, order.x_of(order.key(active[i])));
+        const int64_t x = order.x_of(order.key(active[i]));
+        if (before == 0) begin = x;
+        if (winding == 0) target.span(y, begin, x);
       }
     } else {
       for (int32_t i = 0; i + 1 < active_count; i += 2) {
