@@ -41,6 +41,7 @@ struct Edge {
   uint32_t dy;
   int32_t upper_y;   // first scanline no longer covered
 
+  int64_t x() const { return x_up >> 1; }
   int32_t winding() const { return (x_up & 1) != 0 ? 1 : -1; }
   // The edge between a and b (a.y != b.y) at scanline y, which lies in its extent.
   void start(const VT_DCI_Point& a, const VT_DCI_Point& b, int64_t y) {
@@ -120,16 +121,16 @@ class Edge_Store {
   Edge* m_incoming = nullptr;
 };
 
-// Orders the crossings of a scanline: key(edge) below 2^bits, cut to the window's columns.
+// Orders the crossings of a scanline by x (and the edge's direction, which breaks ties). Any order
+// of crossings that lie left or right of the window among themselves leaves the same pixels in it,
+// so the sort by bytes takes x cut to the window's columns: key(edge), below 2^bits.
 struct Crossing_Order {
   int64_t left, right;  // the window's first column and one past its last
   int bits;
 
-  // x cut to left .. right, above a bit that breaks ties.
   uint64_t key(const Edge& e) const {
     return static_cast<uint64_t>(std::clamp(e.x_up, 2 * left, 2 * right + 1) - 2 * left);
   }
-  int64_t x_of(uint64_t key) const { return static_cast<int64_t>(key >> 1) + left; }
 
   // Moves beyond which restoring the order by insertion gives way to a sort by bytes, per crossing.
   // Moves to a neighbour stay in the cache, the sort's scattered writes do not: measured on tangles
@@ -138,10 +139,9 @@ struct Crossing_Order {
 
   // Puts e into edges[0, n] (edges[0, n) in order) at its place, moving the greater ones up;
   // answers the moves that took.
-  int32_t insert(Edge* edges, int32_t n, const Edge& e) const {
-    const uint64_t k = key(e);
+  static int32_t insert(Edge* edges, int32_t n, const Edge& e) {
     int32_t j = n;
-    for (; j > 0 && key(edges[j - 1]) > k; --j) edges[j] = edges[j - 1];
+    for (; j > 0 && edges[j - 1].x_up > e.x_up; --j) edges[j] = edges[j - 1];
     edges[j] = e;
     return n - j;
   }
@@ -202,39 +202,44 @@ void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t coun
   const Crossing_Order order{window.x0, window.x1 + 1, key_bits};
   Edge* const active = store.active();
   Edge* const incoming = store.incoming();
+  const auto first_scanline = [&](int32_t k) { return static_cast<int64_t>(starts[k] >> 32) + INT32_MIN; };
   int32_t active_count = 0;
-  int32_t next = 0;
+  int32_t next = 0;                      // the first edge not taken on yet
+  int64_t next_y = first_scanline(0);  // and its first scanline
   for (int64_t y = y_first; y <= y_last; ++y) {
     // The edges that go on, stepped to this scanline and put back in order in the same pass.
     int32_t kept = 0;
     int64_t budget = Crossing_Order::kMovesPerCrossing * active_count + 32;
-    uint64_t last_key = 0;  // of active[kept - 1]
+    int64_t last = INT64_MIN;  // x_up of active[kept - 1]
     for (int32_t i = 0; i < active_count; ++i) {
       if (active[i].upper_y <= y) continue;
       active[i].advance();
-      const uint64_t key = order.key(active[i]);
-      if (kept == 0 || key >= last_key) {
+      if (active[i].x_up >= last) {
+        last = active[i].x_up;
         if (kept != i) active[kept] = active[i];
-        last_key = key;
       } else if (budget >= 0) {
-        budget -= order.insert(active, kept, Edge(active[i]));
+        budget -= Crossing_Order::insert(active, kept, Edge(active[i]));
       } else {
         active[kept] = active[i];  // the sort by bytes below puts it in place
       }
       ++kept;
     }
     if (budget < 0) order.sort_by_bytes(active, kept, incoming);
+    active_count = kept;
     // The edges that start here (or started below the window), in order, merged in from the end.
-    int32_t new_count = 0;
-    for (; next < n && static_cast<int64_t>(starts[next] >> 32) + INT32_MIN <= y; ++next) {
-      const auto i = static_cast<int32_t>(starts[next] & 0xFFFFFFFFu);
-      if (std::max(p[i].y, p[after(i)].y) <= y) continue;
-      incoming[new_count++].start(p[i], p[after(i)], y);
-    }
-    order.sort(incoming, new_count, active + kept);
-    active_count = kept + new_count;
-    for (int32_t i = kept - 1, j = new_count - 1, k = active_count - 1; j >= 0; --k) {
-      active[k] = i >= 0 && order.key(active[i]) > order.key(incoming[j]) ? active[i--] : incoming[j--];
+    if (y >= next_y) {
+      int32_t new_count = 0;
+      for (; next < n && first_scanline(next) <= y; ++next) {
+        const auto i = static_cast<int32_t>(starts[next] & 0xFFFFFFFFu);
+        if (std::max(p[i].y, p[after(i)].y) <= y) continue;
+        incoming[new_count++].start(p[i], p[after(i)], y);
+      }
+      next_y = next < n ? first_scanline(next) : INT64_MAX;
+      if (new_count > 1) order.sort(incoming, new_count, active + kept);
+      active_count = kept + new_count;
+      for (int32_t i = kept - 1, j = new_count - 1, k = active_count - 1; j >= 0; --k) {
+        active[k] = i >= 0 && active[i].x_up > incoming[j].x_up ? active[i--] : incoming[j--];
+      }
     }
     if (nonzero) {
       int32_t winding = 0;
@@ -242,13 +247,13 @@ void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t coun
       for (int32_t i = 0; i < active_count; ++i) {
         const int32_t before = winding;
         winding += active[i].winding();
-        const int64_t x = order.x_of(order.key(active[i]));
+        const int64_t x = active[i].x();
         if (before == 0) begin = x;
         if (winding == 0) target.span(y, begin, x);
       }
     } else {
       for (int32_t i = 0; i + 1 < active_count; i += 2) {
-        target.span(y, order.x_of(order.key(active[i])), order.x_of(order.key(active[i + 1])));
+        target.span(y, active[i].x(), active[i + 1].x());
       }
     }
   }
