@@ -13,11 +13,17 @@ zerna_target_defaults(zerna_code)
 target_include_directories(zerna_code PUBLIC ${CMAKE_SOURCE_DIR} ${ZERNA_GENERATED_DIR})
 # The plug-in exports only what the host looks up; everything else stays inside the module.
 target_compile_options(zerna_code PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
-foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq)
+foreach(lib zwin mfc plotcfg vorla pm hcreg ovaq colorpicker_contract zerna_output_interface)
   if(TARGET ${lib})
     target_link_libraries(zerna_code PUBLIC ${lib})
   endif()
 endforeach()
+
+# The colour picker that the dialog loads by file name is built into bin/ with the plug-in's code,
+# so plothost and every test program find it beside themselves.
+if(TARGET colorpicker)
+  add_dependencies(zerna_code colorpicker)
+endif()
 
 include(Resources OPTIONAL RESULT_VARIABLE ZERNA_HAVE_RESOURCES)
 
@@ -49,7 +55,7 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
   target_compile_definitions(zerna_plugin_${lang} PRIVATE ZERNA_PLUGIN_FILE_NAME=L"${base}.vdi")
   target_link_libraries(zerna_plugin_${lang} PRIVATE -Wl,--whole-archive zerna_code
                         $<$<TARGET_EXISTS:zerna_texts_${lang}>:zerna_texts_${lang}> -Wl,--no-whole-archive)
-  target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--no-undefined)
+  zerna_resolve_all_symbols(zerna_plugin_${lang})
   target_link_options(zerna_plugin_${lang} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/model/plugin_exports.map)
   set_property(TARGET zerna_plugin_${lang} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/model/plugin_exports.map)
   set_target_properties(zerna_plugin_${lang} PROPERTIES
@@ -58,10 +64,18 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
   set_property(GLOBAL APPEND PROPERTY ZERNA_PLUGIN_TARGETS zerna_plugin_${lang})
 
   if(ZERNA_HAVE_RESOURCES)
-    zerna_add_resources(zerna_plugin_${lang} ${langdir}/plugin.rc)
+    # Every language keeps the English templates' controls and strings, at its own dialog sizes.
+    zerna_language_dialog_sizes(${lang} sizes)
+    set(check_plugin DIALOG_SIZES ${sizes})
+    set(check_resdll DIALOG_SIZES 112=287x91 116=287x91 117=287x91)
+    if(NOT lang STREQUAL "en")
+      list(APPEND check_plugin REFERENCE ${CMAKE_SOURCE_DIR}/res/en/plugin.rc)
+      list(APPEND check_resdll REFERENCE ${CMAKE_SOURCE_DIR}/res/en/resdll.rc)
+    endif()
+    zerna_add_resources(zerna_plugin_${lang} ${langdir}/plugin.rc ${check_plugin})
     add_library(zerna_resdll_${lang} MODULE ${CMAKE_SOURCE_DIR}/res/resdll.cc)
     zerna_target_defaults(zerna_resdll_${lang})
-    zerna_add_resources(zerna_resdll_${lang} ${langdir}/resdll.rc)
+    zerna_add_resources(zerna_resdll_${lang} ${langdir}/resdll.rc ${check_resdll})
     # Version 10 looks for its resource library beside the plug-in only; later versions look in the
     # language folder first.
     if(ZERNA_HOST_VERSION EQUAL 10)

@@ -1,4 +1,5 @@
-# zerna_add_resources(<target> <script.rc> [DEFINES NAME=VALUE ...] [INCLUDE_DIRS dir ...])
+# zerna_add_resources(<target> <script.rc> [DEFINES NAME=VALUE ...] [INCLUDE_DIRS dir ...]
+#                     [REFERENCE english.rc] [DIALOG_SIZES ID=CXxCY ...])
 #
 # Compiles a resource script with zrc at build time and adds the generated source to <target>, so
 # the module carries the resources (docs/resources.md). The script is rebuilt when it, a file it
@@ -6,11 +7,13 @@
 # Every script sees these definitions: ZERNA_HOST_VERSION (the build's host interface version) and
 # ZERNA_MODULE_FILE_NAME (the target's file name, a quoted text); #include finds files beside the
 # script, in res/ and in the platform's headers (<win/styles.h>, <win/version.h>).
+# REFERENCE and DIALOG_SIZES make zrc check a translated script against the English one and the
+# dialog sizes its language must have; a script that fails fails the build.
 include_guard(GLOBAL)
 
 
 function(zerna_add_resources tgt script)
-  cmake_parse_arguments(A "" "" "DEFINES;INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(A "" "REFERENCE" "DEFINES;INCLUDE_DIRS;DIALOG_SIZES" ${ARGN})
   get_filename_component(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.. ABSOLUTE)
   get_filename_component(script_abs ${script} ABSOLUTE)
   get_filename_component(script_name ${script} NAME_WE)
@@ -26,6 +29,13 @@ function(zerna_add_resources tgt script)
                    "-DZERNA_MODULE_FILE_NAME=\"$<TARGET_FILE_NAME:${tgt}>\"")
   foreach(def IN LISTS A_DEFINES)
     list(APPEND args -D${def})
+  endforeach()
+
+  if(A_REFERENCE)
+    list(APPEND args --reference ${A_REFERENCE})
+  endif()
+  foreach(size IN LISTS A_DIALOG_SIZES)
+    list(APPEND args --dialog-size ${size})
   endforeach()
 
   file(MAKE_DIRECTORY ${out_dir})

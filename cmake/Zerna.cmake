@@ -1,11 +1,24 @@
 # Project-wide helpers: warnings for our own code, test registration, output folders.
 include_guard(GLOBAL)
 
-# Warnings are errors for the project's own code (stand-ins included); third-party code is not compiled here.
+# Warnings for the project's own code (stand-ins included); third-party code is not compiled here.
+# They are errors where the warnings are known (the presets, CI): a user's compiler may warn where
+# ours does not, and that must not stop a build.
+option(ZERNA_WERROR "Treat compiler warnings as errors (the presets and CI turn it on)" OFF)
 function(zerna_target_defaults tgt)
   target_compile_features(${tgt} PUBLIC cxx_std_20)
-  target_compile_options(${tgt} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${tgt} PRIVATE -Wall -Wextra $<$<BOOL:${ZERNA_WERROR}>:-Werror>)
   target_include_directories(${tgt} PRIVATE ${ZERNA_GENERATED_DIR})
+endfunction()
+
+# A module loaded at run time links with every symbol it uses resolved (--no-undefined), except
+# where clang instruments it (sanitizers, fuzzing): clang links its runtimes into executables only,
+# and the executable that loads the module provides them.
+function(zerna_resolve_all_symbols tgt)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ZERNA_SANITIZE OR ZERNA_FUZZ_ENGINE))
+    return()
+  endif()
+  target_link_options(${tgt} PRIVATE -Wl,--no-undefined)
 endfunction()
 
 # A host library stand-in: a shared library in lib/ with default visibility.

@@ -1,7 +1,7 @@
 // Result code to message: start from the "other error" text and replace it for the known codes.
 #include "device/output_result.h"
 
-#include "device/output_records.h"
+#include <zerna_output/output_records.h>
 
 const wchar_t* output_result_text(int32_t code) {
   switch (code) {

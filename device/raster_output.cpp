@@ -118,8 +118,12 @@ class Spool {
   // Creates the spool file anew (or empties it) and makes room for the segment sizes. A file that
   // cannot be created leaves the spool without one; sizes that cannot be had leave no spool at all.
   void start(const std::wstring& path, int64_t segments) {
-    g_spool_file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may read it but not write it: a second plot into the same folder cannot change the
+    // copy this page replays (its own spool is refused and its copies are reported lost).
+    g_spool_file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file of that name that this page could not create is another page's: never replayed.
+    g_spool_damaged = g_spool_file == INVALID_HANDLE_VALUE;
     try {
       if (vt_fault::allocation_should_fail()) throw std::bad_alloc();
       g_spool_sizes.reserve(static_cast<std::size_t>(segments));

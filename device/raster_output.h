@@ -15,7 +15,7 @@
 
 #include <ovaq/image.h>
 
-#include "device/output_records.h"
+#include <zerna_output/output_records.h>
 
 class RASTER_Driver;
 

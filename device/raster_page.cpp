@@ -14,9 +14,9 @@
 #include <plotcfg/vt_rescolormem.h>
 #include <plotcfg/vt_shoebox.h>
 #include <vorla/vt_document_info.h>
+#include <zerna_output/output_records.h>
 
 #include "device/media_size_tables.h"
-#include "device/output_records.h"
 #include "device/raster.h"
 #include "device/raster_tables.h"
 #include "device/raster_texts.h"

@@ -29,8 +29,10 @@ class VT_RASTER_Plotter_Definition : public VT_Std_Plotter_Definition {
 
   // Always true: the driver has its custom configuration dialog.
   RASTER_EXPORT bool Custom_Config_UI_Available() override;
-  // Runs the custom properties dialog over `parent`; true when the user closed it with OK. For now
-  // the dialog is not part of the plug-in: answers false and shows nothing.
+  // Runs the Custom Properties dialog modally over `parent` (the host's window, which is lent and
+  // never destroyed); true when the user closed it with OK, which wrote the configuration's custom
+  // items. Exceptions of the dialog pass to the caller after the dialog is gone; the definition is
+  // never deleted by the call, however the host holds it.
   RASTER_EXPORT bool CustomConfigure(HWND parent) override;
   // Sets `file` to the build's help file name and `topic` to "html/menu01"; always true.
   RASTER_EXPORT bool get_driver_hints_helpfile(VT_String& file, VT_String& topic) override;

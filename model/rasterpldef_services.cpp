@@ -4,7 +4,10 @@
 #include <plotcfg/vt_rescolormem.h>
 #include <vorla/vt_palette.h>
 
+#include <afxwin.h>
+
 #include "model/rasterpldef.h"
+#include "properties/custom_settings.h"
 #include "properties/vocabulary.h"
 
 namespace {
@@ -14,9 +17,56 @@ constexpr LONG kColorSystemBitonal = 2;
 
 bool VT_RASTER_Plotter_Definition::Custom_Config_UI_Available() { return true; }
 
-// The Custom Properties dialog is not part of the plug-in yet (docs/plotter-model.md): no dialog
-// opens and the configuration stays as it is, which the host reads as a cancelled dialog.
-bool VT_RASTER_Plotter_Definition::CustomConfigure(HWND) { return false; }
+namespace {
+
+// The call's own reference on the definition: dropped without deleting it, whoever owns it, and
+// only once the dialog (and with it the dialog's reference) is gone.
+class Call_Reference {
+ public:
+  explicit Call_Reference(VT_Plotter_Definition* definition) : m_held(definition) {}
+  ~Call_Reference() { m_held.detach(); }
+  Call_Reference(const Call_Reference&) = delete;
+  Call_Reference& operator=(const Call_Reference&) = delete;
+  const VT_Smart_Pointer<VT_Plotter_Definition>& held() const { return m_held; }
+
+ private:
+  VT_Smart_Pointer<VT_Plotter_Definition> m_held;
+};
+
+// The host's window lent to a window object for the call; given back, never destroyed. A window
+// that another object holds already is reached through a temporary object instead.
+class Host_Window {
+ public:
+  explicit Host_Window(HWND window) : m_attached(window && m_wnd.Attach(window)), m_window(window) {}
+  ~Host_Window() {
+    if (m_attached) m_wnd.Detach();
+  }
+  Host_Window(const Host_Window&) = delete;
+  Host_Window& operator=(const Host_Window&) = delete;
+  CWnd* wnd() {
+    if (m_attached || !m_window) return &m_wnd;
+    CWnd* other = CWnd::FromHandle(m_window);
+    return other ? other : &m_wnd;
+  }
+
+ private:
+  CWnd m_wnd;
+  bool m_attached;
+  HWND m_window;
+};
+
+}  // namespace
+
+bool VT_RASTER_Plotter_Definition::CustomConfigure(HWND parent) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  // Destroyed in reverse order, on every path (an exception of the dialog included): the dialog
+  // first, which drops its reference; then the window object, which gives the host's window back;
+  // the call's reference last, so the host's definition is never deleted inside its own call.
+  const Call_Reference reference(this);
+  Host_Window host(parent);
+  CDlgCustomSettings dialog(reference.held(), host.wnd());
+  return dialog.DoModal() == IDOK;
+}
 
 bool VT_RASTER_Plotter_Definition::get_driver_hints_helpfile(VT_String& file, VT_String& topic) {
   file = customKeyNames[kHelpFileNameIndex];

@@ -27,20 +27,23 @@ class CColorComboBox : public CComboBox {
  public:
   CColorComboBox() = default;
   ~CColorComboBox() override = default;
-  // Draws one entry: text after the swatch square, no highlight, focus rectangle when focused.
+  // Draws one entry: text after the swatch square, no highlight, focus rectangle when focused,
+  // through dialogPalette when it exists. Draws nothing for entry -1 or without a context.
   void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
   // Swatch of every entry whose text is no standard colour name; -1 (none) after construction.
   int32_t m_customColor = -1;
 };
 
-// The standard colour index 0-7 whose name equals `text` exactly, else -1.
+// The standard colour index 0-7 whose name (the plug-in's strings 3-10, from the current resource
+// module) equals `text` exactly, else -1; -1 also for null and for names that cannot be loaded.
 int colorEntryIndexFromText(const wchar_t* text);
 // The picker's colour index of a dialog colour value (standard values give 0-7; others the first
 // matching colorIndexPalette entry 1-255; none: 0).
 int colorToPaletteIndex(int32_t value);
-// Fills a compare combo with the eight standard colours and selects `value`'s entry, setting `text`
-// to its name; any other value selects nothing and leaves `text`.
+// Fills a compare combo with the eight standard colours (item data: their dialog colour values)
+// and selects `value`'s entry, setting `text` to its name; any other value selects nothing and
+// leaves `text`. A name missing from the string table is an empty entry.
 void fillCompareColorCombo(CColorComboBox& combo, int32_t value, CString& text);
 // As fillCompareColorCombo, plus "Other Colors" as entry 8 with item data `value`; a non-standard
 // value selects entry 8 and sets `text` to "Other Colors".

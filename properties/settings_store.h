@@ -77,8 +77,9 @@ int validateSettingsText(const char* text);
 // Parses paper section `paper_index` of the colour (paper01..10) or monochrome (paper11..16) list
 // out of a dpi section's content. 1 when the section and all eleven tags were found.
 int parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out);
-// Parses the eleven tags of a block in field order, stopping at the first missing one (the values
-// found before it are set). 1 when all were found. Values convert as atoi, clamped to 32 bits.
+// Parses the eleven tags of a block (at most its first kPaperBlockSize bytes) in field order,
+// stopping at the first missing one (the values found before it are set). 1 when all were found.
+// Values convert as atoi, clamped to 32 bits; a value text over kValueTextLimit counts as missing.
 int parsePaperParams(const char* block, const Paper_Param_Places& out);
 // Writes the block line of `values` ("<gamma>1</gamma>...") with its terminator; the line is cut to
 // `dest_size` - 1 bytes only if it could not fit, which kBlockLineSize rules out.
@@ -109,12 +110,17 @@ std::size_t composeStoreSettingsText(char* dest, std::size_t dest_size);
 // ---- Files ------------------------------------------------------------------------------------
 
 // The fixed settings file name of the build ("zernaQZ46X86X.px_" for version 14, else
-// "zerna46X86X.px_").
+// "zerna46X86X.px_"), and that of any host interface version.
 const wchar_t* settingsFileName();
+const wchar_t* settingsFileNameFor(int host_version);
 // Builds settingsFolder and workingSettingsFile for the build's host interface version (10, 11: the
-// plug-in module's own folder; 12 to 14: the temporary folder). False, with both empty, when the
-// folder cannot be had or folder + name does not fit.
+// folder of the plug-in's own module, the module-state instance handle; 12 to 14: the temporary
+// folder). False, with both empty, when the folder cannot be had (no module handle, a path cut short,
+// a folder _wsplitpath_s cannot split, no folder at all) or folder + name does not fit.
 bool locateWorkingSettingsFile();
+// The same rule for any host interface version and module, into the given buffers.
+bool locateSettingsFileFor(int host_version, HMODULE plugin_module, wchar_t (&folder)[kSettingsPathSize],
+                           wchar_t (&file)[kSettingsPathSize]);
 
 // Thin wrappers over the system's file calls.
 HANDLE openSettingsFile(const wchar_t* path);    // existing file, read, others may read
@@ -126,16 +132,23 @@ void closeSettingsFile(HANDLE file);
 
 // The one writer of the working file and of every other settings file: writes `text` to a temporary
 // file in the target's folder, checks every write, flushes, closes and replaces the target
-// atomically. On failure the target is untouched, the temporary file is removed and the answer is
-// false.
+// atomically. On failure the target is untouched, the temporary file is removed, the answer is
+// false and the last error says why (a short write: ERROR_DISK_FULL).
 bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t length);
+// Copies a file byte for byte through the same safe writer (export). False when the source cannot be
+// read whole or the target cannot be written; the target is then untouched.
+bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to);
 
 // How reading the working file went.
 enum class Settings_Read_Result {
   valid,       // settingsText holds the file's valid text
   invalid,     // read, but the text failed the check (or is over the limits)
-  missing,     // no such file
+  missing,     // no such file (or no such folder)
   unreadable,  // exists but could not be opened or read whole (access, sharing, short read)
 };
-// Reads a settings file into `dest` (zero-terminated) and checks it.
-Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size);
+// Reads a settings file into `dest` (zero-terminated) and checks it; `length` (when given) receives
+// the bytes read, so the text can be written again byte for byte. A file of more than 32767 bytes, or
+// one that does not fit `dest`, is invalid and not read. Whenever the file was not read whole, `dest`
+// holds the empty text and `length` is 0.
+Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size,
+                                      std::size_t* length = nullptr);

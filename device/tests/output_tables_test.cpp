@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <zerna_output/output_records.h>
+
 #include "device/media_size_tables.h"
-#include "device/output_records.h"
 #include "device/output_result.h"
 #include "device/print_mode_table.h"
 

@@ -659,6 +659,26 @@ TEST_F(PageOutput, CopiesWithoutACompleteSpoolAreNotSent) {
   }
 }
 
+// A spool file this page could not create (another plot holds it) may still be there from another
+// page, even of the same size: it is not this page's copy and is never replayed.
+TEST_F(PageOutput, ASpoolFileThePageDidNotCreateIsNotReplayed) {
+  Page page;
+  page.copies = 3;
+  for (const bool creatable : {true, false}) {
+    sink().clear();
+    status_ = VT_Smart_Pointer<VT_Plot_Status>(new VT_Plot_Status);
+    Driver_Ptr driver = start(page);
+    draw(*driver, 0, 0, 0xFF0000);
+    zwin::fault::reset();
+    if (!creatable) zwin::fault::arm({zwin::fault::Op::open, 1, L"zerna.cpy", ERROR_SHARING_VIOLATION});
+    driver->end_picture();
+    ASSERT_TRUE(fs::exists(spool_in(work_))) << "the first page's spool stays on disk";
+    EXPECT_EQ(stream().jobs.size(), creatable ? 3u : 1u);
+    EXPECT_EQ(write_failures(*status_), creatable ? 0 : 1);
+  }
+  zwin::fault::reset();
+}
+
 TEST_F(PageOutput, MemoryThatCannotBeHad) {
   // A normal page with copies takes four blocks: data buffer, band buffer, spool sizes, replay buffer.
   {

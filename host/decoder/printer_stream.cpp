@@ -2,8 +2,10 @@
 // belongs to, so a malformed stream ends in a Stream_Error, never outside the input.
 #include "host/decoder/printer_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <istream>
 
 namespace printer_stream {
 namespace fmt = printer_stream_format;
@@ -13,10 +15,12 @@ Stream_Error::Stream_Error(std::size_t offset, const std::string& what)
 
 namespace {
 
-// A bounded reader over part of the stream; positions are stream offsets.
+// A bounded reader over part of the stream; positions are stream offsets. `bytes` holds the stream
+// from offset `base` on (the whole stream, or one block of it).
 class Reader {
  public:
-  Reader(std::span<const uint8_t> bytes, std::size_t begin, std::size_t end) : bytes_(bytes), pos_(begin), end_(end) {}
+  Reader(std::span<const uint8_t> bytes, std::size_t base, std::size_t begin, std::size_t end)
+      : bytes_(bytes), base_(base), pos_(begin), end_(end) {}
 
   std::size_t pos() const { return pos_; }
   std::size_t left() const { return end_ - pos_; }
@@ -27,7 +31,7 @@ class Reader {
       throw Stream_Error(pos_, std::string("truncated ") + what + ": needs " + std::to_string(n) + " bytes, " +
                                    std::to_string(left()) + " left");
     }
-    const uint8_t* p = bytes_.data() + pos_;
+    const uint8_t* p = bytes_.data() + (pos_ - base_);
     pos_ += n;
     return p;
   }
@@ -50,6 +54,7 @@ class Reader {
 
  private:
   std::span<const uint8_t> bytes_;
+  std::size_t base_;
   std::size_t pos_;
   std::size_t end_;
 };
@@ -156,136 +161,223 @@ enum class Expect { Job, PageOrEndJob, BandOrEndPage };
 
 }  // namespace
 
-Stream parse(std::span<const uint8_t> bytes) {
-  Stream stream;
-  Expect expect = Expect::Job;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    Reader header(bytes, pos, bytes.size());
-    const uint8_t* tag = header.take(fmt::kTagSize, "block header");
-    const uint32_t length = header.u32("block header");
-    const std::string name = printable(tag, fmt::kTagSize);
-    if (length > header.left()) {
-      throw Stream_Error(pos, "block " + name + " claims " + std::to_string(length) + " bytes, only " +
-                                  std::to_string(header.left()) + " follow");
-    }
-    Reader r(bytes, header.pos(), header.pos() + length);
-    auto is = [&](const char (&t)[5]) { return std::memcmp(tag, t, fmt::kTagSize) == 0; };
-    auto out_of_order = [&] {
-      static const char* const kExpected[] = {"ZJOB", "ZPAG or ZEOJ", "ZBND or ZEOP"};
-      return Stream_Error(pos, "block " + name + " where " + kExpected[static_cast<int>(expect)] + " must come");
-    };
+// The checks of the stream's blocks, one block at a time. Keeping, it builds the whole Stream;
+// otherwise it keeps only the job under way, without its bands.
+class Stream_Checker::Parser {
+ public:
+  explicit Parser(bool keep) : keep_(keep) {}
 
-    if (is(fmt::kJobTag)) {
-      if (expect != Expect::Job) {
-        throw out_of_order();
-      }
-      Job job;
-      job.formatVersion = r.u16("format version");
-      if (job.formatVersion != fmt::kFormatVersion) {
-        throw Stream_Error(pos, "format version " + std::to_string(job.formatVersion) + " is not " +
-                                    std::to_string(fmt::kFormatVersion));
-      }
-      r.u16("reserved");
-      job.entries = read_entries(r);
-      stream.jobs.push_back(std::move(job));
-      expect = Expect::PageOrEndJob;
-    } else if (is(fmt::kPageTag)) {
-      if (expect != Expect::PageOrEndJob) {
-        throw out_of_order();
-      }
-      Job& job = stream.jobs.back();
-      Page page;
-      page.number = r.u32("page number");
-      if (page.number != job.pages.size() + 1) {
-        throw Stream_Error(pos, "page number " + std::to_string(page.number) + " where " +
-                                    std::to_string(job.pages.size() + 1) + " comes next");
-      }
-      page.entries = read_entries(r);
-      job.pages.push_back(std::move(page));
-      expect = Expect::BandOrEndPage;
-    } else if (is(fmt::kBandTag)) {
-      if (expect != Expect::BandOrEndPage) {
-        throw out_of_order();
-      }
-      Page& page = stream.jobs.back().pages.back();
-      Band band;
-      band.top = r.u32("band top");
-      band.rows = r.u32("band rows");
-      const uint32_t width = r.u32("band width");
-      if (band.top != page.height) {
-        throw Stream_Error(pos, "band starts at row " + std::to_string(band.top) + ", the page has " +
-                                    std::to_string(page.height) + " rows so far");
-      }
-      if (!page.bands.empty() && page.bands.back().rows == 1) {
-        throw Stream_Error(pos, "band after the page's one-row band");
-      }
-      if (band.rows != 1 && band.rows != 2) {
-        throw Stream_Error(pos, "band of " + std::to_string(band.rows) + " rows (1 or 2 allowed)");
-      }
-      if (width == 0 || width > fmt::kMaxBandWidth) {
-        throw Stream_Error(pos, "band width " + std::to_string(width) + " is not 1 to " +
-                                    std::to_string(fmt::kMaxBandWidth));
-      }
-      if (page.width != 0 && width != page.width) {
-        throw Stream_Error(pos, "band width " + std::to_string(width) + " differs from the page's " +
-                                    std::to_string(page.width));
-      }
-      band.offset = r.pos();
-      for (uint32_t i = 0; i < band.rows; ++i) {
-        check_coded_row(r, width);
-      }
-      if (!r.done()) {
-        throw Stream_Error(r.pos(), std::to_string(r.left()) + " byte(s) left over after the band's rows");
-      }
-      band.size = r.pos() - band.offset;
-      page.width = width;
-      page.height += band.rows;
-      page.bands.push_back(band);
-    } else if (is(fmt::kEndPageTag)) {
-      if (expect != Expect::BandOrEndPage) {
-        throw out_of_order();
-      }
-      const Page& page = stream.jobs.back().pages.back();
-      const uint32_t number = r.u32("page number");
-      const uint32_t rows = r.u32("row count");
-      if (number != page.number || rows != page.height) {
-        throw Stream_Error(pos, "end of page " + std::to_string(number) + " with " + std::to_string(rows) +
-                                    " rows does not match page " + std::to_string(page.number) + " with " +
-                                    std::to_string(page.height) + " rows");
-      }
-      expect = Expect::PageOrEndJob;
-    } else if (is(fmt::kEndJobTag)) {
-      if (expect != Expect::PageOrEndJob) {
-        throw out_of_order();
-      }
-      const uint32_t pages = r.u32("page count");
-      if (pages != stream.jobs.back().pages.size()) {
-        throw Stream_Error(pos, "end of job counts " + std::to_string(pages) + " pages, the job has " +
-                                    std::to_string(stream.jobs.back().pages.size()));
-      }
-      expect = Expect::Job;
-    } else {
-      throw Stream_Error(pos, "unknown block tag '" + name + "'");
+  // One block whose bytes (header included, as many as there are) begin at stream offset `pos`;
+  // answers the stream offset after it.
+  std::size_t block(std::span<const uint8_t> bytes, std::size_t pos);
+  void finish(std::size_t pos);
+
+  Stream stream;
+  Stream_Summary summary;
+
+ private:
+  bool keep_;
+  Expect expect_ = Expect::Job;
+  uint32_t lastBandRows_ = 0;  // rows of the page's last band; 0 before its first
+};
+
+std::size_t Stream_Checker::Parser::block(std::span<const uint8_t> bytes, std::size_t pos) {
+  Reader header(bytes, pos, pos, pos + bytes.size());
+  const uint8_t* tag = header.take(fmt::kTagSize, "block header");
+  const uint32_t length = header.u32("block header");
+  const std::string name = printable(tag, fmt::kTagSize);
+  if (length > header.left()) {
+    throw Stream_Error(pos, "block " + name + " claims " + std::to_string(length) + " bytes, only " +
+                                std::to_string(header.left()) + " follow");
+  }
+  Reader r(bytes, pos, header.pos(), header.pos() + length);
+  auto is = [&](const char (&t)[5]) { return std::memcmp(tag, t, fmt::kTagSize) == 0; };
+  auto out_of_order = [&] {
+    static const char* const kExpected[] = {"ZJOB", "ZPAG or ZEOJ", "ZBND or ZEOP"};
+    return Stream_Error(pos, "block " + name + " where " + kExpected[static_cast<int>(expect_)] + " must come");
+  };
+
+  if (is(fmt::kJobTag)) {
+    if (expect_ != Expect::Job) {
+      throw out_of_order();
+    }
+    Job job;
+    job.formatVersion = r.u16("format version");
+    if (job.formatVersion != fmt::kFormatVersion) {
+      throw Stream_Error(pos, "format version " + std::to_string(job.formatVersion) + " is not " +
+                                  std::to_string(fmt::kFormatVersion));
+    }
+    r.u16("reserved");
+    job.entries = read_entries(r);
+    if (!keep_) {
+      stream.jobs.clear();
+    }
+    stream.jobs.push_back(std::move(job));
+    ++summary.jobs;
+    expect_ = Expect::PageOrEndJob;
+  } else if (is(fmt::kPageTag)) {
+    if (expect_ != Expect::PageOrEndJob) {
+      throw out_of_order();
+    }
+    Job& job = stream.jobs.back();
+    Page page;
+    page.number = r.u32("page number");
+    if (page.number != job.pages.size() + 1) {
+      throw Stream_Error(pos, "page number " + std::to_string(page.number) + " where " +
+                                  std::to_string(job.pages.size() + 1) + " comes next");
+    }
+    page.entries = read_entries(r);
+    job.pages.push_back(std::move(page));
+    ++summary.pages;
+    lastBandRows_ = 0;
+    expect_ = Expect::BandOrEndPage;
+  } else if (is(fmt::kBandTag)) {
+    if (expect_ != Expect::BandOrEndPage) {
+      throw out_of_order();
+    }
+    Page& page = stream.jobs.back().pages.back();
+    Band band;
+    band.top = r.u32("band top");
+    band.rows = r.u32("band rows");
+    const uint32_t width = r.u32("band width");
+    if (band.top != page.height) {
+      throw Stream_Error(pos, "band starts at row " + std::to_string(band.top) + ", the page has " +
+                                  std::to_string(page.height) + " rows so far");
+    }
+    if (lastBandRows_ == 1) {
+      throw Stream_Error(pos, "band after the page's one-row band");
+    }
+    if (band.rows != 1 && band.rows != 2) {
+      throw Stream_Error(pos, "band of " + std::to_string(band.rows) + " rows (1 or 2 allowed)");
+    }
+    if (width == 0 || width > fmt::kMaxBandWidth) {
+      throw Stream_Error(pos, "band width " + std::to_string(width) + " is not 1 to " +
+                                  std::to_string(fmt::kMaxBandWidth));
+    }
+    if (page.width != 0 && width != page.width) {
+      throw Stream_Error(pos, "band width " + std::to_string(width) + " differs from the page's " +
+                                  std::to_string(page.width));
+    }
+    band.offset = r.pos();
+    for (uint32_t i = 0; i < band.rows; ++i) {
+      check_coded_row(r, width);
     }
     if (!r.done()) {
-      throw Stream_Error(r.pos(), std::to_string(r.left()) + " byte(s) left over at the end of block " + name);
+      throw Stream_Error(r.pos(), std::to_string(r.left()) + " byte(s) left over after the band's rows");
     }
-    pos = header.pos() + length;
+    band.size = r.pos() - band.offset;
+    page.width = width;
+    page.height += band.rows;
+    lastBandRows_ = band.rows;
+    ++summary.bands;
+    if (keep_) {
+      page.bands.push_back(band);
+    }
+  } else if (is(fmt::kEndPageTag)) {
+    if (expect_ != Expect::BandOrEndPage) {
+      throw out_of_order();
+    }
+    const Page& page = stream.jobs.back().pages.back();
+    const uint32_t number = r.u32("page number");
+    const uint32_t rows = r.u32("row count");
+    if (number != page.number || rows != page.height) {
+      throw Stream_Error(pos, "end of page " + std::to_string(number) + " with " + std::to_string(rows) +
+                                  " rows does not match page " + std::to_string(page.number) + " with " +
+                                  std::to_string(page.height) + " rows");
+    }
+    expect_ = Expect::PageOrEndJob;
+  } else if (is(fmt::kEndJobTag)) {
+    if (expect_ != Expect::PageOrEndJob) {
+      throw out_of_order();
+    }
+    const uint32_t pages = r.u32("page count");
+    if (pages != stream.jobs.back().pages.size()) {
+      throw Stream_Error(pos, "end of job counts " + std::to_string(pages) + " pages, the job has " +
+                                  std::to_string(stream.jobs.back().pages.size()));
+    }
+    expect_ = Expect::Job;
+  } else {
+    throw Stream_Error(pos, "unknown block tag '" + name + "'");
   }
+  if (!r.done()) {
+    throw Stream_Error(r.pos(), std::to_string(r.left()) + " byte(s) left over at the end of block " + name);
+  }
+  summary.bytes = header.pos() + length;
+  return header.pos() + length;
+}
 
-  if (stream.jobs.empty()) {
+void Stream_Checker::Parser::finish(std::size_t pos) {
+  if (summary.jobs == 0) {
     throw Stream_Error(pos, "the stream holds no job");
   }
-  if (expect == Expect::BandOrEndPage) {
+  if (expect_ == Expect::BandOrEndPage) {
     throw Stream_Error(pos, "the stream ends inside page " + std::to_string(stream.jobs.back().pages.back().number) +
-                                " of job " + std::to_string(stream.jobs.size()));
+                                " of job " + std::to_string(summary.jobs));
   }
-  if (expect == Expect::PageOrEndJob) {
-    throw Stream_Error(pos, "the stream ends inside job " + std::to_string(stream.jobs.size()) +
-                                " (no end-of-job block)");
+  if (expect_ == Expect::PageOrEndJob) {
+    throw Stream_Error(pos, "the stream ends inside job " + std::to_string(summary.jobs) + " (no end-of-job block)");
   }
-  return stream;
+}
+
+Stream parse(std::span<const uint8_t> bytes) {
+  Stream_Checker::Parser parser(true);
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    pos = parser.block(bytes.subspan(pos), pos);
+  }
+  parser.finish(pos);
+  return std::move(parser.stream);
+}
+
+Stream_Checker::Stream_Checker() : parser_(std::make_unique<Parser>(false)) {}
+Stream_Checker::~Stream_Checker() = default;
+
+void Stream_Checker::block(std::span<const uint8_t> bytes) { parser_->block(bytes, parser_->summary.bytes); }
+
+const Stream_Summary& Stream_Checker::finish() {
+  parser_->finish(parser_->summary.bytes);
+  return parser_->summary;
+}
+
+const Stream_Summary& Stream_Checker::summary() const { return parser_->summary; }
+
+Stream_Summary check_stream(std::istream& in, const std::function<void(std::span<const uint8_t> block)>& on_block) {
+  Stream_Checker checker;
+  std::vector<uint8_t> block;
+  for (;;) {
+    uint8_t header[fmt::kBlockHeaderSize];
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) {
+      break;
+    }
+    uint32_t length = 0;
+    if (got == sizeof header) {
+      std::memcpy(&length, header + fmt::kTagSize, 4);
+    }
+    // A block is read in pieces as it arrives, so a length that claims more than the stream holds
+    // costs no more memory than the stream has.
+    block.assign(header, header + got);
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    while (got == sizeof header && block.size() - got < length) {
+      const std::size_t want = std::min<std::size_t>(kPiece, length - (block.size() - got));
+      const std::size_t at = block.size();
+      block.resize(at + want);
+      in.read(reinterpret_cast<char*>(block.data() + at), static_cast<std::streamsize>(want));
+      block.resize(at + static_cast<std::size_t>(in.gcount()));
+      if (static_cast<std::size_t>(in.gcount()) < want) {
+        break;
+      }
+    }
+    checker.block(block);
+    if (on_block) {
+      on_block(block);
+    }
+  }
+  if (in.bad()) {
+    throw std::runtime_error("the stream could not be read");
+  }
+  return checker.finish();
 }
 
 Row_Decoder::Row_Decoder(std::span<const uint8_t> bytes, const Page& page)

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -61,6 +63,42 @@ struct Stream {
 // Parses a whole stream and checks it: block order, every entry, band geometry and every coded
 // row (walked, not expanded). Throws Stream_Error for the first fault found.
 Stream parse(std::span<const uint8_t> bytes);
+
+// What a checked stream holds, counted.
+struct Stream_Summary {
+  uint64_t jobs = 0;
+  uint64_t pages = 0;
+  uint64_t bands = 0;
+  uint64_t bytes = 0;
+};
+
+// The checks of parse, made on a stream as it is read, one block at a time, in memory that does
+// not grow with the stream (one block, and the job under way without its bands).
+class Stream_Checker {
+ public:
+  Stream_Checker();
+  ~Stream_Checker();
+  Stream_Checker(const Stream_Checker&) = delete;
+  Stream_Checker& operator=(const Stream_Checker&) = delete;
+
+  // The next block, whole: its header and payload (fewer bytes than its header claims when the
+  // stream ends inside it). Throws Stream_Error, with the stream offset, for the first fault.
+  void block(std::span<const uint8_t> bytes);
+  // The stream has ended; throws Stream_Error when it ends inside a job or holds no job.
+  const Stream_Summary& finish();
+  const Stream_Summary& summary() const;
+
+  class Parser;
+
+ private:
+  std::unique_ptr<Parser> parser_;
+};
+
+// Reads a stream from `in` and checks it block by block (Stream_Checker); `on_block` sees every
+// block that passed, in order. Throws Stream_Error for a malformed stream and std::runtime_error
+// when `in` cannot be read.
+Stream_Summary check_stream(std::istream& in,
+                            const std::function<void(std::span<const uint8_t> block)>& on_block = {});
 
 // Expands the rows of a parsed page, top to bottom, one at a time. `bytes` must be the stream
 // the page was parsed from (a band outside it raises Stream_Error).

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> read_printer_data(const fs::path& file) {
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) throw Host_Error("cannot read the printer data " + file.string() + ": no such file");
+  require_regular_file(file, "printer data");
   const auto size = fs::file_size(file, ec);
   std::ifstream in(file, std::ios::binary);
   if (ec || !in) throw Host_Error("cannot read the printer data " + file.string());

@@ -384,8 +384,7 @@ Drawing parse_drawing(std::string_view text, const std::string& name, const fs::
 }
 
 Drawing read_drawing(const fs::path& file) {
-  std::error_code kind_ec;
-  if (!fs::is_regular_file(file, kind_ec)) throw Host_Error("cannot read the drawing " + file.string() + ": no such file");
+  require_regular_file(file, "drawing");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Host_Error("cannot read the drawing " + file.string());
   in.seekg(0, std::ios::end);

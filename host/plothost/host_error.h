@@ -3,6 +3,7 @@
 // it (message text from the plug-in's resource library, location, detail, trace).
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,5 +41,16 @@ class Plugin_Error : public std::runtime_error {
  private:
   Details details_;
 };
+
+// A path as a one-line message shows it: control characters as \xNN, and a path longer than 60
+// bytes cut at its start to "..." and its last 60 bytes, so the file's own name stays in view.
+std::string quoted_path(const std::filesystem::path& path);
+
+// Why `file` cannot be read as a file, or "" when it is a regular file (a link is followed):
+// "no such file", "a folder, not a file", "a FIFO, not a file", "a device, not a file", "a socket,
+// not a file", or the system's reason when even that cannot be learnt.
+std::string not_a_file_reason(const std::filesystem::path& file);
+// Raises Host_Error "cannot read the <what> <path>: <reason>" unless `file` is a regular file.
+void require_regular_file(const std::filesystem::path& file, const std::string& what);
 
 }  // namespace plothost

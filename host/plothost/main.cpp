@@ -23,6 +23,7 @@
 #include "host/plothost/plot.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/progress.h"
+#include "host/plothost/properties.h"
 #include "host/plothost/sample.h"
 #include "host/plothost/text.h"
 
@@ -40,6 +41,7 @@ constexpr const char* kUsage =
     "  plot     plot a drawing file into printer data\n"
     "  decode   printer data into PNG pictures and record values\n"
     "  sample   write the sample drawing for a configuration's media\n"
+    "  properties  the Custom Properties dialog over a configuration, driven by an action script\n"
     "\n"
     "  --plugin FILE   the plug-in to load (default: ../plugins/" PLOTHOST_PLUGIN_NAME " beside plothost)\n"
     "Run 'plothost COMMAND --help' for a command's options.\n";
@@ -262,6 +264,7 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     config = read_config(file);
   }
   apply_config_options(args, config, action == "create");
+  check_output_name(config.output, {{"configuration", file}});
   { const Plotter check(plugin, config); }
   write_config(config, file);
   std::fputs(config_text(config).c_str(), stdout);
@@ -288,14 +291,14 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
 
   Progress_Display progress(stderr, isatty(STDERR_FILENO) != 0);
   Plot_Options options;
+  options.config_file = *config_file;
   options.observer = &progress;
   const Plot_Summary summary = plot(plugin, config, drawing, options);
   progress.finish();
 
   std::printf("plotted %d page%s into %s\n", summary.pages, summary.pages == 1 ? "" : "s", config.output.string().c_str());
-  std::printf("  jobs %d, bands %s, %s of printer data\n", summary.jobs,
-              summary.bands < 0 ? "unknown (the data does not decode)" : std::to_string(summary.bands).c_str(),
-              size_text(summary.bytes).c_str());
+  std::printf("  jobs %lld, bands %lld, %s of printer data\n", static_cast<long long>(summary.jobs),
+              static_cast<long long>(summary.bands), size_text(summary.bytes).c_str());
   std::printf("  %.2f s", summary.seconds);
   for (std::size_t i = 0; i < summary.page_seconds.size(); ++i) {
     std::printf("%spage %zu %.2f s", i == 0 ? " (" : ", ", i + 1, summary.page_seconds[i]);
@@ -303,7 +306,6 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   std::printf("%s\n", summary.page_seconds.empty() ? "" : ")");
   std::printf("  peak memory %s (page image %s)\n", size_text(summary.peak_rss_bytes).c_str(),
               size_text(summary.peak_image_bytes).c_str());
-  if (summary.write_failures > 0) std::printf("  %d write(s) to the output came up short\n", summary.write_failures);
   return 0;
 }
 
@@ -346,6 +348,7 @@ int run_sample(const fs::path& plugin_file, Arguments args) {
   if (!config_file) throw Usage_Error("sample needs --config FILE", args.help());
   if (!output) throw Usage_Error("sample needs the output file", args.help());
   const Plotter_Config config = read_config(*config_file);
+  check_output_name(*output, {{"configuration", *config_file}});
   const Plugin plugin(plugin_file);
   const Plotter plotter(plugin, config);
   const std::string text = sample_drawing(plotter.page());
@@ -357,9 +360,45 @@ int run_sample(const fs::path& plugin_file, Arguments args) {
   return 0;
 }
 
+constexpr const char* kPropertiesUsage =
+    "usage: plothost properties --config FILE [--actions SCRIPT] [--pictures DIR]\n"
+    "  Opens the plug-in's Custom Properties dialog over a host window for the configuration, as the\n"
+    "  CAD host's Custom Properties button does, and on OK writes the changed custom items back into\n"
+    "  the file. The user's actions come from the action script (docs/plothost.md); without one the\n"
+    "  dialog ends as Cancel. --pictures saves a PNG of every dialog as it opens and before it closes.\n";
+
+int run_properties(const fs::path& plugin_file, Arguments args) {
+  std::optional<fs::path> config_file;
+  Properties_Options options;
+  while (!args.done()) {
+    const std::string item = args.take();
+    if (item == "--config") {
+      config_file = args.value(item);
+    } else if (item == "--actions") {
+      options.actions = args.value(item);
+    } else if (item == "--pictures") {
+      options.pictures = args.value(item);
+    } else {
+      args.unexpected(item);
+    }
+  }
+  if (!config_file) throw Usage_Error("properties needs --config FILE", args.help());
+  const Plugin plugin(plugin_file);
+  const Properties_Result result = edit_custom_properties(plugin, *config_file, options);
+  std::printf("Custom Properties: %s\n", result.ok ? "OK" : "Cancel (the configuration is unchanged)");
+  for (const std::string& item : result.changed) std::printf("  custom %s\n", item.c_str());
+  if (result.ok) {
+    std::printf(result.changed.empty() ? "no custom item changed\n" : "written: %s\n", config_file->string().c_str());
+  }
+  for (const fs::path& picture : result.pictures) std::printf("picture: %s\n", picture.string().c_str());
+  for (const std::string& error : result.script_errors) std::fprintf(stderr, "plothost: %s\n", error.c_str());
+  return result.script_errors.empty() ? 0 : 1;
+}
+
 int run(int argc, char** argv) {
   // The host's user-interface language: the plug-in finds its language folder by it.
   hcreg::set_language(PLOTHOST_LANGUAGE);
+  remove_unfinished_outputs_on_interrupt();
   std::vector<std::string> items(argv + 1, argv + argc);
   fs::path plugin_file = default_plugin_file();
   std::size_t i = 0;
@@ -383,6 +422,7 @@ int run(int argc, char** argv) {
                       : command == "plot"   ? kPlotUsage
                       : command == "decode" ? kDecodeUsage
                       : command == "sample" ? kSampleUsage
+                      : command == "properties" ? kPropertiesUsage
                                             : nullptr;
   if (!usage) throw Usage_Error("unknown command '" + command + "'", "plothost --help");
   Arguments args(std::vector<std::string>(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end()),
@@ -395,6 +435,7 @@ int run(int argc, char** argv) {
   if (command == "config") return run_config(plugin_file, args);
   if (command == "plot") return run_plot(plugin_file, args);
   if (command == "decode") return run_decode(args);
+  if (command == "properties") return run_properties(plugin_file, args);
   return run_sample(plugin_file, args);
 }
 

@@ -1,16 +1,21 @@
 #include "host/plothost/plot.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <string_view>
 
 #include <ovaq/memory.h>
+#include <plotcfg/vt_output_file.h>
 #include <plotcfg/vt_shoebox.h>
 #include <vorla/vt_document_info.h>
 #include <windows.h>
 
 #include "host/decoder/printer_stream.h"
-#include "host/plothost/decode.h"
 #include "host/plothost/page_player.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/text.h"
@@ -21,55 +26,127 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The printer port's data, kept in a file: created at the plot's first open, kept open for its
-// further pages and copies, closed when the plot is done. Goes through the platform's files, so
-// its faults reach it.
+// The printer port's data, kept in a file: created at the plot's first open under a temporary name
+// beside the output and held over its pages and copies (VT_Output_File); the host puts it in place
+// once the plot is complete. Goes through the platform's files, so its faults reach it.
 class File_Sink final : public VT_Plotter_IO_Sink {
  public:
   File_Sink(std::wstring path, VT_Smart_Pointer<VT_Error_Handler> handler)
       : path_(std::move(path)), handler_(std::move(handler)) {}
-  ~File_Sink() override {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  }
   bool open() override {
-    if (file_ == INVALID_HANDLE_VALUE) {
-      file_ = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file_ == INVALID_HANDLE_VALUE && handler_) {
-        handler_->warn((L"cannot create " + path_ + L" (error " + std::to_wstring(GetLastError()) + L")").c_str());
-      }
-    }
-    return file_ != INVALID_HANDLE_VALUE;
+    if (file_.is_open()) return true;
+    VT_String reason;
+    if (file_.create(path_.c_str(), &reason)) return true;
+    if (handler_) handler_->warn((L"cannot create " + path_ + L": " + reason.c_str()).c_str());
+    return false;
   }
-  LONG write(const void* data, LONG length) override {
-    if (file_ == INVALID_HANDLE_VALUE || !data || length <= 0) return 0;
-    DWORD written = 0;
-    if (!WriteFile(file_, data, static_cast<DWORD>(length), &written, nullptr)) return 0;
-    return static_cast<LONG>(written);
-  }
+  LONG write(const void* data, LONG length) override { return file_.write(data, length); }
   void close() override {}
+  VT_Output_File& file() { return file_; }
 
  private:
   std::wstring path_;
   VT_Smart_Pointer<VT_Error_Handler> handler_;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  VT_Output_File file_;
 };
 
+// Checks printer data as it is read (the memory does not grow with the data): it must decode, and
+// a plot with copies, whose further copies are replayed byte for byte, must hold every job
+// `copies` times in a row. Answers the counts, or nothing with the reason in *refusal.
+std::optional<printer_stream::Stream_Summary> check_printer_data(const fs::path& file, int copies,
+                                                                 std::string* refusal) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    *refusal = "the printer data cannot be read back";
+    return std::nullopt;
+  }
+  if (in.peek() == std::ifstream::traits_type::eof()) {
+    // Pages on which nothing was drawn send nothing: no job, rather than data that does not decode.
+    return printer_stream::Stream_Summary{};
+  }
+  struct Copy_Differs {
+    uint64_t copy, group;
+  };
+  uint64_t jobs = 0;
+  std::size_t job_hash = 0, first_hash = 0;
+  try {
+    const printer_stream::Stream_Summary summary = printer_stream::check_stream(in, [&](std::span<const uint8_t> block) {
+      const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
+      if (bytes.substr(0, 4) == printer_stream_format::kJobTag) job_hash = 0;
+      job_hash = job_hash * 1000003u ^ std::hash<std::string_view>{}(bytes);
+      if (bytes.substr(0, 4) != printer_stream_format::kEndJobTag) return;
+      const uint64_t copy = jobs % static_cast<uint64_t>(copies);
+      if (copy == 0) {
+        first_hash = job_hash;
+      } else if (job_hash != first_hash) {
+        throw Copy_Differs{copy + 1, jobs / static_cast<uint64_t>(copies) + 1};
+      }
+      ++jobs;
+    });
+    if (jobs % static_cast<uint64_t>(copies) != 0) {
+      *refusal = "the printer data holds " + std::to_string(jobs % static_cast<uint64_t>(copies)) + " of the " +
+                 std::to_string(copies) + " copies of its last page";
+      return std::nullopt;
+    }
+    return summary;
+  } catch (const printer_stream::Stream_Error& e) {
+    *refusal = "the printer data does not decode (" + one_line(e.what()) + ")";
+  } catch (const Copy_Differs& differs) {
+    *refusal = "copy " + std::to_string(differs.copy) + " of printed page " + std::to_string(differs.group) +
+               " differs from its first copy (was the copies spool changed by another plot?)";
+  } catch (const std::exception&) {
+    *refusal = "the printer data cannot be read back";
+  }
+  return std::nullopt;
+}
+
 // The host's plot-status object: answers the device's cancel query, which comes with every drawing
-// action, in constant time and keeps no record of the calls; counts the write failures.
+// action, in constant time and keeps no record of the calls; counts the write failures; and lets a
+// finished plot's file replace the output only when the plot ran to its end without a failure and
+// its printer data checks out.
 class Host_Plot_Status final : public VT_Plot_Status {
  public:
+  explicit Host_Plot_Status(int copies) : copies_(copies < 1 ? 1 : copies) {}
   LONG status(LONG code) override {
-    if (code == Query_Cancel) return cancelled_ ? 1 : 0;
+    if (code == Query_Cancel) return cancelled_at_ > 0 ? 1 : 0;
     if (code == Write_Failed) ++write_failures_;
     return 0;
   }
-  void cancel() { cancelled_ = true; }
+  bool accept_output(const wchar_t* file) override {
+    asked_ = true;
+    if (cancelled_at_ > 0 || failed_ || write_failures_ > 0 || !file) return false;
+    try {
+      const std::optional<std::string> unix_file = zwin::unix_path(file);
+      counts_ = unix_file ? check_printer_data(*unix_file, copies_, &refusal_) : std::nullopt;
+      if (!unix_file) refusal_ = "the printer data cannot be read back";
+    } catch (...) {
+      refusal_ = "the printer data cannot be read back";
+      counts_.reset();
+    }
+    accepted_ = counts_.has_value();
+    return accepted_;
+  }
+  void cancel(int page) {
+    if (cancelled_at_ == 0) cancelled_at_ = page;
+  }
+  void fail() { failed_ = true; }
+
+  int cancelled_at() const { return cancelled_at_; }
   int write_failures() const { return write_failures_; }
+  bool asked() const { return asked_; }
+  bool accepted() const { return accepted_; }
+  const std::string& refusal() const { return refusal_; }
+  const std::optional<printer_stream::Stream_Summary>& counts() const { return counts_; }
 
  private:
-  bool cancelled_ = false;
+  int copies_;
+  int cancelled_at_ = 0;  // the page from which the plot is cancelled; 0: not cancelled
+  bool failed_ = false;
   int write_failures_ = 0;
+  bool asked_ = false;
+  bool accepted_ = false;
+  std::string refusal_;
+  std::optional<printer_stream::Stream_Summary> counts_;
 };
 
 class Observer_Scope {
@@ -87,47 +164,123 @@ class Observer_Scope {
   zwin::Observer* observer_;
 };
 
+// Tells the plot-status object that the plot failed when an exception leaves the scope, before
+// the objects made earlier (the device, and with it the plotter io that ends the plot) are gone.
+class Failure_On_Unwind {
+ public:
+  explicit Failure_On_Unwind(Host_Plot_Status& status) : status_(status) {}
+  ~Failure_On_Unwind() {
+    if (std::uncaught_exceptions() > exceptions_) status_.fail();
+  }
+  Failure_On_Unwind(const Failure_On_Unwind&) = delete;
+  Failure_On_Unwind& operator=(const Failure_On_Unwind&) = delete;
+
+ private:
+  Host_Plot_Status& status_;
+  int exceptions_ = std::uncaught_exceptions();
+};
+
 int64_t peak_rss() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<int64_t>(usage.ru_maxrss) * 1024;
 }
 
-// Jobs and bands of the printer data written; bands -1 when it does not decode.
-void count_output(const fs::path& file, Plot_Summary& summary) {
-  std::vector<uint8_t> bytes;
-  try {
-    bytes = read_printer_data(file);
-  } catch (const Host_Error&) {
-    return;
-  }
-  summary.bytes = static_cast<int64_t>(bytes.size());
-  if (bytes.empty()) {
-    // Pages on which nothing was drawn send nothing: no job, no band, rather than data that
-    // does not decode.
-    summary.jobs = 0;
-    summary.bands = 0;
-    return;
-  }
-  try {
-    const printer_stream::Stream stream = printer_stream::parse(bytes);
-    summary.jobs = static_cast<int>(stream.jobs.size());
-    summary.bands = 0;
-    for (const auto& job : stream.jobs) {
-      for (const auto& page : job.pages) summary.bands += static_cast<int64_t>(page.bands.size());
+bool valid_utf8(const std::string& text) { return narrow(widen(text)) == text; }
+
+// A name that is not valid UTF-8 as a message shows it: every byte of it as \xNN where the
+// characters it makes up are not whole.
+std::string shown_bytes(const std::string& text) {
+  std::string shown;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t n = 1;
+    while (n <= 4 && i + n <= text.size() && !valid_utf8(text.substr(i, n))) ++n;
+    if (n <= 4 && i + n <= text.size()) {
+      shown += text.substr(i, n);
+      i += n;
+      continue;
     }
-  } catch (const printer_stream::Stream_Error&) {
-    summary.bands = -1;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(text[i++]);
+    shown += "\\x";
+    shown += kDigits[byte >> 4];
+    shown += kDigits[byte & 0xF];
   }
+  return shown;
+}
+
+// Whether two names reach one file: the same file on disk, or (when either is not there yet) the
+// same name once links and dots are resolved.
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  std::error_code ec_a, ec_b;
+  const fs::path full_a = fs::weakly_canonical(fs::absolute(a, ec_a), ec_a);
+  const fs::path full_b = fs::weakly_canonical(fs::absolute(b, ec_b), ec_b);
+  return !ec_a && !ec_b && full_a == full_b;
+}
+
+// The reason a warning of the plotter io or the printer port gives: the text after its last ": ".
+std::string reason_of_warning(const VT_String& warning) {
+  const std::string text = narrow(warning.c_str());
+  const std::size_t colon = text.rfind(": ");
+  return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+
+extern "C" void remove_unfinished_outputs_and_end(int signal_number) {
+  vt_remove_unfinished_outputs();
+  // The handler was reset on entry: the signal, delivered again once this returns, ends the
+  // process as it would have without the handler.
+  raise(signal_number);
 }
 
 }  // namespace
 
+void check_output_name(const fs::path& output, std::initializer_list<Named_File> inputs) {
+  if (!valid_utf8(output.string())) {
+    throw Host_Error("the output name " + quoted_path(shown_bytes(output.string())) + " is not valid UTF-8");
+  }
+  std::error_code ec;
+  if (fs::exists(fs::status(output, ec))) {
+    const std::string reason = not_a_file_reason(output);
+    if (!reason.empty()) throw Host_Error("cannot write the output " + quoted_path(output) + ": " + reason);
+  }
+  const fs::path temporary = output.string() + ".partial";
+  for (const Named_File& input : inputs) {
+    if (input.file.empty()) continue;
+    if (same_file(output, input.file) || same_file(temporary, input.file)) {
+      throw Host_Error("the output " + quoted_path(output) + " would overwrite the " + input.what + " " +
+                       quoted_path(input.file));
+    }
+  }
+}
+
+void remove_unfinished_outputs_on_interrupt() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    // A signal the process was started to ignore (nohup) stays ignored.
+    if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_unfinished_outputs_and_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
 Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Drawing& drawing,
                   const Plot_Options& options) {
   const auto start = Clock::now();
+  // An output reached through a link is the file the link names: the plot replaces that file and
+  // leaves the link as it is.
+  std::error_code resolved;
+  fs::path output = fs::weakly_canonical(fs::absolute(config.output), resolved);
+  if (resolved) output = fs::absolute(config.output);
+  check_output_name(output, {{"configuration", options.config_file}, {"drawing", drawing.file}});
   const Image_Cache images(drawing);
   const Plotter plotter(plugin, config);
+  const bool to_printer = config.port != "FILE:";
 
   // The plot's destination and status, as the host's plot dialog leaves them in the shoebox.
   const auto shoebox = plotter.definition().get_shoebox();
@@ -136,16 +289,17 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
     const VT_Tessarc_Shoebox tessarc;
     if (!shoebox->set_tessarc_shoebox(&tessarc)) throw Host_Error("not enough memory for the plot context");
   }
-  Host_Plot_Status* const status_object = new Host_Plot_Status;
+  // Only a plot to the printer repeats its copies; a plot to a file makes one.
+  Host_Plot_Status* const status_object = new Host_Plot_Status(to_printer ? config.copies : 1);
   if (!status_object) throw Host_Error("not enough memory for the plot status");
   const VT_Smart_Pointer<Host_Plot_Status> status(status_object);
   shoebox->get_tessarc_shoebox()->set_plot_status(status);
-  const fs::path output = fs::absolute(config.output);
-  if (config.port == "FILE:") {
+  File_Sink* sink = nullptr;
+  if (!to_printer) {
     shoebox->set_output_name(windows_path(output).c_str());
     shoebox->set_output_sink(nullptr);
   } else {
-    File_Sink* const sink = new File_Sink(windows_path(output), plotter.handler());
+    sink = new File_Sink(windows_path(output), plotter.handler());
     if (!sink) throw Host_Error("not enough memory for the printer port");
     shoebox->set_output_sink(VT_Smart_Pointer<VT_Plotter_IO_Sink>(sink));
     // The printer's name carries no file; the device keeps its copies beside the output.
@@ -153,6 +307,8 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
     if (folder.empty() || folder.back() != L'\\') folder += L'\\';
     shoebox->set_output_name(folder.c_str());
   }
+  // The printer port's file stays ours until the plot is decided, whatever happens.
+  const VT_Smart_Pointer<VT_Plotter_IO_Sink> sink_holder = shoebox->get_output_sink();
 
   Plot_Summary summary;
   Ovaq::TilePool::resetPeak();
@@ -160,6 +316,7 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
   try {
     const Observer_Scope observing(options.observer);
     std::unique_ptr<VT_Plotter_Device_Data> device = plugin.create_device();
+    const Failure_On_Unwind failure_on_unwind(*status);
     VT_Document_Info document(windows_path(drawing.file).c_str());
     Plugin::guard([&] {
       device->set_error_handler(plotter.handler());
@@ -176,7 +333,7 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
 
     const int pages = static_cast<int>(drawing.pages.size());
     for (int p = 0; p < pages; ++p) {
-      if (options.cancel_before && options.cancel_before(p + 1)) status->cancel();
+      if (options.cancel_before && options.cancel_before(p + 1)) status->cancel(p + 1);
       const auto page_start = Clock::now();
       Plugin::guard([&] {
         device->begin_picture(&document);
@@ -187,6 +344,7 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
       ++summary.pages;
       if (options.page_done) options.page_done(p + 1, pages);
     }
+    // The device's end ends its plotter io's plot: a plot to a file is checked and put in place.
     device.reset();
   } catch (Plugin_Error& error) {
     // What the host's error handler heard on the way (the plotter io's reasons) goes with the error.
@@ -196,13 +354,52 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
     }
     throw;
   }
-  // The printer port's file is complete once the shoebox lets the sink go.
+
+  // The printer port's data is complete once the device is gone; it is checked and put in place
+  // as the plotter io does it for a file.
+  std::string place_failure;
+  if (sink && sink->file().is_open()) {
+    VT_String reason;
+    if (!status->accept_output(sink->file().temporary_name().c_str())) {
+      sink->file().discard();
+    } else if (!sink->file().commit(&reason)) {
+      place_failure = narrow(reason.c_str());
+    }
+  }
   shoebox->set_output_sink(nullptr);
+
+  std::string failure;
+  if (status->cancelled_at() > 0) {
+    failure = "the plot was cancelled at page " + std::to_string(status->cancelled_at());
+  } else if (!place_failure.empty()) {
+    failure = "cannot put the plot in place of " + quoted_path(output) + ": " + place_failure;
+  } else if (status->write_failures() > 0) {
+    std::string reason;
+    if (sink && sink->file().failed()) reason = narrow(sink->file().failure().c_str());
+    for (std::size_t i = reports_before; i < plotter.handler()->record_count(); ++i) {
+      const auto record = plotter.handler()->record(i);
+      if (record.message_id == 0) reason = reason_of_warning(record.detail);
+    }
+    if (reason.empty() && to_printer && config.copies >= 2) {
+      reason = "a copy could not be made from the copies spool " +
+               quoted_path(output.parent_path() / "zerna.cpy") + " (is another plot using it?)";
+    }
+    failure = status->accepted() ? "cannot put the plot in place of " + quoted_path(output) + ": " + reason
+                                 : "the printer data did not reach " + quoted_path(output) + " whole: " +
+                                       (reason.empty() ? "a write came up short" : reason);
+  } else if (status->asked() && !status->accepted()) {
+    failure = status->refusal();
+  }
+  if (!failure.empty()) throw Host_Error(failure + "; " + quoted_path(output) + " is left as it was");
+
+  if (const auto& counts = status->counts()) {
+    summary.jobs = static_cast<int64_t>(counts->jobs);
+    summary.bands = static_cast<int64_t>(counts->bands);
+    summary.bytes = static_cast<int64_t>(counts->bytes);
+  }
   summary.peak_image_bytes = Ovaq::TilePool::statistics().peakBytesInUse;
-  summary.write_failures = status->write_failures();
   summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   summary.peak_rss_bytes = peak_rss();
-  count_output(output, summary);
   return summary;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include <win/automation.h>
@@ -17,6 +19,9 @@
 namespace plothost {
 
 struct Plot_Options {
+  // The configuration file the plot's configuration was read from (empty: none), which the output
+  // must not name.
+  std::filesystem::path config_file;
   // Told of the status window and its progress bars while the plot runs (not owned; may be null).
   zwin::Observer* observer = nullptr;
   // Called after each page with its number (from 1) and the page count.
@@ -28,21 +33,37 @@ struct Plot_Options {
 
 struct Plot_Summary {
   int pages = 0;
-  int jobs = 0;                     // output-module jobs in the printer data (one per page and copy)
-  int64_t bands = -1;               // bands in the printer data; -1 when the data does not decode
+  int64_t jobs = 0;                 // output-module jobs in the printer data (one per page and copy)
+  int64_t bands = 0;                // bands in the printer data
   int64_t bytes = 0;                // printer data written
   double seconds = 0;               // the whole plot
   std::vector<double> page_seconds; // per page, begin_picture to the end of end_picture
   int64_t peak_rss_bytes = 0;       // the process's peak resident memory so far
   int64_t peak_image_bytes = 0;     // the page image's peak (tiles and tables) during the plot
-  int write_failures = 0;           // short writes the plot-status object heard of
 };
 
 // Plots the drawing on the plotter of `config` into its output (docs/plothost.md: the port
 // "FILE:" plots to the output file, any other port to the printer, whose data is kept in the
-// output file). Raises Host_Error for the host's own failures (images that cannot be read, an
-// unknown size...) and Plugin_Error for an error the plug-in raised.
+// output file). The output is replaced only by a whole plot whose printer data decodes, and is
+// left as it was otherwise. Raises Host_Error for the host's own failures (an output it refuses,
+// images that cannot be read, an unknown size, printer data that did not get out whole or does
+// not decode, a cancelled plot) and Plugin_Error for an error the plug-in raised.
 Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Drawing& drawing,
                   const Plot_Options& options = {});
+
+// A file a command reads, by what it is ("configuration", "drawing").
+struct Named_File {
+  const char* what;
+  std::filesystem::path file;  // empty: none
+};
+
+// Raises Host_Error when `output` cannot take a plot's or a file's data: a name that is not valid
+// UTF-8 (the platform would write another name), a folder or anything else that is no regular
+// file, or a name of one of the `inputs` that it (or its temporary file) would overwrite.
+void check_output_name(const std::filesystem::path& output, std::initializer_list<Named_File> inputs);
+
+// From now on an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary files of the plots
+// under way before the process ends as the signal ends it; outputs stay as they were.
+void remove_unfinished_outputs_on_interrupt();
 
 }  // namespace plothost

@@ -189,8 +189,7 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
 }
 
 Plotter_Config read_config(const fs::path& file) {
-  std::error_code kind_ec;
-  if (!fs::is_regular_file(file, kind_ec)) throw Host_Error("cannot read the configuration " + file.string() + ": no such file");
+  require_regular_file(file, "configuration");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Host_Error("cannot read the configuration " + file.string());
   std::string text;

@@ -68,7 +68,8 @@ TEST_F(ServicesTest, CustomConfigurationUIIsAlwaysAvailable) {
   EXPECT_TRUE(definition_->Custom_Config_UI_Available()) << "after another call";
 }
 
-TEST_F(ServicesTest, CustomConfigureShowsNothingYet) {
+// This program carries no dialog template: the dialog cannot be made, which reads as not OK.
+TEST_F(ServicesTest, CustomConfigureWithoutItsTemplateAnswersFalseAndChangesNothing) {
   EXPECT_FALSE(definition_->CustomConfigure(nullptr));
   EXPECT_TRUE(definition_->get_plotter_configuration()->get_default()) << "the configuration is untouched";
 }

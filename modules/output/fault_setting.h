@@ -9,6 +9,8 @@
 namespace output_module {
 
 inline constexpr char kFaultVariable[] = "ZERNA_OUTPUT_FAULT";
+// Names a file to which every refused call appends "<entry point> <code>: <reason>" on a line.
+inline constexpr char kRefusalLogVariable[] = "ZERNA_OUTPUT_LOG";
 
 enum class Entry_Point : uint8_t { InitJob, InitPage, BandOut, TerminatePage, DestroyJob, Count };
 

@@ -5,8 +5,12 @@
 // Result codes: 0 success; -2 a call the job's state does not allow; -4 memory could not be had;
 // -5 a handle that is not a live job; -10 a record or argument that fails its checks; -15 the
 // data-write callback did not answer 1. ZERNA_OUTPUT_FAULT (fault_setting.h) injects others.
+// Every refusal has its reason, which ZERNA_OUTPUT_LOG collects.
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,7 +18,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "device/output_records.h"
+#include <zerna_output/output_records.h>
+
 #include "modules/output/fault_setting.h"
 #include "modules/output/printer_stream_format.h"
 #include "modules/output/row_coder.h"
@@ -32,30 +37,61 @@ constexpr std::size_t kMaxComputerName = 32;
 constexpr std::size_t kMaxDriverName = 63;
 constexpr std::size_t kMaxSystemVersion = 31;
 
-// Thrown inside an entry point to answer a result code; never crosses the C boundary.
+// Thrown inside an entry point to answer a result code; never crosses the C boundary. A refusal
+// carries its reason (an injected result code has none).
 struct Answer {
   int32_t code;
+  char reason[200];
 };
 
-[[noreturn]] void fail(int32_t code) { throw Answer{code}; }
+[[noreturn]] __attribute__((format(printf, 2, 3))) void refuse(int32_t code, const char* format, ...) {
+  Answer answer{code, {}};
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(answer.reason, sizeof answer.reason, format, args);
+  va_end(args);
+  throw answer;
+}
 
-void require(bool ok) {
+[[noreturn]] void fail(int32_t code) { throw Answer{code, {}}; }
+
+// A record or argument check: refused with -10 and the reason when it does not hold.
+void require(bool ok, const char* reason) {
   if (!ok) {
-    fail(kOutputUnidentified);
+    refuse(kOutputUnidentified, "%s", reason);
   }
 }
 
 // Length of a text that must be present and end within `limit` bytes.
-std::size_t checked_text(const char* text, std::size_t limit) {
-  require(text != nullptr);
+std::size_t checked_text(const char* text, std::size_t limit, const char* name) {
+  if (text == nullptr) {
+    refuse(kOutputUnidentified, "no %s", name);
+  }
   const std::size_t n = strnlen(text, limit + 1);
-  require(n <= limit);
+  if (n > limit) {
+    refuse(kOutputUnidentified, "the %s does not end within %zu bytes", name, limit);
+  }
   return n;
 }
 
 // A text with its stated length, which must be its real length.
-void check_counted_text(const char* text, int32_t length, std::size_t limit) {
-  require(length >= 0 && checked_text(text, limit) == static_cast<std::size_t>(length));
+void check_counted_text(const char* text, int32_t length, std::size_t limit, const char* name) {
+  const std::size_t real = checked_text(text, limit, name);
+  if (length < 0 || real != static_cast<std::size_t>(length)) {
+    refuse(kOutputUnidentified, "the %s is %zu bytes long, its stated length is %d", name, real, length);
+  }
+}
+
+// Appends a refused call's reason to the file ZERNA_OUTPUT_LOG names, one line per refusal.
+void log_refusal(const char* entry, const Answer& answer) {
+  const char* file = std::getenv(kRefusalLogVariable);
+  if (file == nullptr || *file == 0 || answer.reason[0] == 0) {
+    return;
+  }
+  if (FILE* log = std::fopen(file, "a")) {
+    std::fprintf(log, "%s %d: %s\n", entry, answer.code, answer.reason);
+    std::fclose(log);
+  }
 }
 
 bool all_zero(const void* bytes, std::size_t n) {
@@ -336,12 +372,12 @@ Job& find_job(void* handle) {
   for (const auto& job : live_jobs()) {
     if (job.get() == handle) {
       if (job->inCallback) {
-        fail(kOutputProcedureViolation);
+        refuse(kOutputProcedureViolation, "a call for the job from inside its own data-write callback");
       }
       return *job;
     }
   }
-  fail(kOutputBadHandle);
+  refuse(kOutputBadHandle, "the handle %p is not a live job", handle);
 }
 
 void destroy_job(Job& job) {
@@ -385,7 +421,7 @@ void flush(Job& job, void* handle, bool shortWrite) {
   const int32_t answer = job.write(handle, job.out.data(), static_cast<uint32_t>(n));
   job.out.clear();
   if (answer != 1) {
-    fail(kOutputSpoolerError);
+    refuse(kOutputSpoolerError, "the data-write callback answered %d, not 1", answer);
   }
 }
 
@@ -397,56 +433,85 @@ void end_page(Job& job) {
   job.pageOpen = false;
 }
 
-// Runs an entry point body; turns answers and exceptions into result codes.
+// Runs the body of the entry point `entry`; turns answers and exceptions into result codes and
+// logs the reason of a refusal.
 template <typename Body>
-int32_t guarded(Body&& body) {
+int32_t guarded(const char* entry, Body&& body) {
   try {
     body();
     return kOutputOk;
   } catch (const Answer& answer) {
+    log_refusal(entry, answer);
     return answer.code;
   } catch (const std::bad_alloc&) {
+    log_refusal(entry, Answer{kOutputMemoryWriteFailed, "memory could not be had"});
     return kOutputMemoryWriteFailed;
   } catch (...) {
+    log_refusal(entry, Answer{kOutputUnidentified, "an unexpected failure"});
     return kOutputUnidentified;
   }
 }
 
 void check_job_records(const Raster_Job_Info* info, const Raster_Module_Paths* paths) {
-  require(info != nullptr && paths != nullptr);
-  require(info->leadCode == 8);
-  checked_text(info->modulePath, kMaxPath);
+  require(info != nullptr, "no job info");
+  require(paths != nullptr, "no module paths");
+  if (info->leadCode != 8) {
+    refuse(kOutputUnidentified, "the job info leads with %d, not 8", info->leadCode);
+  }
+  checked_text(info->modulePath, kMaxPath, "module path");
 
   const Raster_Adjustment* adjustment = info->adjustment;
-  require(adjustment != nullptr && adjustment->leadCode == 3);
+  require(adjustment != nullptr, "no adjustment record");
+  if (adjustment->leadCode != 3) {
+    refuse(kOutputUnidentified, "the adjustment record leads with %d, not 3", adjustment->leadCode);
+  }
 
   const Raster_Job_Header* h = info->header;
-  require(h != nullptr && h->leadCode == 3);
-  check_counted_text(h->userName, h->userNameLength, kMaxUserName);
-  check_counted_text(h->documentName, h->documentNameLength, kMaxDocumentName);
-  check_counted_text(h->computerName, h->computerNameLength, kMaxComputerName);
-  check_counted_text(h->driverName, h->driverNameLength, kMaxDriverName);
-  check_counted_text(h->systemVersion, h->systemVersionLength, kMaxSystemVersion);
+  require(h != nullptr, "no job header");
+  if (h->leadCode != 3) {
+    refuse(kOutputUnidentified, "the job header leads with %d, not 3", h->leadCode);
+  }
+  check_counted_text(h->userName, h->userNameLength, kMaxUserName, "user name");
+  check_counted_text(h->documentName, h->documentNameLength, kMaxDocumentName, "document name");
+  check_counted_text(h->computerName, h->computerNameLength, kMaxComputerName, "computer name");
+  check_counted_text(h->driverName, h->driverNameLength, kMaxDriverName, "driver name");
+  check_counted_text(h->systemVersion, h->systemVersionLength, kMaxSystemVersion, "system version");
 
-  checked_text(paths->qvbModule, kMaxPath);
-  checked_text(paths->lpnModule, kMaxPath);
-  require(paths->colorModules != nullptr);
-  checked_text(paths->colorModules[0], kMaxPath);
-  require(paths->colorModules[1] == nullptr);
-  require(paths->writeData != nullptr);
+  checked_text(paths->qvbModule, kMaxPath, "first auxiliary module path");
+  checked_text(paths->lpnModule, kMaxPath, "second auxiliary module path");
+  require(paths->colorModules != nullptr, "no colour module list");
+  checked_text(paths->colorModules[0], kMaxPath, "colour module path");
+  require(paths->colorModules[1] == nullptr, "the colour module list does not end with a null second pointer");
+  require(paths->writeData != nullptr, "no data-write callback");
 }
 
 void check_band(const Job& job, const Raster_Band_Info* info, const Raster_Band_Data* data, const void* reserved,
                 const Raster_Band_Rect* rect, const void* trailer) {
-  require(info != nullptr && data != nullptr && rect != nullptr && trailer != nullptr && reserved == nullptr);
-  require(all_zero(info->reserved0, sizeof info->reserved0));
-  require(info->width > 0 && static_cast<uint32_t>(info->width) <= fmt::kMaxBandWidth);
-  require(info->rows == 1 || info->rows == 2);
-  require(job.pageWidth == 0 || info->width == job.pageWidth);
-  require(data->rows != nullptr && data->bytesPerRow == info->width * 4);
-  require(rect->left == 0 && rect->right == info->width);
-  require(rect->top == job.nextRow && rect->top <= INT32_MAX - info->rows && rect->bottom == rect->top + info->rows);
-  require(all_zero(trailer, kBandTrailerSize));
+  require(info != nullptr, "no band info");
+  require(data != nullptr, "no band data");
+  require(reserved == nullptr, "the fourth argument is not null");
+  require(rect != nullptr, "no band rectangle");
+  require(trailer != nullptr, "no trailer");
+  require(all_zero(info->reserved0, sizeof info->reserved0), "the band info's first 8 bytes are not zero");
+  if (info->width <= 0 || static_cast<uint32_t>(info->width) > fmt::kMaxBandWidth) {
+    refuse(kOutputUnidentified, "a band %d pixels wide (1 to %u)", info->width, fmt::kMaxBandWidth);
+  }
+  if (info->rows != 1 && info->rows != 2) {
+    refuse(kOutputUnidentified, "a band of %d rows (1 or 2)", info->rows);
+  }
+  if (job.pageWidth != 0 && info->width != job.pageWidth) {
+    refuse(kOutputUnidentified, "a band %d pixels wide on a page of %d", info->width, job.pageWidth);
+  }
+  require(data->rows != nullptr, "no row address");
+  if (data->bytesPerRow != info->width * 4) {
+    refuse(kOutputUnidentified, "%d bytes per row, not 4 x %d pixels", data->bytesPerRow, info->width);
+  }
+  if (rect->left != 0 || rect->right != info->width || rect->top != job.nextRow || rect->top > INT32_MAX - info->rows ||
+      rect->bottom != rect->top + info->rows) {
+    refuse(kOutputUnidentified, "the band rectangle (%d, %d, %d, %d) is not (0, %d, %d, %lld)", rect->left, rect->top,
+           rect->right, rect->bottom, job.nextRow, info->width, static_cast<long long>(job.nextRow) + info->rows);
+  }
+  require(all_zero(trailer, kBandTrailerSize), "the trailer's bytes are not zero");
 }
 
 }  // namespace
@@ -459,8 +524,8 @@ using namespace output_module;
 // Starts a job: checks the records, writes the job block and hands out the job's handle.
 // On failure *job stays null.
 OUTPUT_MODULE_EXPORT int32_t InitJob(void** job, const Raster_Job_Info* info, const Raster_Module_Paths* paths) {
-  return guarded([&] {
-    require(job != nullptr);
+  return guarded("InitJob", [&] {
+    require(job != nullptr, "no address for the job handle");
     *job = nullptr;
     check_job_records(info, paths);
 
@@ -489,12 +554,15 @@ OUTPUT_MODULE_EXPORT int32_t InitJob(void** job, const Raster_Job_Info* info, co
 
 // Starts a page of the job: writes the page block.
 OUTPUT_MODULE_EXPORT int32_t InitPage(void* job, const Raster_Page_Info* page) {
-  return guarded([&] {
+  return guarded("InitPage", [&] {
     Job& j = find_job(job);
     if (j.pageOpen) {
-      fail(kOutputProcedureViolation);
+      refuse(kOutputProcedureViolation, "InitPage while page %u is open", j.pages);
     }
-    require(page != nullptr && page->leadCode == 3);
+    require(page != nullptr, "no page record");
+    if (page->leadCode != 3) {
+      refuse(kOutputUnidentified, "the page record leads with %d, not 3", page->leadCode);
+    }
     bool shortWrite = false;
     maybe_inject_result(j, Entry_Point::InitPage, shortWrite);
 
@@ -521,10 +589,13 @@ OUTPUT_MODULE_EXPORT int32_t InitPage(void* job, const Raster_Page_Info* page) {
 // Takes one band of one or two rows: checks its geometry and writes it run-length coded.
 OUTPUT_MODULE_EXPORT int32_t BandOut(void* job, const Raster_Band_Info* info, const Raster_Band_Data* data,
                                      void* reserved, const Raster_Band_Rect* rect, const void* trailer) {
-  return guarded([&] {
+  return guarded("BandOut", [&] {
     Job& j = find_job(job);
-    if (!j.pageOpen || j.bandsClosed) {
-      fail(kOutputProcedureViolation);
+    if (!j.pageOpen) {
+      refuse(kOutputProcedureViolation, "BandOut with no page open");
+    }
+    if (j.bandsClosed) {
+      refuse(kOutputProcedureViolation, "BandOut after the page's one-row band");
     }
     check_band(j, info, data, reserved, rect, trailer);
 
@@ -548,7 +619,7 @@ OUTPUT_MODULE_EXPORT int32_t BandOut(void* job, const Raster_Band_Info* info, co
         const std::size_t n = code_row(data->rows + std::size_t(r) * std::size_t(data->bytesPerRow), width,
                                        j.white.data(), dst);
         if (n == 0) {
-          fail(kOutputUnidentified);  // a pixel's fourth byte is not 0
+          refuse(kOutputUnidentified, "a pixel's fourth byte in row %d of the band is not 0", rect->top + r);
         }
         j.out.commit(n);
       }
@@ -568,10 +639,10 @@ OUTPUT_MODULE_EXPORT int32_t BandOut(void* job, const Raster_Band_Info* info, co
 
 // Ends the open page: writes the end-of-page block.
 OUTPUT_MODULE_EXPORT int32_t TerminatePage(void* job) {
-  return guarded([&] {
+  return guarded("TerminatePage", [&] {
     Job& j = find_job(job);
     if (!j.pageOpen) {
-      fail(kOutputProcedureViolation);
+      refuse(kOutputProcedureViolation, "TerminatePage with no page open");
     }
     bool shortWrite = false;
     maybe_inject_result(j, Entry_Point::TerminatePage, shortWrite);
@@ -583,7 +654,7 @@ OUTPUT_MODULE_EXPORT int32_t TerminatePage(void* job) {
 // Ends the job and releases its handle in every case. A page still open is ended first and the
 // call answers -2. An injected result code releases the job without writing anything.
 OUTPUT_MODULE_EXPORT int32_t DestroyJob(void* job) {
-  return guarded([&] {
+  return guarded("DestroyJob", [&] {
     Job& j = find_job(job);
     const bool hit = fault_hits(j, Entry_Point::DestroyJob);
     if (hit && !j.fault->shortWrite) {
@@ -592,6 +663,7 @@ OUTPUT_MODULE_EXPORT int32_t DestroyJob(void* job) {
       fail(injected);
     }
     const bool pageWasOpen = j.pageOpen;
+    const uint32_t pages = j.pages;
     if (pageWasOpen) {
       end_page(j);
     }
@@ -606,7 +678,7 @@ OUTPUT_MODULE_EXPORT int32_t DestroyJob(void* job) {
     }
     destroy_job(j);
     if (pageWasOpen) {
-      fail(kOutputProcedureViolation);
+      refuse(kOutputProcedureViolation, "DestroyJob with page %u open (the page was ended)", pages);
     }
   });
 }
@@ -614,7 +686,7 @@ OUTPUT_MODULE_EXPORT int32_t DestroyJob(void* job) {
 // Returns the job to the state after InitJob: an open page is ended as TerminatePage ends it.
 // The device never calls it.
 OUTPUT_MODULE_EXPORT int32_t ResetJob(void* job) {
-  return guarded([&] {
+  return guarded("ResetJob", [&] {
     Job& j = find_job(job);
     if (j.pageOpen) {
       end_page(j);

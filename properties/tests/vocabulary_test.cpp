@@ -9,6 +9,7 @@
 #include <zerna_build_config.h>
 
 #include "properties/vocabulary.h"
+#include "properties/vocabulary_build.h"
 
 namespace {
 
@@ -176,6 +177,23 @@ TEST(Vocabulary_Keys, FortyOneKeysOfTwoKindsThenTheHelpTexts) {
   EXPECT_EQ(std::wstring(customKeyNames[kHelpTopicIndex]), L"html/menu02");
   const std::wstring help = zerna::kHostVersion <= 13 ? L"drv_zerna_qz46x86x_" : L"drv_zerna_QZ46X86X_";
   EXPECT_EQ(std::wstring(customKeyNames[kHelpFileNameIndex]), help + ZERNA_TEST_LANGUAGE + L".chm");
+}
+
+// The help file name of every build: the language tag, and the model in lower case before 14.
+TEST(Vocabulary_Keys, TheHelpFileNameOfEachBuild) {
+  struct Case {
+    const wchar_t* language;
+    int version;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {L"en", 14, L"drv_zerna_QZ46X86X_en.chm"}, {L"ko", 14, L"drv_zerna_QZ46X86X_ko.chm"},
+      {L"en", 13, L"drv_zerna_qz46x86x_en.chm"}, {L"ge", 12, L"drv_zerna_qz46x86x_ge.chm"},
+      {L"tc", 10, L"drv_zerna_qz46x86x_tc.chm"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::wstring(vocabulary_build::build_help_file_name(c.language, c.version).data()), c.name) << c.version;
+  }
 }
 
 TEST(Vocabulary_Keys, TheDeviceTableIsFourOwnKeysThenTheFortyOne) {

@@ -1,6 +1,7 @@
 // The plothost command as a user runs it: every command with --help, clear one-line errors with a
 // non-zero exit for a bad option, a missing file, an unknown media size or a malformed drawing, the
 // plug-in's errors shown whole, and the main flow from a new configuration to the decoded picture.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -59,6 +60,15 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
   write_text(file("good.cfg"),
              "zerna-plotter-config 1\nmedia_size = A4_Roll_Paper_Portrait\nres_color_mem = 360 x 360 dpi, Colour (256)\n"
              "output = out.prn\n");
+  const std::string other_output =
+      "zerna-plotter-config 1\nmedia_size = A4_Roll_Paper_Portrait\nres_color_mem = 360 x 360 dpi, Colour (256)\n"
+      "output = ";
+  write_text(file("self.cfg"), other_output + "self.cfg\n");
+  write_text(file("draws.cfg"), other_output + "good.drawing\n");
+  write_text(file("folder.cfg"), other_output + "sub\n");
+  write_text(file("good.drawing"), "zerna-drawing 1\npage\ndot 5 5\n");
+  fs::create_directory(file("sub"));
+  ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -83,7 +93,28 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
        "plothost: binary.drawing:2: unknown statement '\\x01\\x02\\x1B'"},
       {"empty drawing", {"plot", "--config", "good.cfg", "empty.drawing"}, 1,
        "plothost: empty.drawing: empty, not a drawing file"},
-      {"drawing is a folder", {"plot", "--config", "good.cfg", "."}, 1, "plothost: cannot read the drawing .: no such file"},
+      {"drawing is a folder", {"plot", "--config", "good.cfg", "."}, 1,
+       "plothost: cannot read the drawing .: a folder, not a file"},
+      {"drawing is a FIFO", {"plot", "--config", "good.cfg", "pipe"}, 1,
+       "plothost: cannot read the drawing pipe: a FIFO, not a file"},
+      {"configuration is a device", {"plot", "--config", "/dev/null", "bad.drawing"}, 1,
+       "plothost: cannot read the configuration /dev/null: a device, not a file"},
+      {"printer data is a folder", {"decode", "."}, 1, "plothost: cannot read the printer data .: a folder, not a file"},
+      {"a long missing name, shortened", {"plot", "--config", std::string(100, 'c') + ".cfg", "bad.drawing"}, 1,
+       "plothost: cannot read the configuration ..." + std::string(56, 'c') + ".cfg: no such file"},
+      {"output onto its configuration", {"plot", "--config", "self.cfg", "good.drawing"}, 1,
+       "plothost: the output " + file("self.cfg").string() + " would overwrite the configuration self.cfg"},
+      {"output onto its drawing", {"plot", "--config", "draws.cfg", "good.drawing"}, 1,
+       "plothost: the output " + file("good.drawing").string() + " would overwrite the drawing " +
+           file("good.drawing").string()},
+      {"output onto a folder", {"plot", "--config", "folder.cfg", "good.drawing"}, 1,
+       "plothost: cannot write the output " + file("sub").string() + ": a folder, not a file"},
+      {"output name not UTF-8", {"config", "create", "c.cfg", "--output", "bad\xFF.prn"}, 1,
+       "plothost: the output name " + file("bad").string() + "\\xFF.prn is not valid UTF-8"},
+      {"config output onto the configuration", {"config", "create", "c.cfg", "--output", "c.cfg"}, 1,
+       "plothost: the output " + file("c.cfg").string() + " would overwrite the configuration c.cfg"},
+      {"sample onto its configuration", {"sample", "--config", "good.cfg", "good.cfg"}, 1,
+       "plothost: the output good.cfg would overwrite the configuration good.cfg"},
       {"missing drawing", {"plot", "--config", "good.cfg", "missing.drawing"}, 1,
        "plothost: cannot read the drawing missing.drawing: no such file"},
       {"malformed drawing", {"plot", "--config", "good.cfg", "bad.drawing"}, 1,
@@ -106,6 +137,9 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
     EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
   }
   EXPECT_FALSE(fs::exists(file("c.cfg"))) << "a refused configuration is not written";
+  EXPECT_NE(read_bytes(file("self.cfg")).size(), 0u) << "a configuration named as output is not overwritten";
+  const auto drawing = read_bytes(file("good.drawing"));
+  EXPECT_EQ(std::string(drawing.begin(), drawing.end()), "zerna-drawing 1\npage\ndot 5 5\n") << "nor is a drawing";
 }
 
 TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {

@@ -1,7 +1,10 @@
 // Errors end to end: a result code of the output module injected at each entry point, a short
-// write inside the module's data, an output folder that cannot be written, and an error the
-// plug-in raises while it builds its definition, each as plothost shows it.
+// write inside the module's data, a full disk, a cancel, an output folder that cannot be written,
+// and an error the plug-in raises while it builds its definition, each as plothost shows it; a plot
+// that does not complete leaves the previous output as it was.
 #include "plothost_test_support.h"
+
+#include <functional>
 
 #include "host/plothost/host_error.h"
 #include "host/plothost/plugin.h"
@@ -19,6 +22,17 @@ class ErrorTest : public Plot_Test {
     Plot_Setup s;
     s.port = port;
     return make_config(s, output());
+  }
+  // The text of the host's error that plotting raises; fails the test when none is raised.
+  std::string host_failure(const plothost::Plotter_Config& c, const std::string& text = kSheet,
+                           const plothost::Plot_Options& options = {}) {
+    try {
+      plothost::plot(*plugin_, c, drawing(text), options);
+    } catch (const plothost::Host_Error& e) {
+      return e.what();
+    }
+    ADD_FAILURE() << "the plot raised no host error";
+    return "";
   }
   // The plug-in's error that plotting raises; fails the test when none is raised.
   std::optional<plothost::Plugin_Error> plot_error(const plothost::Plotter_Config& c) {
@@ -69,26 +83,127 @@ TEST_F(ErrorTest, ModuleFailureAtAnEntryPointEndsThePlotWithItsText) {
   EXPECT_GT(summary.bands, 0);
 }
 
-TEST_F(ErrorTest, ResultsOfTheEndOfPageAndJobAreNotLookedAt) {
-  for (const char* fault : {"TerminatePage=-4", "DestroyJob=-15"}) {
-    SCOPED_TRACE(fault);
-    ::setenv("ZERNA_OUTPUT_FAULT", fault, 1);
-    const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
-    EXPECT_EQ(summary.pages, 1);
-    EXPECT_GT(summary.bytes, 0);
+// Whatever keeps the printer data from being whole, the output keeps its previous bytes, no partial
+// file stays beside it, and the plot ends with a one-line reason. The device does not look at the
+// results of TerminatePage and DestroyJob; the host finds what they left missing.
+TEST_F(ErrorTest, APlotThatDidNotCompleteLeavesThePreviousOutputAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void()> arm;
+    std::string port;
+    int copies;
+    const char* message;  // the start of the Host_Error's text; null: the plug-in raises its error
+  };
+  const auto module_fault = [](const char* setting) { return [setting] { ::setenv("ZERNA_OUTPUT_FAULT", setting, 1); }; };
+  const char* const kBroken = "the printer data does not decode (at byte ";
+  const Case cases[] = {
+      {"InitJob hands on half its block", module_fault("InitJob=short"), "FILE:", 1, kBroken},
+      {"InitPage hands on half its block", module_fault("InitPage=short"), "FILE:", 1, kBroken},
+      {"BandOut hands on half its block", module_fault("BandOut#5=short"), "FILE:", 1, kBroken},
+      {"TerminatePage hands on half its block", module_fault("TerminatePage=short"), "FILE:", 1, kBroken},
+      {"DestroyJob hands on half its block", module_fault("DestroyJob=short"), "USB001:", 1, kBroken},
+      {"DestroyJob fails", module_fault("DestroyJob=-15"), "FILE:", 1, kBroken},
+      {"DestroyJob fails on the printer port", module_fault("DestroyJob=-15"), "USB001:", 2, kBroken},
+      {"InitJob fails", module_fault("InitJob=-10"), "FILE:", 1, nullptr},
+      {"InitPage fails", module_fault("InitPage=-4"), "USB001:", 1, nullptr},
+      {"BandOut fails", module_fault("BandOut#3=-15"), "FILE:", 1, nullptr},
+      {"the disk is full",
+       [] { zwin::fault::arm({zwin::fault::Op::write, 3, L"plot.prn", ERROR_DISK_FULL, -1}); }, "FILE:", 1,
+       "the printer data did not reach "},
+      {"the disk is full on the printer port",
+       [] { zwin::fault::arm({zwin::fault::Op::write, 3, L"plot.prn", ERROR_DISK_FULL, -1}); }, "USB001:", 3,
+       "the printer data did not reach "},
+      {"a write comes up short", [] { zwin::fault::arm({zwin::fault::Op::write, 2, L"plot.prn", 0, 3}); }, "FILE:", 1,
+       "the printer data did not reach "},
+      {"the output cannot be replaced",
+       [] { zwin::fault::arm({zwin::fault::Op::replace, 1, L"plot.prn", ERROR_ACCESS_DENIED, -1}); }, "FILE:", 1,
+       "cannot put the plot in place of "},
+      {"the printer port's file cannot be flushed",
+       [] { zwin::fault::arm({zwin::fault::Op::flush, 1, L"plot.prn", ERROR_DISK_FULL, -1}); }, "USB001:", 1,
+       "cannot put the plot in place of "},
+      {"the copies spool cannot be had",
+       [] { zwin::fault::arm({zwin::fault::Op::open, 1, L"zerna.cpy", ERROR_SHARING_VIOLATION, -1}); }, "USB001:", 2,
+       "the printer data did not reach "},
+  };
+  const std::vector<uint8_t> previous = {'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_text(output(), std::string(previous.begin(), previous.end()));
+    zwin::fault::reset();
+    c.arm();
+    plothost::Plotter_Config cfg = config(c.port);
+    cfg.copies = c.copies;
+    try {
+      plothost::plot(*plugin_, cfg, drawing(kSheet));
+      ADD_FAILURE() << "the plot succeeded";
+    } catch (const plothost::Host_Error& e) {
+      const std::string what = e.what();
+      EXPECT_TRUE(c.message) << "a host error instead of the plug-in's: " << what;
+      if (c.message) {
+        EXPECT_EQ(what.rfind(c.message, 0), 0u) << what;
+      }
+      EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
+      EXPECT_NE(what.find("plot.prn is left as it was"), std::string::npos) << what;
+    } catch (const plothost::Plugin_Error& e) {
+      EXPECT_FALSE(c.message) << "the plug-in's error instead of the host's: " << e.report();
+      EXPECT_EQ(e.details().message_id, 104);
+    }
+    ::unsetenv("ZERNA_OUTPUT_FAULT");
+    EXPECT_EQ(read_bytes(output()), previous) << "the previous output, byte for byte";
+    EXPECT_FALSE(fs::exists(output().string() + ".partial")) << "no partial file stays";
   }
+  zwin::fault::reset();
+  const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
+  EXPECT_EQ(summary.jobs, 1) << "the next plot goes through";
+  EXPECT_EQ(read_bytes(output()).size(), static_cast<std::size_t>(summary.bytes));
+}
+
+// The reasons themselves: what broke, in the words of the layer that saw it.
+TEST_F(ErrorTest, TheReasonNamesWhatWentWrong) {
+  const std::string out = plothost::quoted_path(output());
+  zwin::fault::arm({zwin::fault::Op::write, 2, L"plot.prn", ERROR_DISK_FULL, -1});
+  EXPECT_EQ(host_failure(config()), "the printer data did not reach " + out + " whole: the disk is full; " + out +
+                                        " is left as it was");
+
+  zwin::fault::reset();
+  zwin::fault::arm({zwin::fault::Op::open, 1, L"zerna.cpy", ERROR_SHARING_VIOLATION, -1});
+  plothost::Plotter_Config cfg = config("USB001:");
+  cfg.copies = 2;
+  EXPECT_EQ(host_failure(cfg), "the printer data did not reach " + out + " whole: a copy could not be made from the " +
+                                   "copies spool " + plothost::quoted_path(folder_.path() / "zerna.cpy") +
+                                   " (is another plot using it?); " + out + " is left as it was");
+
+  zwin::fault::reset();
+  ::setenv("ZERNA_OUTPUT_FAULT", "DestroyJob=-15", 1);
+  EXPECT_EQ(host_failure(config()).rfind("the printer data does not decode (at byte ", 0), 0u);
+  ::unsetenv("ZERNA_OUTPUT_FAULT");
+
+  plothost::Plot_Options options;
+  options.cancel_before = [](int page) { return page == 2; };
+  EXPECT_EQ(host_failure(config(), "zerna-drawing 1\npage\ndot 5 5 0xFF0000\npage\ndot 6 6\npage\n", options),
+            "the plot was cancelled at page 2; " + out + " is left as it was");
+}
+
+// An output name that is a link: the plot replaces the file the link names and the link stays.
+TEST_F(ErrorTest, AnOutputReachedThroughALinkReplacesTheFileItNames) {
+  fs::create_directory(folder_.path() / "plots");
+  write_text(folder_.path() / "plots" / "real.prn", "previous");
+  fs::create_symlink(folder_.path() / "plots" / "real.prn", output());
+  const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
+  EXPECT_TRUE(fs::is_symlink(output()));
+  EXPECT_EQ(read_bytes(folder_.path() / "plots" / "real.prn").size(), static_cast<std::size_t>(summary.bytes));
+  EXPECT_FALSE(fs::exists(folder_.path() / "plots" / "real.prn.partial"));
 }
 
 TEST_F(ErrorTest, ShortWriteInsideTheModuleLeavesDataTheDecoderRefuses) {
   ::setenv("ZERNA_OUTPUT_FAULT", "BandOut#2=short", 1);
-  const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
-  EXPECT_EQ(summary.bands, -1) << "the summary says the data does not decode";
   try {
-    decode_file(output());
-    ADD_FAILURE() << "the broken data decoded";
-  } catch (const printer_stream::Stream_Error& e) {
-    EXPECT_GT(e.offset(), 0u);
+    plothost::plot(*plugin_, config(), drawing(kSheet));
+    ADD_FAILURE() << "the broken data was taken";
+  } catch (const plothost::Host_Error& e) {
+    EXPECT_NE(std::string(e.what()).find("does not decode (at byte "), std::string::npos) << e.what();
   }
+  EXPECT_FALSE(fs::exists(output())) << "nothing was there before, and nothing is now";
 }
 
 TEST_F(ErrorTest, OutputThatCannotBeWrittenStopsThePage) {
@@ -120,13 +235,6 @@ TEST_F(ErrorTest, OutputThatCannotBeWrittenStopsThePage) {
     EXPECT_NE(error->details().notes[0].find("cannot create "), std::string::npos) << error->details().notes[0];
     EXPECT_NE(error->report().find("  note:     "), std::string::npos);
   }
-}
-
-TEST_F(ErrorTest, WriteThatComesUpShortIsReportedOnceAndThePlotEnds) {
-  zwin::fault::arm({zwin::fault::Op::write, 2, L"plot.prn", 0, 3});
-  const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
-  EXPECT_EQ(summary.pages, 1);
-  EXPECT_EQ(summary.write_failures, 1) << "the plot-status object hears of it once";
 }
 
 // A plug-in whose own description file is broken: the property library's error passes out of the

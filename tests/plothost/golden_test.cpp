@@ -61,7 +61,6 @@ std::vector<Golden_Case> golden_cases() {
 class GoldenTest : public Plot_Test {};
 
 TEST_F(GoldenTest, PrinterDataOfEachConfigurationIsUnchanged) {
-  if (zerna::kHostVersion != 14) GTEST_SKIP() << "the sums are kept for host interface version 14";
   std::error_code ec;
   const fs::path exe_folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
   ASSERT_TRUE(zwin::map_drive(L'P', exe_folder.string()));

@@ -444,14 +444,18 @@ TEST_F(PlotDrawingTest, PngImageComesThroughItsImageSourceWithItsTransparentPixe
   EXPECT_TRUE(page_matches(d, d.stream.jobs[0].pages[0], ref));
 }
 
-TEST_F(PlotDrawingTest, CancelledPageSendsNothingAndLaterPagesFollowIt) {
+// A plot cancelled part-way is no plot: the output keeps what it held.
+TEST_F(PlotDrawingTest, CancelledPlotLeavesThePreviousOutput) {
   const plothost::Plotter_Config config = rgb_config();
+  write_text(output(), "previous");
   plothost::Plot_Options options;
   options.cancel_before = [](int page) { return page == 2; };
-  const auto summary = plothost::plot(*plugin_, config,
-                                      drawing("zerna-drawing 1\npage\ndot 5 5 0xFF0000\npage\ndot 6 6\npage\n"), options);
-  EXPECT_EQ(summary.pages, 3);
-  EXPECT_EQ(summary.jobs, 1) << "only the page before the cancel reaches the printer";
+  EXPECT_THROW(plothost::plot(*plugin_, config, drawing("zerna-drawing 1\npage\ndot 5 5 0xFF0000\npage\ndot 6 6\npage\n"),
+                              options),
+               plothost::Host_Error);
+  const std::vector<uint8_t> kept = read_bytes(output());
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous");
+  EXPECT_FALSE(fs::exists(output().string() + ".partial"));
 }
 
 // A page on which nothing was drawn sends nothing to the printer (the device drops the module's

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "host/decoder/png_writer.h"
@@ -296,6 +297,58 @@ TEST_F(Printer_Stream_Test, AnyCorruptedByteGivesAStreamOrAClearError) {
     } catch (const Stream_Error&) {
     }
     stream[i] ^= flips[i % 3];
+  }
+}
+
+// Read as a stream, block by block, the stream meets the same checks as parsed whole: the same
+// first fault at the same byte, or the same counts. Three jobs cut anywhere; two jobs with a flip at
+// every seventh byte of the first (every block kind and field, unaligned).
+TEST_F(Printer_Stream_Test, ReadBlockByBlockItIsCheckedAsParsedWhole) {
+  const std::vector<uint8_t> one = make_small_stream(module);
+  std::vector<uint8_t> stream;
+  for (int copy = 0; copy < 3; ++copy) stream.insert(stream.end(), one.begin(), one.end());
+
+  // The outcome of each way of reading: the fault's text, or the counts.
+  auto whole = [](std::span<const uint8_t> bytes) -> std::string {
+    try {
+      const printer_stream::Stream parsed = parse(bytes);
+      std::size_t pages = 0, bands = 0;
+      for (const auto& job : parsed.jobs) {
+        pages += job.pages.size();
+        for (const auto& page : job.pages) bands += page.bands.size();
+      }
+      return std::to_string(parsed.jobs.size()) + " " + std::to_string(pages) + " " + std::to_string(bands);
+    } catch (const Stream_Error& e) {
+      return e.what();
+    }
+  };
+  auto streamed = [](std::span<const uint8_t> bytes, std::size_t* blocks) -> std::string {
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    try {
+      const printer_stream::Stream_Summary summary =
+          printer_stream::check_stream(in, [&](std::span<const uint8_t>) { ++*blocks; });
+      EXPECT_EQ(summary.bytes, bytes.size());
+      return std::to_string(summary.jobs) + " " + std::to_string(summary.pages) + " " + std::to_string(summary.bands);
+    } catch (const Stream_Error& e) {
+      return e.what();
+    }
+  };
+
+  std::size_t blocks = 0;
+  EXPECT_EQ(streamed(stream, &blocks), "3 6 21");
+  EXPECT_EQ(whole(stream), "3 6 21");
+  EXPECT_EQ(blocks, 3u * 13u) << "every block reaches the caller";
+  for (std::size_t n = 0; n < stream.size(); n += 31) {
+    std::size_t ignored = 0;
+    EXPECT_EQ(streamed(std::span<const uint8_t>(stream).first(n), &ignored), whole(std::span<const uint8_t>(stream).first(n)))
+        << "cut to " << n;
+  }
+  stream.resize(2 * one.size());
+  for (std::size_t i = 0; i < one.size(); i += 7) {
+    stream[i] ^= 0x81;
+    std::size_t ignored = 0;
+    EXPECT_EQ(streamed(stream, &ignored), whole(stream)) << "byte " << i << " flipped";
+    stream[i] ^= 0x81;
   }
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "device/output_records.h"
+#include <zerna_output/output_records.h>
 
 namespace module_harness {
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include <zerna_test/temp_folder.h>
+
 #include "modules/output/fault_setting.h"
 #include "modules/output/printer_stream_format.h"
 #include "modules/output/tests/module_harness.h"
@@ -45,6 +47,7 @@ class Output_Module_Test : public ::testing::Test {
  public:
   void SetUp() override {
     unsetenv(output_module::kFaultVariable);
+    setenv(output_module::kRefusalLogVariable, log_file().c_str(), 1);
     g_capture = &capture;
   }
   void TearDown() override {
@@ -52,6 +55,28 @@ class Output_Module_Test : public ::testing::Test {
       module.DestroyJob(job);
     }
     g_capture = nullptr;
+    unsetenv(output_module::kRefusalLogVariable);
+  }
+
+  std::string log_file() const { return (log_folder.path() / "refusals.log").string(); }
+  // The refusals logged since the last call, one line each.
+  std::vector<std::string> refusals() {
+    std::vector<std::string> lines;
+    if (FILE* log = std::fopen(log_file().c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, log) != nullptr) {
+        lines.emplace_back(line, strcspn(line, "\n"));
+      }
+      std::fclose(log);
+    }
+    std::remove(log_file().c_str());
+    return lines;
+  }
+  // The one refusal logged since the last look; fails the test when there is not exactly one.
+  std::string refusal() {
+    const std::vector<std::string> lines = refusals();
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? std::string() : lines.back();
   }
 
   int32_t init_job() { return module.InitJob(&job, &sample.info, &sample.paths); }
@@ -65,6 +90,7 @@ class Output_Module_Test : public ::testing::Test {
     return result;
   }
 
+  zerna_test::Temp_Folder log_folder;
   Output_Module module{ZERNA_OUTPUT_MODULE_PATH};
   Sample_Job sample;
   Capture capture;
@@ -124,44 +150,76 @@ TEST_F(Output_Module_Test, CallsOutOfOrderAnswerProcedureViolation) {
   struct Case {
     const char* name;
     std::function<int32_t(Output_Module_Test&)> call;
+    const char* reason;
   };
   const Case cases[] = {
-      {"InitPage while a page is open", [](Output_Module_Test& t) { return t.module.InitPage(t.job, &t.sample.page); }},
+      {"InitPage while a page is open", [](Output_Module_Test& t) { return t.module.InitPage(t.job, &t.sample.page); },
+       "InitPage -2: InitPage while page 1 is open"},
       {"TerminatePage twice",
        [](Output_Module_Test& t) {
          t.module.TerminatePage(t.job);
          return t.module.TerminatePage(t.job);
-       }},
+       },
+       "TerminatePage -2: TerminatePage with no page open"},
       {"BandOut after TerminatePage",
        [](Output_Module_Test& t) {
          t.module.TerminatePage(t.job);
          return Band_Call(t.pixels, 40, 0, 2).send(t.module, t.job);
-       }},
+       },
+       "BandOut -2: BandOut with no page open"},
       {"BandOut after the one-row band",
        [](Output_Module_Test& t) {
          Band_Call(t.pixels, 40, 0, 1).send(t.module, t.job);
          return Band_Call(t.pixels, 40, 1, 2).send(t.module, t.job);
-       }},
+       },
+       "BandOut -2: BandOut after the page's one-row band"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start_page();
     EXPECT_EQ(c.call(*this), kOutputProcedureViolation);
+    EXPECT_EQ(refusal(), c.reason);
     end_job();
+    refusals();
   }
 
   ASSERT_EQ(init_job(), 0);
   EXPECT_EQ(Band_Call(pixels, 40, 0, 2).send(module, job), kOutputProcedureViolation) << "BandOut before InitPage";
   EXPECT_EQ(module.TerminatePage(job), kOutputProcedureViolation) << "TerminatePage before InitPage";
+  const std::vector<std::string> expected = {"BandOut -2: BandOut with no page open",
+                                             "TerminatePage -2: TerminatePage with no page open"};
+  EXPECT_EQ(refusals(), expected);
 }
 
 TEST_F(Output_Module_Test, DestroyJobWithAnOpenPageEndsItAnswersViolationAndReleasesTheJob) {
   start_page();
   void* const handle = job;
   EXPECT_EQ(end_job(), kOutputProcedureViolation);
+  EXPECT_EQ(refusal(), "DestroyJob -2: DestroyJob with page 1 open (the page was ended)");
   const std::vector<std::string> expected = {"ZJOB", "ZPAG", "ZEOP", "ZEOJ"};
   EXPECT_EQ(block_tags(capture.bytes), expected);
   EXPECT_EQ(module.DestroyJob(handle), kOutputBadHandle);
+  EXPECT_NE(refusal().find("DestroyJob -5: the handle "), std::string::npos);
+}
+
+// DestroyJob releases its job whatever happens to the job's last block: a callback that refuses
+// it must not leave a job behind that takes further calls.
+TEST_F(Output_Module_Test, DestroyJobReleasesTheJobWhenTheCallbackRefusesItsBlock) {
+  for (const bool pageOpen : {false, true}) {
+    SCOPED_TRACE(pageOpen ? "page open" : "page ended");
+    start_page();
+    if (!pageOpen) {
+      ASSERT_EQ(module.TerminatePage(job), 0);
+    }
+    void* const handle = job;
+    capture.answer = 0;
+    EXPECT_EQ(end_job(), kOutputSpoolerError);
+    capture.answer = 1;
+    EXPECT_EQ(refusal(), "DestroyJob -15: the data-write callback answered 0, not 1");
+    EXPECT_EQ(module.InitPage(handle, &sample.page), kOutputBadHandle) << "the job is gone";
+    EXPECT_EQ(module.DestroyJob(handle), kOutputBadHandle);
+    refusals();
+  }
 }
 
 TEST_F(Output_Module_Test, HandlesThatAreNoLiveJobAnswerIncorrectHandle) {
@@ -185,29 +243,40 @@ TEST_F(Output_Module_Test, JobRecordsThatFailTheirChecksAreRefusedWithoutAJob) {
   struct Case {
     const char* name;
     std::function<void(Sample_Job&)> spoil;
+    const char* reason;
   };
   static const char kLong63[] = "123456789012345678901234567890123456789012345678901234567890123";
   static std::string path1024(1024, 'p');
   const Case cases[] = {
-      {"job lead code 7", [](Sample_Job& s) { s.info.leadCode = 7; }},
-      {"no adjustment", [](Sample_Job& s) { s.info.adjustment = nullptr; }},
-      {"adjustment lead code 8", [](Sample_Job& s) { s.adjustment.leadCode = 8; }},
-      {"no header", [](Sample_Job& s) { s.info.header = nullptr; }},
-      {"header lead code 0", [](Sample_Job& s) { s.header.leadCode = 0; }},
-      {"no module path", [](Sample_Job& s) { s.info.modulePath = nullptr; }},
-      {"module path of 1024 bytes", [](Sample_Job& s) { s.info.modulePath = path1024.c_str(); }},
-      {"user name length wrong", [](Sample_Job& s) { s.header.userNameLength = 3; }},
-      {"user name of 63 bytes", [](Sample_Job& s) { Sample_Job::set_text(s.header.userName, s.header.userNameLength, kLong63); }},
-      {"no document name", [](Sample_Job& s) { s.header.documentName = nullptr; }},
+      {"job lead code 7", [](Sample_Job& s) { s.info.leadCode = 7; }, "the job info leads with 7, not 8"},
+      {"no adjustment", [](Sample_Job& s) { s.info.adjustment = nullptr; }, "no adjustment record"},
+      {"adjustment lead code 8", [](Sample_Job& s) { s.adjustment.leadCode = 8; },
+       "the adjustment record leads with 8, not 3"},
+      {"no header", [](Sample_Job& s) { s.info.header = nullptr; }, "no job header"},
+      {"header lead code 0", [](Sample_Job& s) { s.header.leadCode = 0; }, "the job header leads with 0, not 3"},
+      {"no module path", [](Sample_Job& s) { s.info.modulePath = nullptr; }, "no module path"},
+      {"module path of 1024 bytes", [](Sample_Job& s) { s.info.modulePath = path1024.c_str(); },
+       "the module path does not end within 1023 bytes"},
+      {"user name length wrong", [](Sample_Job& s) { s.header.userNameLength = 3; },
+       "the user name is 7 bytes long, its stated length is 3"},
+      {"user name of 63 bytes",
+       [](Sample_Job& s) { Sample_Job::set_text(s.header.userName, s.header.userNameLength, kLong63); },
+       "the user name does not end within 62 bytes"},
+      {"no document name", [](Sample_Job& s) { s.header.documentName = nullptr; }, "no document name"},
       {"computer name of 33 bytes",
-       [](Sample_Job& s) { Sample_Job::set_text(s.header.computerName, s.header.computerNameLength, kLong63 + 30); }},
-      {"negative driver name length", [](Sample_Job& s) { s.header.driverNameLength = -1; }},
+       [](Sample_Job& s) { Sample_Job::set_text(s.header.computerName, s.header.computerNameLength, kLong63 + 30); },
+       "the computer name does not end within 32 bytes"},
+      {"negative driver name length", [](Sample_Job& s) { s.header.driverNameLength = -1; },
+       "the driver name is 14 bytes long, its stated length is -1"},
       {"system version of 32 bytes",
-       [](Sample_Job& s) { Sample_Job::set_text(s.header.systemVersion, s.header.systemVersionLength, kLong63 + 31); }},
-      {"no auxiliary module path", [](Sample_Job& s) { s.paths.lpnModule = nullptr; }},
-      {"no colour module list", [](Sample_Job& s) { s.paths.colorModules = nullptr; }},
-      {"colour module list not ended by null", [](Sample_Job& s) { s.colorModules[1] = "x"; }},
-      {"no data-write callback", [](Sample_Job& s) { s.paths.writeData = nullptr; }},
+       [](Sample_Job& s) { Sample_Job::set_text(s.header.systemVersion, s.header.systemVersionLength, kLong63 + 31); },
+       "the system version does not end within 31 bytes"},
+      {"no auxiliary module path", [](Sample_Job& s) { s.paths.lpnModule = nullptr; },
+       "no second auxiliary module path"},
+      {"no colour module list", [](Sample_Job& s) { s.paths.colorModules = nullptr; }, "no colour module list"},
+      {"colour module list not ended by null", [](Sample_Job& s) { s.colorModules[1] = "x"; },
+       "the colour module list does not end with a null second pointer"},
+      {"no data-write callback", [](Sample_Job& s) { s.paths.writeData = nullptr; }, "no data-write callback"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,10 +285,14 @@ TEST_F(Output_Module_Test, JobRecordsThatFailTheirChecksAreRefusedWithoutAJob) {
     job = reinterpret_cast<void*>(1);
     EXPECT_EQ(module.InitJob(&job, &spoiled.info, &spoiled.paths), kOutputUnidentified);
     EXPECT_EQ(job, nullptr);
+    EXPECT_EQ(refusal(), std::string("InitJob -10: ") + c.reason);
   }
   EXPECT_EQ(module.InitJob(nullptr, &sample.info, &sample.paths), kOutputUnidentified) << "no handle address";
   EXPECT_EQ(module.InitJob(&job, nullptr, &sample.paths), kOutputUnidentified) << "no job info";
   EXPECT_EQ(module.InitJob(&job, &sample.info, nullptr), kOutputUnidentified) << "no module paths";
+  const std::vector<std::string> expected = {"InitJob -10: no address for the job handle", "InitJob -10: no job info",
+                                             "InitJob -10: no module paths"};
+  EXPECT_EQ(refusals(), expected);
   EXPECT_TRUE(capture.bytes.empty());
 }
 
@@ -229,6 +302,9 @@ TEST_F(Output_Module_Test, APageRecordThatFailsItsChecksLeavesTheJobWithoutAPage
   Raster_Page_Info page = sample.page;
   page.leadCode = 8;
   EXPECT_EQ(module.InitPage(job, &page), kOutputUnidentified);
+  const std::vector<std::string> expected = {"InitPage -10: no page record",
+                                             "InitPage -10: the page record leads with 8, not 3"};
+  EXPECT_EQ(refusals(), expected);
   EXPECT_EQ(module.InitPage(job, &sample.page), 0) << "the job is still ready for its page";
 }
 
@@ -236,21 +312,30 @@ TEST_F(Output_Module_Test, BandsThatFailTheirChecksAreRefusedAndTheNextGoodBandI
   struct Case {
     const char* name;
     std::function<void(Band_Call&)> spoil;
+    const char* reason;
   };
   const Case cases[] = {
-      {"three rows", [](Band_Call& b) { b.info.rows = 3; b.rect.bottom = 3; }},
-      {"no rows", [](Band_Call& b) { b.info.rows = 0; b.rect.bottom = 0; }},
-      {"width 0", [](Band_Call& b) { b.info.width = 0; b.rect.right = 0; b.data.bytesPerRow = 0; }},
+      {"three rows", [](Band_Call& b) { b.info.rows = 3; b.rect.bottom = 3; }, "a band of 3 rows (1 or 2)"},
+      {"no rows", [](Band_Call& b) { b.info.rows = 0; b.rect.bottom = 0; }, "a band of 0 rows (1 or 2)"},
+      {"width 0", [](Band_Call& b) { b.info.width = 0; b.rect.right = 0; b.data.bytesPerRow = 0; },
+       "a band 0 pixels wide (1 to 65536)"},
       {"width above the limit",
-       [](Band_Call& b) { b.info.width = 65537; b.rect.right = 65537; b.data.bytesPerRow = 65537 * 4; }},
-      {"bytes per row not width x 4", [](Band_Call& b) { b.data.bytesPerRow = 40 * 3; }},
-      {"no row address", [](Band_Call& b) { b.data.rows = nullptr; }},
-      {"band info leading bytes not zero", [](Band_Call& b) { b.info.reserved0[5] = 1; }},
-      {"rectangle left not 0", [](Band_Call& b) { b.rect.left = 1; }},
-      {"rectangle right not the width", [](Band_Call& b) { b.rect.right = 39; }},
-      {"rectangle top skips a row", [](Band_Call& b) { b.rect.top = 1; b.rect.bottom = 3; }},
-      {"rectangle bottom not top + rows", [](Band_Call& b) { b.rect.bottom = 1; }},
-      {"trailer not zero", [](Band_Call& b) { b.trailer[11] = 1; }},
+       [](Band_Call& b) { b.info.width = 65537; b.rect.right = 65537; b.data.bytesPerRow = 65537 * 4; },
+       "a band 65537 pixels wide (1 to 65536)"},
+      {"bytes per row not width x 4", [](Band_Call& b) { b.data.bytesPerRow = 40 * 3; },
+       "120 bytes per row, not 4 x 40 pixels"},
+      {"no row address", [](Band_Call& b) { b.data.rows = nullptr; }, "no row address"},
+      {"band info leading bytes not zero", [](Band_Call& b) { b.info.reserved0[5] = 1; },
+       "the band info's first 8 bytes are not zero"},
+      {"rectangle left not 0", [](Band_Call& b) { b.rect.left = 1; },
+       "the band rectangle (1, 0, 40, 2) is not (0, 0, 40, 2)"},
+      {"rectangle right not the width", [](Band_Call& b) { b.rect.right = 39; },
+       "the band rectangle (0, 0, 39, 2) is not (0, 0, 40, 2)"},
+      {"rectangle top skips a row", [](Band_Call& b) { b.rect.top = 1; b.rect.bottom = 3; },
+       "the band rectangle (0, 1, 40, 3) is not (0, 0, 40, 2)"},
+      {"rectangle bottom not top + rows", [](Band_Call& b) { b.rect.bottom = 1; },
+       "the band rectangle (0, 0, 40, 1) is not (0, 0, 40, 2)"},
+      {"trailer not zero", [](Band_Call& b) { b.trailer[11] = 1; }, "the trailer's bytes are not zero"},
   };
   start_page();
   for (const Case& c : cases) {
@@ -258,6 +343,7 @@ TEST_F(Output_Module_Test, BandsThatFailTheirChecksAreRefusedAndTheNextGoodBandI
     Band_Call band(pixels, 40, 0, 2);
     c.spoil(band);
     EXPECT_EQ(band.send(module, job), kOutputUnidentified);
+    EXPECT_EQ(refusal(), std::string("BandOut -10: ") + c.reason);
   }
   const Band_Call good(pixels, 40, 0, 2);
   int marker = 0;
@@ -269,11 +355,16 @@ TEST_F(Output_Module_Test, BandsThatFailTheirChecksAreRefusedAndTheNextGoodBandI
   std::vector<uint8_t> padded = pixels;
   padded[4 * 7 + 3] = 1;
   EXPECT_EQ(Band_Call(padded, 40, 0, 2).send(module, job), kOutputUnidentified) << "a pixel's fourth byte not 0";
+  const std::vector<std::string> expected = {"BandOut -10: the fourth argument is not null", "BandOut -10: no trailer",
+                                             "BandOut -10: a pixel's fourth byte in row 0 of the band is not 0"};
+  EXPECT_EQ(refusals(), expected);
 
   EXPECT_EQ(good.send(module, job), 0);
   const std::vector<uint8_t> wider = white_page(41, 5);
   EXPECT_EQ(Band_Call(wider, 41, 2, 2).send(module, job), kOutputUnidentified) << "width changes within the page";
+  EXPECT_EQ(refusal(), "BandOut -10: a band 41 pixels wide on a page of 40");
   EXPECT_EQ(Band_Call(pixels, 40, 2, 2).send(module, job), 0);
+  EXPECT_TRUE(refusals().empty()) << "calls that pass their checks log nothing";
 }
 
 TEST_F(Output_Module_Test, ACallbackThatDoesNotAnswerOneGivesSpoolerError) {

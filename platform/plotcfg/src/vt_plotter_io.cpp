@@ -88,12 +88,47 @@ VT_Plotter_IO::VT_Plotter_IO() = default;
 VT_Plotter_IO::VT_Plotter_IO(VT_Smart_Pointer<VT_Error_Handler> error_handler)
     : m_error_handler(std::move(error_handler)) {}
 
-VT_Plotter_IO::~VT_Plotter_IO() { close(); }
+VT_Plotter_IO::~VT_Plotter_IO() {
+  close();
+  finish_plot();
+}
 
 void VT_Plotter_IO::bind(const VT_Plotter_Definition* definition) {
   close();
+  finish_plot();
   m_shoebox = definition ? definition->get_shoebox() : VT_Smart_Pointer<VT_Shoebox>();
-  m_file_started = false;
+}
+
+VT_Plot_Status* VT_Plotter_IO::plot_status() const {
+  if (!m_shoebox) return nullptr;
+  const VT_Smart_Pointer<VT_Tessarc_Shoebox> tessarc = m_shoebox->get_tessarc_shoebox();
+  return tessarc ? tessarc->get_plot_status().get() : nullptr;
+}
+
+void VT_Plotter_IO::finish_plot() noexcept {
+  if (!m_file) return;
+  std::unique_ptr<VT_Output_File> file = std::move(m_file);
+  try {
+    VT_Plot_Status* const status = plot_status();
+    if (file->failed() || m_short_write) {
+      const VT_String reason = file->failed() ? file->failure() : VT_String(L"a write came up short");
+      fail((VT_String(L"VT_Plotter_IO: cannot write ") + file->name() + L": " + reason).c_str());
+      file->discard();
+      return;
+    }
+    if (status && !status->accept_output(file->temporary_name().c_str())) {
+      file->discard();
+      return;
+    }
+    VT_String reason;
+    if (!file->commit(&reason)) {
+      fail((VT_String(L"VT_Plotter_IO: cannot put the plot in place of ") + file->name() + L": " + reason).c_str());
+      if (status) status->status(VT_Plot_Status::Write_Failed);
+    }
+  } catch (...) {
+    // A host object that throws out of a plot's end has not accepted it.
+    file->discard();
+  }
 }
 
 bool VT_Plotter_IO::start_document(const VT_Document_Info* /*document*/) {
@@ -131,24 +166,18 @@ bool VT_Plotter_IO::open() {
     fail(L"VT_Plotter_IO::open: no output file and no output sink");
     return false;
   }
-  // The first plot of a binding starts the file; later plots of the same binding (further pages)
-  // are added to it, so no page overwrites another.
-  const DWORD disposition = m_file_started ? OPEN_ALWAYS : CREATE_ALWAYS;
-  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE || !file) {
-    fail((VT_String(L"VT_Plotter_IO::open: cannot create ") + name).c_str());
-    return false;
+  // The first page of the binding's plot starts its file; later pages are added to it.
+  if (!m_file) {
+    auto file = std::make_unique<VT_Output_File>();
+    VT_String reason;
+    if (!file->create(name, &reason)) {
+      fail((VT_String(L"VT_Plotter_IO::open: cannot create ") + name + L": " + reason).c_str());
+      return false;
+    }
+    m_file = std::move(file);
+    m_short_write = false;
   }
-  LONG high = 0;
-  if (m_file_started && SetFilePointer(file, 0, &high, FILE_END) == INVALID_SET_FILE_POINTER &&
-      GetLastError() != NO_ERROR) {
-    CloseHandle(file);
-    fail((VT_String(L"VT_Plotter_IO::open: cannot append to ") + name).c_str());
-    return false;
-  }
-  m_file = file;
-  m_file_started = true;
+  m_file_open = true;
   return true;
 }
 
@@ -157,22 +186,19 @@ LONG VT_Plotter_IO::write(const void* data, LONG length) {
   const LONG allowed = static_cast<LONG>(vt_fault::plotter_io_write_allowance(length));
   LONG written = 0;
   if (allowed > 0) {
-    if (m_file) {
-      DWORD done = 0;
-      if (WriteFile(m_file, data, static_cast<DWORD>(allowed), &done, nullptr)) written = static_cast<LONG>(done);
+    if (m_file_open) {
+      written = m_file->write(data, allowed);
     } else {
       written = std::clamp<LONG>(m_sink->write(data, allowed), 0, allowed);
     }
   }
+  if (m_file_open && written < length) m_short_write = true;
   m_written += written;
   return written;
 }
 
 void VT_Plotter_IO::close() {
-  if (m_file) {
-    CloseHandle(m_file);
-    m_file = nullptr;
-  }
+  m_file_open = false;
   if (m_sink_open) {
     m_sink_open = false;
     m_sink->close();

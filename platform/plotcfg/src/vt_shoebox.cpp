@@ -19,6 +19,8 @@ LONG VT_Plot_Status::status(LONG code) {
   }
 }
 
+bool VT_Plot_Status::accept_output(const wchar_t* /*file*/) { return !m_cancelled && m_write_failures == 0; }
+
 void VT_Plot_Status::set_cancelled(bool cancelled) {
   m_cancelled = cancelled;
   m_cancel_at = 0;

@@ -1,10 +1,12 @@
 // The plotter io: printer data to the plot's output file or to the host's sink; open refusals
-// and short writes, real and injected.
+// and short writes, real and injected; a plot's file put in place whole or not at all.
 #include <plotcfg/plotcfg.h>
 
 #include <win/kernel.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "test_support.h"
@@ -25,11 +27,17 @@ class PlotterIOTest : public PlotcfgTest {
     zwin::fault::reset();
     PlotcfgTest::TearDown();
   }
-  // Installs a shoebox with this output name (and sink) into the definition.
-  void set_output(const std::wstring& name, VT_Smart_Pointer<VT_Plotter_IO_Sink> sink = nullptr) {
+  // Installs a shoebox with this output name (and sink, and plot-status object) into the definition.
+  void set_output(const std::wstring& name, VT_Smart_Pointer<VT_Plotter_IO_Sink> sink = nullptr,
+                  VT_Smart_Pointer<VT_Plot_Status> status = nullptr) {
     VT_Shoebox shoebox;
     shoebox.set_output_name(name.c_str());
     shoebox.set_output_sink(sink);
+    if (status) {
+      VT_Tessarc_Shoebox tessarc;
+      tessarc.set_plot_status(status);
+      shoebox.set_tessarc_shoebox(&tessarc);
+    }
     m_definition->set_shoebox(&shoebox);
   }
 
@@ -37,9 +45,10 @@ class PlotterIOTest : public PlotcfgTest {
   VT_Smart_Pointer<VT_Error_Handler> m_handler;
 };
 
-TEST_F(PlotterIOTest, WritesToTheOutputFileOfTheShoebox) {
+TEST_F(PlotterIOTest, WritesToTheOutputFileOfTheShoeboxOnceThePlotEnds) {
   TempFolder folder;
   const std::string path = folder.path() + "/plot.prn";
+  const std::string partial = path + ".partial";
   set_output(zwin::windows_path(path));
   VT_Plotter_IO io(m_handler);
   io.bind(m_definition.get());
@@ -51,21 +60,161 @@ TEST_F(PlotterIOTest, WritesToTheOutputFileOfTheShoebox) {
   EXPECT_EQ(io.bytes_written(), 5);
   io.close();
   EXPECT_FALSE(io.is_open());
-  EXPECT_EQ(read_file(path), "ABCDE");
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the output appears only when the plot ends";
+  EXPECT_EQ(read_file(partial), "ABCDE") << "the plot so far, beside the output";
 
-  // A further page of the same binding is added; a new binding starts the file anew.
+  // A further page of the same binding is added; a new binding ends the plot and starts anew.
   ASSERT_TRUE(io.open());
   EXPECT_EQ(io.write("FG", 2), 2);
   io.close();
   io.close();  // harmless
-  EXPECT_EQ(read_file(path), "ABCDEFG");
   io.bind(m_definition.get());
+  EXPECT_EQ(read_file(path), "ABCDEFG");
+  EXPECT_FALSE(std::filesystem::exists(partial));
   ASSERT_TRUE(io.open());
   EXPECT_EQ(io.write("Z", 1), 1);
   io.close();
+  EXPECT_EQ(read_file(path), "ABCDEFG") << "the previous plot until the new one ends";
+  io.bind(nullptr);
   EXPECT_EQ(read_file(path), "Z");
   EXPECT_EQ(io.document_count(), 1);
   EXPECT_EQ(io.open_count(), 3);
+  EXPECT_EQ(m_handler->record_count(), 0u);
+}
+
+// How a plot ends decides what the output holds: the whole new plot, or the previous file byte for
+// byte with no partial file left beside it.
+TEST_F(PlotterIOTest, APlotThatDidNotCompleteLeavesThePreviousOutput) {
+  struct Case {
+    const char* name;
+    std::function<void(VT_Plotter_IO&, VT_Plot_Status&)> during;
+    bool with_status;
+    bool replaced;
+    const char* warning;  // what the error handler hears (empty: nothing)
+  };
+  const Case cases[] = {
+      {"complete", [](VT_Plotter_IO&, VT_Plot_Status&) {}, true, true, ""},
+      {"complete, no plot-status object", [](VT_Plotter_IO&, VT_Plot_Status&) {}, false, true, ""},
+      {"cancelled", [](VT_Plotter_IO&, VT_Plot_Status& s) { s.set_cancelled(true); }, true, false, ""},
+      {"the host counted a failed write",
+       [](VT_Plotter_IO&, VT_Plot_Status& s) { s.status(VT_Plot_Status::Write_Failed); }, true, false, ""},
+      {"the disk is full",
+       [](VT_Plotter_IO& io, VT_Plot_Status&) {
+         zwin::fault::arm({zwin::fault::Op::write, 1, L"plot.prn", 0, -1});
+         EXPECT_EQ(io.write("more", 4), 0);
+       },
+       false, false, "cannot write *: the disk is full"},
+      {"a write came up short",
+       [](VT_Plotter_IO& io, VT_Plot_Status&) {
+         vt_fault::short_plotter_io_write(1, 2);
+         EXPECT_EQ(io.write("more", 4), 2);
+       },
+       false, false, "cannot write *: a write came up short"},
+      {"the last flush finds the disk full",
+       [](VT_Plotter_IO&, VT_Plot_Status&) {
+         zwin::fault::arm({zwin::fault::Op::flush, 1, L"plot.prn", ERROR_DISK_FULL, -1});
+       },
+       true, false, "cannot put the plot in place of *: the disk is full"},
+      {"the rename is refused",
+       [](VT_Plotter_IO&, VT_Plot_Status&) { zwin::fault::arm({zwin::fault::Op::replace, 1, L"plot.prn"}); }, true,
+       false, "cannot put the plot in place of *: access is denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.path() + "/plot.prn";
+    std::ofstream(path) << "previous";
+    VT_Smart_Pointer<VT_Plot_Status> status(new VT_Plot_Status);
+    set_output(zwin::windows_path(path), nullptr, c.with_status ? status : nullptr);
+    m_handler->clear_records();
+    {
+      VT_Plotter_IO io(m_handler);
+      io.bind(m_definition.get());
+      ASSERT_TRUE(io.open());
+      EXPECT_EQ(io.write("new plot", 8), 8);
+      c.during(io, *status);
+      io.close();
+    }
+    EXPECT_EQ(read_file(path), c.replaced ? "new plot" : "previous");
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial")) << "no partial file stays";
+    if (c.with_status && *c.warning) {
+      EXPECT_EQ(status->write_failures(), 1) << "the host hears of it";
+    }
+    if (*c.warning) {
+      ASSERT_EQ(m_handler->record_count(), 1u);
+      const std::string warning = narrow(m_handler->record(0).detail.c_str());
+      const std::string pattern(c.warning);
+      const std::size_t star = pattern.find('*');
+      EXPECT_EQ(warning.rfind("VT_Plotter_IO: " + pattern.substr(0, star), 0), 0u) << warning;
+      EXPECT_NE(warning.find(pattern.substr(star + 1)), std::string::npos) << warning;
+    } else {
+      EXPECT_EQ(m_handler->record_count(), 0u);
+    }
+    zwin::fault::reset();
+  }
+}
+
+// An output the finished plot cannot replace (here a folder of that name): the plot-status object
+// hears of a failed write and the error handler why.
+TEST_F(PlotterIOTest, AnOutputThatCannotBeReplacedIsReported) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/taken";
+  std::filesystem::create_directory(path);
+  VT_Smart_Pointer<VT_Plot_Status> status(new VT_Plot_Status);
+  set_output(zwin::windows_path(path), nullptr, status);
+  {
+    VT_Plotter_IO io(m_handler);
+    io.bind(m_definition.get());
+    ASSERT_TRUE(io.open());
+    EXPECT_EQ(io.write("data", 4), 4);
+  }
+  EXPECT_EQ(status->write_failures(), 1);
+  ASSERT_EQ(m_handler->record_count(), 1u);
+  EXPECT_NE(narrow(m_handler->record(0).detail.c_str()).find("cannot put the plot in place of"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+}
+
+// Two plots into one output: the one that has the file keeps it to its end; the other is refused
+// at its first page, and a file a killed plot left behind is taken over.
+TEST_F(PlotterIOTest, OnePlotAtATimeHasAnOutput) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/plot.prn";
+  std::ofstream(path + ".partial") << "left by a killed plot";
+  set_output(zwin::windows_path(path));
+  VT_Plotter_IO first(m_handler), second(m_handler);
+  first.bind(m_definition.get());
+  second.bind(m_definition.get());
+  ASSERT_TRUE(first.open());
+  EXPECT_EQ(first.write("first", 5), 5);
+  first.close();
+  EXPECT_FALSE(second.open()) << "the first plot holds the output between its pages";
+  ASSERT_EQ(m_handler->record_count(), 1u);
+  EXPECT_NE(narrow(m_handler->record(0).detail.c_str()).find(": another plot is writing it"), std::string::npos)
+      << narrow(m_handler->record(0).detail.c_str());
+  first.bind(nullptr);
+  EXPECT_EQ(read_file(path), "first");
+  ASSERT_TRUE(second.open()) << "free again once the first plot ended";
+  EXPECT_EQ(second.write("second", 6), 6);
+  second.bind(nullptr);
+  EXPECT_EQ(read_file(path), "second");
+}
+
+// An interrupted process removes the temporary files of its unfinished plots (only those).
+TEST_F(PlotterIOTest, AnInterruptedProcessRemovesItsUnfinishedFiles) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/plot.prn";
+  std::ofstream(path) << "previous";
+  set_output(zwin::windows_path(path));
+  VT_Plotter_IO io(m_handler);
+  io.bind(m_definition.get());
+  ASSERT_TRUE(io.open());
+  EXPECT_EQ(io.write("unfinished", 10), 10);
+  ASSERT_TRUE(std::filesystem::exists(path + ".partial"));
+  vt_remove_unfinished_outputs();
+  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  EXPECT_EQ(read_file(path), "previous");
+  io.bind(nullptr);
 }
 
 TEST_F(PlotterIOTest, SinkTakesTheDataEvenWhenAFileIsNamed) {

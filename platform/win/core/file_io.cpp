@@ -1,11 +1,15 @@
 // The system's file calls, and the fault-injecting variant in front of them that the platform uses.
+// With no rule armed, a call costs the fault layer one atomic load: no lock, no scan of the rules.
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -51,7 +55,41 @@ class PosixFileSystem : public zwin::detail::FileSystem {
     }
     return ERROR_SUCCESS;
   }
+
+  DWORD flush(const std::wstring&, int fd) override {
+    return ::fsync(fd) == 0 ? ERROR_SUCCESS : zwin::detail::error_from_errno(errno);
+  }
+
+  DWORD replace(const std::wstring&, const std::wstring&, const std::string& unix_from, const std::string& unix_to,
+                DWORD flags) override {
+    const unsigned how = (flags & MOVEFILE_REPLACE_EXISTING) ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, unix_from.c_str(), AT_FDCWD, unix_to.c_str(), how) != 0) {
+      const int err = errno;
+      if (err == EEXIST) return ERROR_ALREADY_EXISTS;
+      if (err == EXDEV) return ERROR_NOT_SAME_DEVICE;
+      if (err == ENOENT) {
+        struct stat st;
+        return ::lstat(unix_from.c_str(), &st) == 0 ? ERROR_PATH_NOT_FOUND : zwin::detail::not_found_error(unix_from);
+      }
+      return zwin::detail::error_from_errno(err);
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+      const std::size_t slash = unix_to.rfind('/');
+      const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : unix_to.substr(0, slash);
+      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir < 0) return zwin::detail::error_from_errno(errno);
+      // Some file systems cannot sync a folder (EINVAL); their renames are as durable as they get.
+      const int err = ::fsync(dir) == 0 ? 0 : errno;
+      ::close(dir);
+      if (err != 0 && err != EINVAL) return zwin::detail::error_from_errno(err);
+    }
+    return ERROR_SUCCESS;
+  }
 };
+
+bool contains(const std::wstring& path, const std::wstring& part) {
+  return part.empty() || path.find(part) != std::wstring::npos;
+}
 
 // Passes every call to the system unless an armed rule matches it.
 class FaultyFileSystem : public zwin::detail::FileSystem {
@@ -59,10 +97,12 @@ class FaultyFileSystem : public zwin::detail::FileSystem {
   void arm(const zwin::fault::Rule& rule) {
     std::lock_guard<std::mutex> guard(lock_);
     rules_.push_back({rule, rule.nth > 0 ? rule.nth : 1});
+    armed_.store(rules_.size(), std::memory_order_release);
   }
   void reset() {
     std::lock_guard<std::mutex> guard(lock_);
     rules_.clear();
+    armed_.store(0, std::memory_order_release);
     fired_ = 0;
   }
   int fired() {
@@ -100,6 +140,17 @@ class FaultyFileSystem : public zwin::detail::FileSystem {
     return system_.write(path, fd, buffer, n, done);
   }
 
+  DWORD flush(const std::wstring& path, int fd) override {
+    if (auto rule = take(zwin::fault::Op::flush, path)) return rule->error ? rule->error : ERROR_WRITE_FAULT;
+    return system_.flush(path, fd);
+  }
+
+  DWORD replace(const std::wstring& from, const std::wstring& to, const std::string& unix_from,
+                const std::string& unix_to, DWORD flags) override {
+    if (auto rule = take(zwin::fault::Op::replace, from, &to)) return rule->error ? rule->error : ERROR_ACCESS_DENIED;
+    return system_.replace(from, to, unix_from, unix_to, flags);
+  }
+
  private:
   struct Armed {
     zwin::fault::Rule rule;
@@ -107,12 +158,15 @@ class FaultyFileSystem : public zwin::detail::FileSystem {
   };
 
   // Counts this call against every matching rule; answers the first rule that fires (and disarms it).
-  std::optional<zwin::fault::Rule> take(zwin::fault::Op op, const std::wstring& path) {
+  // A call matches a rule when `path` (or `other_path`) contains the rule's text.
+  std::optional<zwin::fault::Rule> take(zwin::fault::Op op, const std::wstring& path,
+                                        const std::wstring* other_path = nullptr) {
+    if (armed_.load(std::memory_order_acquire) == 0) return std::nullopt;
     std::lock_guard<std::mutex> guard(lock_);
     std::optional<zwin::fault::Rule> hit;
     for (auto it = rules_.begin(); it != rules_.end();) {
-      const bool matches = it->rule.op == op &&
-                           (it->rule.path_contains.empty() || path.find(it->rule.path_contains) != std::wstring::npos);
+      const bool matches = it->rule.op == op && (contains(path, it->rule.path_contains) ||
+                                                 (other_path && contains(*other_path, it->rule.path_contains)));
       if (matches && it->countdown > 1) {
         --it->countdown;
       } else if (matches && !hit) {
@@ -123,10 +177,12 @@ class FaultyFileSystem : public zwin::detail::FileSystem {
       }  // a rule due on the same call as another fires at the next matching call
       ++it;
     }
+    armed_.store(rules_.size(), std::memory_order_release);
     return hit;
   }
 
   PosixFileSystem system_;
+  std::atomic<std::size_t> armed_{0};  // rules_.size(), read without the lock
   std::mutex lock_;
   std::vector<Armed> rules_;
   int fired_ = 0;

@@ -19,6 +19,13 @@ class FileSystem {
   // Answers ERROR_SUCCESS or the Windows error.
   virtual DWORD read(const std::wstring& path, int fd, void* buffer, std::size_t n, std::size_t* done) = 0;
   virtual DWORD write(const std::wstring& path, int fd, const void* buffer, std::size_t n, std::size_t* done) = 0;
+  // fsync(2) of an open file. Answers ERROR_SUCCESS or the Windows error.
+  virtual DWORD flush(const std::wstring& path, int fd) = 0;
+  // Renames `unix_from` to `unix_to` (named `from` and `to`) in one step, replacing an existing
+  // target only with MOVEFILE_REPLACE_EXISTING in `flags`; with MOVEFILE_WRITE_THROUGH the target's
+  // folder is synced afterwards. Answers ERROR_SUCCESS or the Windows error.
+  virtual DWORD replace(const std::wstring& from, const std::wstring& to, const std::string& unix_from,
+                        const std::string& unix_to, DWORD flags) = 0;
 };
 
 // The platform's file system: the system's calls behind the fault rules armed by zwin::fault.

@@ -1,7 +1,9 @@
-// Files behind Windows handles. Share modes are kept between the handles of this process (Linux has
-// no mandatory locks); every open, read and write goes through the platform's file system interface,
-// where tests inject faults.
+// Files behind Windows handles. Share modes hold between the handles of this process (a table) and
+// between processes (shared locks on bytes far beyond the file's content; Linux has no mandatory
+// locks); every open, read, write, flush and rename goes through the platform's file system
+// interface, where tests inject faults.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +25,7 @@ namespace {
 
 struct OpenFile {
   int fd = -1;
+  int lock_fd = -1;   // a second descriptor that holds the share locks, when `fd` cannot; else -1
   std::wstring path;  // full Windows path, for fault rules
   DWORD access = 0;   // GENERIC_READ and/or GENERIC_WRITE
   DWORD share = 0;
@@ -30,7 +35,8 @@ struct OpenFile {
 
 struct HandleTable {
   std::mutex lock;
-  std::map<uintptr_t, OpenFile> files;
+  // Shared, so that a call takes its file out of the table without copying the path.
+  std::map<uintptr_t, std::shared_ptr<const OpenFile>> files;
   uintptr_t next = 0x1000;  // handle values are multiples of 4 and never reused
 };
 
@@ -56,9 +62,86 @@ bool conflicts(const OpenFile& other, DWORD access, DWORD share) {
 // Requires the table's lock.
 bool sharing_violated(dev_t dev, ino_t ino, DWORD access, DWORD share) {
   for (const auto& [h, f] : table().files) {
-    if (f.dev == dev && f.ino == ino && conflicts(f, access, share)) return true;
+    if (f->dev == dev && f->ino == ino && conflicts(*f, access, share)) return true;
   }
   return false;
+}
+
+// ---- Share modes between processes --------------------------------------------------------------
+// Every handle holds shared locks, owned by its open file description, on four bytes far beyond any
+// file's content: "open for reading", "open for writing", "does not share reading", "does not share
+// writing". A new handle first takes its own bytes, then asks whether another description holds a
+// byte that conflicts with them. Two handles that race both see each other and both fail; never do
+// both succeed. Descriptions of this process count too, so the rule also covers _wfopen's streams.
+
+constexpr off_t kShareLockBase = std::numeric_limits<off_t>::max() - 8;
+enum Share_Byte { kReading, kWriting, kRefusesReading, kRefusesWriting, kShareByteCount };
+
+enum class Cross_Share { held, conflict, unsupported };
+
+Cross_Share take_share_locks(int lock_fd, DWORD access, DWORD share) {
+  const bool holds[kShareByteCount] = {(access & GENERIC_READ) != 0, (access & GENERIC_WRITE) != 0,
+                                       !(share & FILE_SHARE_READ), !(share & FILE_SHARE_WRITE)};
+  for (int byte = 0; byte < kShareByteCount; ++byte) {
+    if (!holds[byte]) continue;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kShareLockBase + byte;
+    lock.l_len = 1;
+    // Nobody takes a write lock on these bytes, so a failure means locks are not offered here.
+    if (::fcntl(lock_fd, F_OFD_SETLK, &lock) != 0) return Cross_Share::unsupported;
+  }
+  // What each byte this handle holds conflicts with.
+  static constexpr Share_Byte kOpposite[kShareByteCount] = {kRefusesReading, kRefusesWriting, kReading, kWriting};
+  for (int byte = 0; byte < kShareByteCount; ++byte) {
+    if (!holds[byte]) continue;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kShareLockBase + kOpposite[byte];
+    probe.l_len = 1;
+    if (::fcntl(lock_fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return Cross_Share::conflict;
+  }
+  return Cross_Share::held;
+}
+
+// Shared locks need a descriptor open for reading: a write-only one gets a reading twin.
+int lock_descriptor_for(int fd, int flags) {
+  if ((flags & O_ACCMODE) != O_WRONLY) return fd;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// Opens `unix_file` through the file layer with `flags`, takes the share locks of `access` and
+// `share`, and only then truncates when `flags` ask for it, so that a refused open changes nothing.
+// Answers the descriptor and its lock descriptor (-1 when it is the same or there is none), or -1 with
+// the Windows error (ERROR_SHARING_VIOLATION when another handle conflicts).
+int open_with_share(const std::wstring& full, const std::string& unix_file, int flags, DWORD access, DWORD share,
+                    int* lock_fd_out, DWORD* error) {
+  *lock_fd_out = -1;
+  const int fd = zwin::detail::file_system().open(full, unix_file, flags & ~O_TRUNC, error);
+  if (fd < 0) return -1;
+  const int lock_fd = lock_descriptor_for(fd, flags);
+  const Cross_Share held = lock_fd < 0 ? Cross_Share::unsupported : take_share_locks(lock_fd, access, share);
+  if (held == Cross_Share::conflict) {
+    if (lock_fd != fd) ::close(lock_fd);
+    ::close(fd);
+    *error = ERROR_SHARING_VIOLATION;
+    return -1;
+  }
+  if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) {
+    *error = zwin::detail::error_from_errno(errno);
+    if (lock_fd >= 0 && lock_fd != fd) ::close(lock_fd);
+    ::close(fd);
+    return -1;
+  }
+  if (lock_fd >= 0 && lock_fd != fd) {
+    // Without locks here the twin holds nothing; drop it.
+    if (held == Cross_Share::held) *lock_fd_out = lock_fd;
+    else ::close(lock_fd);
+  }
+  return fd;
 }
 
 // The full Windows path and its Unix file, or the error that names why there is none.
@@ -78,14 +161,14 @@ bool resolve(LPCWSTR name, std::wstring* full, std::string* unix_file) {
   return true;
 }
 
-// The open file behind a handle, copied out under the lock; false when the handle names none.
-bool lookup(HANDLE h, OpenFile* out) {
+// The open file behind a handle (it stays valid while held, even if the handle is closed
+// meanwhile); null when the handle names none.
+std::shared_ptr<const OpenFile> lookup(HANDLE h) {
   HandleTable& t = table();
   std::lock_guard<std::mutex> guard(t.lock);
   auto it = t.files.find(reinterpret_cast<uintptr_t>(h));
-  if (it == t.files.end()) return false;
-  *out = it->second;
-  return true;
+  if (it == t.files.end()) return nullptr;
+  return it->second;
 }
 
 int errno_from_error(DWORD error) {
@@ -146,14 +229,15 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD shar
   if (truncates) flags |= O_TRUNC;
 
   DWORD error = ERROR_SUCCESS;
-  const int fd = zwin::detail::file_system().open(full, unix_file, flags, &error);
+  int lock_fd = -1;
+  const int fd = open_with_share(full, unix_file, flags, access, share, &lock_fd, &error);
   if (fd < 0) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
   struct stat opened {};
   ::fstat(fd, &opened);
-  OpenFile file{fd, full, access, share, opened.st_dev, opened.st_ino};
+  auto file = std::make_shared<const OpenFile>(OpenFile{fd, lock_fd, full, access, share, opened.st_dev, opened.st_ino});
   const uintptr_t value = t.next;
   t.next += 4;
   t.files.emplace(value, std::move(file));
@@ -164,8 +248,8 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD shar
 
 extern "C" BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD to_read, LPDWORD read, LPOVERLAPPED overlapped) {
   if (read) *read = 0;
-  OpenFile f;
-  if (!lookup(file, &f)) {
+  const auto f = lookup(file);
+  if (!f) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -173,12 +257,12 @@ extern "C" BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD to_read, LPDWO
     SetLastError(overlapped ? ERROR_INVALID_PARAMETER : ERROR_NOACCESS);
     return FALSE;
   }
-  if (!(f.access & GENERIC_READ)) {
+  if (!(f->access & GENERIC_READ)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   std::size_t done = 0;
-  const DWORD error = zwin::detail::file_system().read(f.path, f.fd, buffer, to_read, &done);
+  const DWORD error = zwin::detail::file_system().read(f->path, f->fd, buffer, to_read, &done);
   if (read) *read = static_cast<DWORD>(done);
   if (error != ERROR_SUCCESS) {
     SetLastError(error);
@@ -190,8 +274,8 @@ extern "C" BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD to_read, LPDWO
 extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD to_write, LPDWORD written,
                                  LPOVERLAPPED overlapped) {
   if (written) *written = 0;
-  OpenFile f;
-  if (!lookup(file, &f)) {
+  const auto f = lookup(file);
+  if (!f) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -199,12 +283,12 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD to_write, LP
     SetLastError(overlapped ? ERROR_INVALID_PARAMETER : ERROR_NOACCESS);
     return FALSE;
   }
-  if (!(f.access & GENERIC_WRITE)) {
+  if (!(f->access & GENERIC_WRITE)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   std::size_t done = 0;
-  const DWORD error = zwin::detail::file_system().write(f.path, f.fd, buffer, to_write, &done);
+  const DWORD error = zwin::detail::file_system().write(f->path, f->fd, buffer, to_write, &done);
   if (written) *written = static_cast<DWORD>(done);
   if (error != ERROR_SUCCESS) {
     SetLastError(error);
@@ -214,8 +298,8 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD to_write, LP
 }
 
 extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distance_high, DWORD move_method) {
-  OpenFile f;
-  if (!lookup(file, &f)) {
+  const auto f = lookup(file);
+  if (!f) {
     SetLastError(ERROR_INVALID_HANDLE);
     return INVALID_SET_FILE_POINTER;
   }
@@ -225,10 +309,10 @@ extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanc
                              : static_cast<long long>(distance);
   long long base = 0;
   if (move_method == FILE_CURRENT) {
-    base = ::lseek(f.fd, 0, SEEK_CUR);
+    base = ::lseek(f->fd, 0, SEEK_CUR);
   } else if (move_method == FILE_END) {
     struct stat st;
-    base = ::fstat(f.fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    base = ::fstat(f->fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
   } else if (move_method != FILE_BEGIN) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
@@ -246,7 +330,7 @@ extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanc
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
-  if (::lseek(f.fd, target, SEEK_SET) < 0) {
+  if (::lseek(f->fd, target, SEEK_SET) < 0) {
     SetLastError(zwin::detail::error_from_errno(errno));
     return INVALID_SET_FILE_POINTER;
   }
@@ -256,9 +340,9 @@ extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanc
 }
 
 extern "C" DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high) {
-  OpenFile f;
+  const auto f = lookup(file);
   struct stat st;
-  if (!lookup(file, &f) || ::fstat(f.fd, &st) != 0) {
+  if (!f || ::fstat(f->fd, &st) != 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return INVALID_FILE_SIZE;
   }
@@ -266,6 +350,24 @@ extern "C" DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high) {
   if (size_high) *size_high = static_cast<DWORD>(size >> 32);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+extern "C" BOOL WINAPI FlushFileBuffers(HANDLE file) {
+  const auto f = lookup(file);
+  if (!f) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!(f->access & GENERIC_WRITE)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const DWORD error = zwin::detail::file_system().flush(f->path, f->fd);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI CloseHandle(HANDLE object) {
@@ -278,7 +380,8 @@ extern "C" BOOL WINAPI CloseHandle(HANDLE object) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    fd = it->second.fd;
+    fd = it->second->fd;
+    if (it->second->lock_fd >= 0) ::close(it->second->lock_fd);
     t.files.erase(it);
   }
   if (::close(fd) != 0 && errno != EINTR) {
@@ -330,6 +433,53 @@ extern "C" BOOL WINAPI CopyFileW(LPCWSTR existing_file, LPCWSTR new_file, BOOL f
   return TRUE;
 }
 
+extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existing_file, LPCWSTR new_file, DWORD flags) {
+  if (!new_file || (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH | MOVEFILE_COPY_ALLOWED))) {
+    SetLastError(ERROR_INVALID_PARAMETER);  // delayed moves and deleting through a move are not offered
+    return FALSE;
+  }
+  std::wstring from, to;
+  std::string unix_from, unix_to;
+  if (!resolve(existing_file, &from, &unix_from) || !resolve(new_file, &to, &unix_to)) return FALSE;
+  HandleTable& t = table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  struct stat source, target;
+  if (::lstat(unix_from.c_str(), &source) != 0) {
+    SetLastError(errno == ENOENT ? zwin::detail::not_found_error(unix_from) : zwin::detail::error_from_errno(errno));
+    return FALSE;
+  }
+  const bool target_exists = ::lstat(unix_to.c_str(), &target) == 0;
+  const bool same_file = target_exists && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
+  if (same_file) flags |= MOVEFILE_REPLACE_EXISTING;  // a move onto itself changes nothing and succeeds
+  if (target_exists && !same_file) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    if (S_ISDIR(target.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  }
+  for (const auto& [h, f] : t.files) {
+    if (f->share & FILE_SHARE_DELETE) continue;
+    if (f->dev == source.st_dev && f->ino == source.st_ino) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+    if (target_exists && f->dev == target.st_dev && f->ino == target.st_ino) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  }
+  const DWORD error = zwin::detail::file_system().replace(from, to, unix_from, unix_to, flags);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 extern "C" BOOL WINAPI DeleteFileW(LPCWSTR file_name) {
   std::wstring full;
   std::string unix_file;
@@ -346,7 +496,7 @@ extern "C" BOOL WINAPI DeleteFileW(LPCWSTR file_name) {
     return FALSE;
   }
   for (const auto& [h, f] : t.files) {
-    if (f.dev == st.st_dev && f.ino == st.st_ino && !(f.share & FILE_SHARE_DELETE)) {
+    if (f->dev == st.st_dev && f->ino == st.st_ino && !(f->share & FILE_SHARE_DELETE)) {
       SetLastError(ERROR_SHARING_VIOLATION);
       return FALSE;
     }
@@ -366,6 +516,55 @@ extern "C" DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer) {
   std::wmemcpy(buffer, folder.c_str(), folder.size() + 1);
   return static_cast<DWORD>(folder.size());
 }
+
+namespace {
+
+// The stream of _wfopen: its reads and writes go through the platform's file layer.
+struct Stream_Cookie {
+  int fd;
+  int lock_fd;  // -1 when `fd` holds the share locks itself
+  std::wstring path;
+};
+
+ssize_t stream_read(void* cookie, char* buffer, size_t size) {
+  auto* c = static_cast<Stream_Cookie*>(cookie);
+  std::size_t done = 0;
+  const DWORD error = zwin::detail::file_system().read(c->path, c->fd, buffer, size, &done);
+  if (error != ERROR_SUCCESS) {
+    errno = errno_from_error(error);
+    return -1;
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// A short count marks the stream as failed (stdio does not retry it).
+ssize_t stream_write(void* cookie, const char* buffer, size_t size) {
+  auto* c = static_cast<Stream_Cookie*>(cookie);
+  std::size_t done = 0;
+  const DWORD error = zwin::detail::file_system().write(c->path, c->fd, buffer, size, &done);
+  if (error != ERROR_SUCCESS) {
+    errno = errno_from_error(error);
+    return done > 0 ? static_cast<ssize_t>(done) : -1;
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int stream_seek(void* cookie, off64_t* offset, int whence) {
+  const off64_t at = ::lseek64(static_cast<Stream_Cookie*>(cookie)->fd, *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int stream_close(void* cookie) {
+  auto* c = static_cast<Stream_Cookie*>(cookie);
+  if (c->lock_fd >= 0) ::close(c->lock_fd);
+  const int result = ::close(c->fd);
+  delete c;
+  return result == 0 || errno == EINTR ? 0 : -1;
+}
+
+}  // namespace
 
 extern "C" FILE* _wfopen(const wchar_t* file_name, const wchar_t* mode) {
   std::wstring full;
@@ -388,29 +587,39 @@ extern "C" FILE* _wfopen(const wchar_t* file_name, const wchar_t* mode) {
       return nullptr;
     }
   }
+  DWORD access = 0;
   switch (mode[0]) {
-    case L'r': flags = plus ? O_RDWR : O_RDONLY; stdio_mode = "r"; break;
-    case L'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0); stdio_mode = "w"; break;
-    case L'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; stdio_mode = "a"; break;
+    case L'r': flags = plus ? O_RDWR : O_RDONLY; stdio_mode = "r"; access = GENERIC_READ; break;
+    case L'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0); stdio_mode = "w"; access = GENERIC_WRITE; break;
+    case L'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; stdio_mode = "a"; access = GENERIC_WRITE; break;
     default: errno = EINVAL; return nullptr;
   }
-  if (plus) stdio_mode += '+';
+  if (plus) {
+    stdio_mode += '+';
+    access = GENERIC_READ | GENERIC_WRITE;
+  }
   struct stat st;
   if (::stat(unix_file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EACCES;
     return nullptr;
   }
+  // The C runtime's streams share everything; a handle that refuses their access still stops them.
   DWORD error = ERROR_SUCCESS;
-  const int fd = zwin::detail::file_system().open(full, unix_file, flags, &error);
+  int lock_fd = -1;
+  const int fd = open_with_share(full, unix_file, flags, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 &lock_fd, &error);
   if (fd < 0) {
     errno = errno_from_error(error);
     return nullptr;
   }
-  FILE* stream = ::fdopen(fd, stdio_mode.c_str());
+  auto* cookie = new Stream_Cookie{fd, lock_fd, full};
+  FILE* stream = ::fopencookie(cookie, stdio_mode.c_str(), {stream_read, stream_write, stream_seek, stream_close});
   if (!stream) {
     const int err = errno;
-    ::close(fd);
+    stream_close(cookie);
     errno = err;
   }
   return stream;
 }
+
+extern "C" DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }

@@ -32,6 +32,8 @@ struct Loader {
   std::recursive_mutex lock;
   std::vector<std::unique_ptr<Module>> modules;
   Module executable;
+  // Test setting: bare file names loaded from another file (or made to fail: empty path).
+  std::vector<std::pair<std::wstring, std::wstring>> redirects;
 };
 
 Loader& loader() {
@@ -120,6 +122,30 @@ Module* loaded_by_name(const std::wstring& name) {
   return nullptr;
 }
 
+// The redirection of a bare file name, if a test set one.
+const std::wstring* redirect_of(const std::wstring& name) {
+  for (const auto& [from, to] : loader().redirects)
+    if (zwin::detail::equal_no_case(from, name)) return &to;
+  return nullptr;
+}
+
+// The record of the module that holds `address` (the executable's included); null when none does.
+Module* module_at(const void* address) {
+  Dl_info info;
+  struct link_map* holder = nullptr;
+  if (!address || !::dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || !holder)
+    return nullptr;
+  auto holds = [&](void* dl) {
+    struct link_map* map = nullptr;
+    return dl && ::dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map == holder;
+  };
+  Loader& l = loader();
+  for (auto& m : l.modules) {
+    if (!m->detaching && holds(m->dl)) return m.get();
+  }
+  return holds(executable_dl()) ? &l.executable : nullptr;
+}
+
 void remove(Module* m) {
   Loader& l = loader();
   for (auto it = l.modules.begin(); it != l.modules.end(); ++it) {
@@ -151,7 +177,16 @@ extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR file_name) {
   }
   Loader& l = loader();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
-  const std::wstring name = with_default_extension(file_name);
+  std::wstring name = with_default_extension(file_name);
+  if (!has_folder(name)) {
+    if (const std::wstring* target = redirect_of(name)) {
+      if (target->empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+      }
+      name = with_default_extension(*target);
+    }
+  }
 
   std::string unix_file;
   if (has_folder(name)) {
@@ -304,9 +339,51 @@ extern "C" HMODULE WINAPI GetModuleHandleW(LPCWSTR module_name) {
   return handle_of(m);
 }
 
+extern "C" BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR module_name, HMODULE* module) {
+  if (module) *module = nullptr;
+  constexpr DWORD kKnown = GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+  if (!module || (flags & ~kKnown)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  Module* m = nullptr;
+  if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+    m = module_at(module_name);
+  } else if (!module_name) {
+    m = &l.executable;
+  } else if (module_name[0]) {
+    m = loaded_by_name(with_default_extension(module_name));
+  }
+  if (!m) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) && m != &l.executable) ++m->refs;
+  *module = handle_of(m);
+  return TRUE;
+}
+
 namespace zwin {
 
 std::string last_load_error() { return t_load_error; }
+
+bool redirect_module(const std::wstring& file_name, const std::wstring& windows_path) {
+  const std::wstring name = file_name.empty() ? file_name : with_default_extension(file_name);
+  if (name.empty() || has_folder(name) || (!windows_path.empty() && !has_folder(windows_path))) return false;
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  std::erase_if(l.redirects, [&](const auto& r) { return zwin::detail::equal_no_case(r.first, name); });
+  l.redirects.emplace_back(name, windows_path);
+  return true;
+}
+
+void remove_module_redirects() {
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  l.redirects.clear();
+}
 
 }  // namespace zwin
 

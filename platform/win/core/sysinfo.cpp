@@ -174,6 +174,7 @@ void reset_platform_settings() {
     s.user_name.reset();
     s.computer_name.reset();
   }
+  remove_module_redirects();
   fault::reset();
 }
 

@@ -36,9 +36,11 @@ struct Pen : Object {
   COLORREF color = 0;
 };
 
+class Face;
 struct Font : Object {
   Font() : Object(Kind::font) {}
   LOGFONTW logfont{};
+  const Face* face = nullptr;  // found on first use (face.cpp)
 };
 
 struct Bitmap : Object {
@@ -111,6 +113,21 @@ struct Target {
   void plot(int x, int y, COLORREF c) const {
     if (contains(x, y)) bitmap->pixels[static_cast<size_t>(y) * bitmap->width + x] = c;
   }
+  // Lays `c` over the pixel with coverage `alpha` (255: the colour itself).
+  void blend(int x, int y, COLORREF c, uint8_t alpha) const {
+    if (!contains(x, y) || alpha == 0) return;
+    uint32_t& p = bitmap->pixels[static_cast<size_t>(y) * bitmap->width + x];
+    if (alpha == 255) {
+      p = c;
+      return;
+    }
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t a = (c >> shift) & 0xFF, b = (p >> shift) & 0xFF;
+      out |= ((a * alpha + b * (255u - alpha) + 127) / 255) << shift;
+    }
+    p = out;
+  }
   void invert(int x, int y) const {
     if (contains(x, y)) bitmap->pixels[static_cast<size_t>(y) * bitmap->width + x] ^= 0x00FFFFFF;
   }
@@ -158,6 +175,36 @@ struct GlyphBits {
 };
 const GlyphBits& bits(wchar_t c);
 }  // namespace font
+
+// One glyph of a face: its coverage image placed relative to the top-left of its character cell.
+struct GlyphImage {
+  int advance = 0;
+  int left = 0, top = 0;
+  int width = 0, height = 0;
+  std::vector<uint8_t> alpha;  // 0 to 255, rows top first
+};
+
+// What text is measured and drawn with: the built-in bitmap face, or a real font (face.cpp).
+// Faces live as long as the process.
+class Face {
+ public:
+  virtual ~Face() = default;
+  // The glyph of c; the reference stays valid for the life of the process.
+  virtual const GlyphImage& glyph(wchar_t c) const = 0;
+  int advance(wchar_t c) const { return glyph(c).advance; }
+  int width(const wchar_t* text, int count) const;
+  int height = 0;  // cell height (tmHeight)
+  int ascent = 0;  // baseline from the cell's top
+  int internal_leading = 0;
+  int average_width = 0;
+  int max_width = 0;
+  bool builtin = false;
+};
+const Face& builtin_face();
+// The face of a font: the built-in one for stock fonts, unknown handles, the face name "Zwin Sans"
+// and when no real font can be found; otherwise the real font matched for the face name.
+const Face& face_of(HFONT font);
+const Face& face_of(const Dc& dc);
 
 template <class Plot>
 void font::glyph(wchar_t c, int x, int y, Plot&& plot) {

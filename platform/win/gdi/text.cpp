@@ -1,5 +1,6 @@
-// Text output in the built-in font: TextOutW, ExtTextOutW (opaque rectangle, clipping, advances),
-// measuring, and DrawTextW's layout (alignment, word wrap, & prefixes).
+// Text output in the face of the context's font (face.cpp): TextOutW, ExtTextOutW (opaque
+// rectangle, clipping, advances), measuring, and DrawTextW's layout (alignment, word wrap, &
+// prefixes).
 #include <algorithm>
 #include <cwchar>
 #include <string>
@@ -28,15 +29,19 @@ void draw_run(const Dc& dc, POINT at, const wchar_t* text, int count, const INT*
     t.clip.right = std::min(t.clip.right, clip->right);
     t.clip.bottom = std::min(t.clip.bottom, clip->bottom);
   }
+  const Face& face = face_of(dc);
   const COLORREF fg = resolve(dc, dc.state.text_color);
   const COLORREF bg = resolve(dc, dc.state.bk_color);
   int x = at.x;
   for (int i = 0; i < count; ++i) {
-    const int adv = dx ? dx[i] : font::advance(text[i]);
-    if (opaque) fill(t, {x, at.y, x + adv, at.y + font::kHeight}, bg);
-    font::glyph(text[i], x, at.y, [&](int px, int py) { t.plot(px, py, fg); });
+    const GlyphImage& g = face.glyph(text[i]);
+    const int adv = dx ? dx[i] : g.advance;
+    if (opaque) fill(t, {x, at.y, x + adv, at.y + face.height}, bg);
+    for (int gy = 0; gy < g.height; ++gy)
+      for (int gx = 0; gx < g.width; ++gx)
+        t.blend(x + g.left + gx, at.y + g.top + gy, fg, g.alpha[static_cast<size_t>(gy) * g.width + gx]);
     if (underline && (*underline)[static_cast<size_t>(i)]) {
-      for (int ux = x; ux < x + adv - 1; ++ux) t.plot(ux, at.y + font::kAscent, fg);
+      for (int ux = x; ux < x + adv - 1; ++ux) t.plot(ux, at.y + face.ascent, fg);
     }
     x += adv;
   }
@@ -45,14 +50,15 @@ void draw_run(const Dc& dc, POINT at, const wchar_t* text, int count, const INT*
 // The top-left of the text cell for a reference point and the context's alignment.
 POINT aligned(const Dc& dc, int x, int y, int width) {
   const UINT a = dc.state.text_align;
+  const Face& face = face_of(dc);
   if ((a & TA_CENTER) == TA_CENTER)
     x -= width / 2;
   else if (a & TA_RIGHT)
     x -= width;
   if ((a & TA_BASELINE) == TA_BASELINE)
-    y -= font::kAscent;
+    y -= face.ascent;
   else if (a & TA_BOTTOM)
-    y -= font::kHeight;
+    y -= face.height;
   return to_device(dc, x, y);
 }
 
@@ -62,7 +68,7 @@ struct Line {
 };
 
 // Splits text into lines (newlines, and word wrap within `width` when asked), resolving & prefixes.
-std::vector<Line> layout(const wchar_t* text, int count, UINT format, int width) {
+std::vector<Line> layout(const Face& face, const wchar_t* text, int count, UINT format, int width) {
   Line cur;
   std::vector<Line> lines;
   const bool prefixes = !(format & DT_NOPREFIX);
@@ -106,7 +112,7 @@ std::vector<Line> layout(const wchar_t* text, int count, UINT format, int width)
       size_t end = start, last_break = std::wstring::npos;
       int w = 0;
       while (end < l.text.size()) {
-        const int adv = font::advance(l.text[end]);
+        const int adv = face.advance(l.text[end]);
         if (w + adv > width && end > start) break;
         if (l.text[end] == L' ') last_break = end;
         w += adv;
@@ -148,8 +154,9 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, L
     device_clip = {a.x, a.y, b.x, b.y};
     if (options & ETO_OPAQUE) fill(target(*dc), device_clip, resolve(*dc, dc->state.bk_color));
   }
+  const Face& face = face_of(*dc);
   int width = 0;
-  for (int i = 0; i < n; ++i) width += dx ? dx[i] : font::advance(text[i]);
+  for (int i = 0; i < n; ++i) width += dx ? dx[i] : face.advance(text[i]);
   POINT at;
   if (dc->state.text_align & TA_UPDATECP) {
     at = aligned(*dc, dc->state.position.x, dc->state.position.y, width);
@@ -168,21 +175,25 @@ BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
 }
 
 BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
-  if (!find_dc(hdc) || !size || count < 0 || (count > 0 && !text)) return FALSE;
-  size->cx = font::width(text, count);
-  size->cy = font::kHeight;
+  Dc* dc = find_dc(hdc);
+  if (!dc || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  const Face& face = face_of(*dc);
+  size->cx = face.width(text, count);
+  size->cy = face.height;
   return TRUE;
 }
 
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
-  if (!find_dc(hdc) || !tm) return FALSE;
+  Dc* dc = find_dc(hdc);
+  if (!dc || !tm) return FALSE;
+  const Face& face = face_of(*dc);
   *tm = TEXTMETRICW{};
-  tm->tmHeight = font::kHeight;
-  tm->tmAscent = font::kAscent;
-  tm->tmDescent = font::kDescent;
-  tm->tmInternalLeading = font::kTop;
-  tm->tmAveCharWidth = font::average_width();
-  tm->tmMaxCharWidth = 6;
+  tm->tmHeight = face.height;
+  tm->tmAscent = face.ascent;
+  tm->tmDescent = face.height - face.ascent;
+  tm->tmInternalLeading = face.internal_leading;
+  tm->tmAveCharWidth = face.average_width;
+  tm->tmMaxCharWidth = face.max_width;
   tm->tmWeight = FW_NORMAL;
   tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
   tm->tmFirstChar = L' ';
@@ -208,12 +219,13 @@ UINT WINAPI GetTextAlign(HDC hdc) {
 int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   Dc* dc = find_dc(hdc);
   if (!dc || !rect) return 0;
+  const Face& face = face_of(*dc);
   const int n = text_length(text, count);
-  const std::vector<Line> lines = layout(text ? text : L"", n, format, rect->right - rect->left);
-  const int height = static_cast<int>(lines.size()) * font::kHeight;
+  const std::vector<Line> lines = layout(face, text ? text : L"", n, format, rect->right - rect->left);
+  const int height = static_cast<int>(lines.size()) * face.height;
   if (format & DT_CALCRECT) {
     int widest = 0;
-    for (const Line& l : lines) widest = std::max(widest, font::width(l.text.data(), static_cast<int>(l.text.size())));
+    for (const Line& l : lines) widest = std::max(widest, face.width(l.text.data(), static_cast<int>(l.text.size())));
     if (!(format & DT_WORDBREAK) || widest > rect->right - rect->left) rect->right = rect->left + widest;
     rect->bottom = rect->top + height;
     return height;
@@ -221,16 +233,16 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
   int top = rect->top;
   if (format & DT_SINGLELINE) {
     if (format & DT_VCENTER)
-      top = rect->top + (rect->bottom - rect->top - font::kHeight) / 2;
+      top = rect->top + (rect->bottom - rect->top - face.height) / 2;
     else if (format & DT_BOTTOM)
-      top = rect->bottom - font::kHeight;
+      top = rect->bottom - face.height;
   }
   const POINT a = to_device(*dc, rect->left, rect->top);
   const POINT b = to_device(*dc, rect->right, rect->bottom);
   const RECT clip{a.x, a.y, b.x, b.y};
   int y = top;
   for (const Line& l : lines) {
-    const int w = font::width(l.text.data(), static_cast<int>(l.text.size()));
+    const int w = face.width(l.text.data(), static_cast<int>(l.text.size()));
     int x = rect->left;
     if (format & DT_CENTER)
       x = rect->left + (rect->right - rect->left - w) / 2;
@@ -238,9 +250,9 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
       x = rect->right - w;
     draw_run(*dc, to_device(*dc, x, y), l.text.data(), static_cast<int>(l.text.size()), nullptr,
              dc->state.bk_mode == OPAQUE, (format & DT_NOCLIP) ? nullptr : &clip, &l.underline);
-    y += font::kHeight;
+    y += face.height;
   }
-  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect->top + font::kHeight;
+  if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect->top + face.height;
   return height;
 }
 

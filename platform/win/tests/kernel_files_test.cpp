@@ -1,8 +1,13 @@
-// Files: dispositions, share modes, reading, writing, positions, copying, deleting, the temporary
-// folder, _wfopen, and the fault rules that make chosen operations fail.
+// Files: dispositions, share modes (within the process and between processes), reading, writing,
+// positions, flushing, copying, moving, deleting, the temporary folder, _wfopen, and the fault rules
+// that make chosen operations fail.
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -356,6 +361,231 @@ TEST_F(FileTest, FaultRules) {
   h = open("other", GENERIC_READ, 0, OPEN_EXISTING);
   EXPECT_NE(h, INVALID_HANDLE_VALUE) << "reset disarms";
   CloseHandle(h);
+}
+
+TEST_F(FileTest, FlushFileBuffers) {
+  HANDLE w = open("flushed", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+  HANDLE r = open("flushed", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(w, INVALID_HANDLE_VALUE);
+  ASSERT_NE(r, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(write(w, "data"));
+  EXPECT_TRUE(FlushFileBuffers(w));
+  SetLastError(0);
+  EXPECT_FALSE(FlushFileBuffers(r)) << "not open for writing";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  zwin::fault::arm({zwin::fault::Op::flush, 1, L"\\other"});
+  zwin::fault::arm({zwin::fault::Op::flush, 2, L"\\flushed", ERROR_DISK_FULL});
+  EXPECT_TRUE(FlushFileBuffers(w)) << "the first flush of the file is not the second";
+  EXPECT_FALSE(FlushFileBuffers(w));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  zwin::fault::arm({zwin::fault::Op::flush, 1, L""});
+  EXPECT_FALSE(FlushFileBuffers(w));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT)) << "the flush rule's own error";
+  EXPECT_EQ(zwin::fault::fired(), 2);
+  CloseHandle(r);
+  CloseHandle(w);
+  EXPECT_FALSE(FlushFileBuffers(w));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(read_file(dir_.unix("flushed")), "data");
+}
+
+TEST_F(FileTest, MoveFileEx) {
+  constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  std::filesystem::create_directory(dir_.unix("folder"));
+  struct Case {
+    const char* name;
+    bool target_exists;
+    DWORD flags;
+    DWORD hold_source_share, hold_target_share;  // ~0u: not held open
+    std::optional<zwin::fault::Rule> rule;
+    std::string to;  // the new name
+    DWORD error;     // ERROR_SUCCESS: moved
+  } cases[] = {
+      {"new name", false, MOVEFILE_WRITE_THROUGH, ~0u, ~0u, std::nullopt, "to", ERROR_SUCCESS},
+      {"replaces", true, kReplace, ~0u, ~0u, std::nullopt, "to", ERROR_SUCCESS},
+      {"no replace asked", true, MOVEFILE_WRITE_THROUGH, ~0u, ~0u, std::nullopt, "to", ERROR_ALREADY_EXISTS},
+      {"onto a folder", false, kReplace, ~0u, ~0u, std::nullopt, "folder", ERROR_ACCESS_DENIED},
+      {"into a missing folder", false, kReplace, ~0u, ~0u, std::nullopt, "nofolder\\to", ERROR_PATH_NOT_FOUND},
+      {"source open without sharing delete", true, kReplace, FILE_SHARE_READ, ~0u, std::nullopt, "to",
+       ERROR_SHARING_VIOLATION},
+      {"source open sharing delete", true, kReplace, FILE_SHARE_READ | FILE_SHARE_DELETE, ~0u, std::nullopt, "to",
+       ERROR_SUCCESS},
+      {"target open without sharing delete", true, kReplace, ~0u, FILE_SHARE_READ, std::nullopt, "to",
+       ERROR_ACCESS_DENIED},
+      {"replace rule on the new name", true, kReplace, ~0u, ~0u, zwin::fault::Rule{zwin::fault::Op::replace, 1, L"\\to"},
+       "to", ERROR_ACCESS_DENIED},
+      {"replace rule on the old name, own error", true, kReplace, ~0u, ~0u,
+       zwin::fault::Rule{zwin::fault::Op::replace, 1, L"\\from", ERROR_DISK_FULL}, "to", ERROR_DISK_FULL},
+      {"delayed moves are not offered", true, kReplace | 0x4, ~0u, ~0u, std::nullopt, "to", ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zwin::fault::reset();
+    std::filesystem::remove(dir_.unix("to"));
+    write_file(dir_.unix("from"), "new");
+    if (c.target_exists) write_file(dir_.unix("to"), "old");
+    HANDLE source = c.hold_source_share == ~0u ? INVALID_HANDLE_VALUE : open("from", GENERIC_READ, c.hold_source_share, OPEN_EXISTING);
+    HANDLE target = c.hold_target_share == ~0u ? INVALID_HANDLE_VALUE : open("to", GENERIC_READ, c.hold_target_share, OPEN_EXISTING);
+    if (c.rule) zwin::fault::arm(*c.rule);
+    SetLastError(0);
+    EXPECT_EQ(MoveFileExW(dir_.win("from").c_str(), dir_.win(c.to).c_str(), c.flags), c.error == ERROR_SUCCESS);
+    if (c.error != ERROR_SUCCESS) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    if (source != INVALID_HANDLE_VALUE) CloseHandle(source);
+    if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
+    if (c.to != "to") continue;
+    const bool moved = c.error == ERROR_SUCCESS;
+    EXPECT_EQ(read_file(dir_.unix("to")), moved ? "new" : c.target_exists ? "old" : "");
+    EXPECT_EQ(std::filesystem::exists(dir_.unix("from")), !moved);
+  }
+  SetLastError(0);
+  EXPECT_FALSE(MoveFileExW(dir_.win("missing").c_str(), dir_.win("to").c_str(), kReplace));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(MoveFileExW(dir_.win("to").c_str(), nullptr, 0)) << "deleting through a move is not offered";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(MoveFileExW(dir_.win("to").c_str(), dir_.win("to").c_str(), 0)) << "onto itself";
+  EXPECT_EQ(read_file(dir_.unix("to")), "old");
+}
+
+TEST_F(FileTest, StreamReadsAndWritesGoThroughTheFaultRules) {
+  using zwin::fault::Op;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+  write_file(dir_.unix("desc.DRC"), text);
+
+  // A read error part way: the stream reports it; what was read before stays good.
+  zwin::fault::arm({Op::read, 2, L"desc.DRC", ERROR_READ_FAULT});
+  FILE* f = _wfopen(dir_.win("desc.DRC").c_str(), L"r");
+  ASSERT_NE(f, nullptr);
+  std::string got;
+  char line[64];
+  while (std::fgets(line, sizeof line, f)) got += line;
+  EXPECT_TRUE(std::ferror(f));
+  EXPECT_FALSE(got.empty());
+  EXPECT_LT(got.size(), text.size());
+  EXPECT_EQ(text.compare(0, got.size(), got), 0);
+  std::fclose(f);
+  EXPECT_EQ(zwin::fault::fired(), 1);
+
+  // Without a rule: the whole text, and positions work.
+  f = _wfopen(dir_.win("desc.DRC").c_str(), L"rb");
+  ASSERT_NE(f, nullptr);
+  got.clear();
+  while (std::fgets(line, sizeof line, f)) got += line;
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(std::fseek(f, 5, SEEK_SET), 0);
+  EXPECT_EQ(std::ftell(f), 5);
+  EXPECT_EQ(std::fgetc(f), '0');
+  std::fclose(f);
+
+  // A write that fails, and a short one: the stream fails, fclose says so.
+  for (const zwin::fault::Rule& rule : {zwin::fault::Rule{Op::write, 1, L"out.txt"},
+                                        zwin::fault::Rule{Op::write, 1, L"out.txt", 0, 3}}) {
+    zwin::fault::arm(rule);
+    f = _wfopen(dir_.win("out.txt").c_str(), L"w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("several bytes", f);
+    EXPECT_NE(std::fclose(f), 0);
+  }
+  f = _wfopen(dir_.win("out.txt").c_str(), L"a");
+  ASSERT_NE(f, nullptr);
+  std::fputs("end", f);
+  EXPECT_EQ(std::fclose(f), 0);
+  EXPECT_EQ(read_file(dir_.unix("out.txt")), "sevend") << "the short write stored three bytes";
+}
+
+// The child opens the file once the parent holds it; its exit status tells how that went.
+class ShareBetweenProcessesTest : public FileTest {
+ protected:
+  enum Outcome { kOpened = 0, kSharingViolation = 1, kOtherError = 2 };
+
+  // Runs `child_open` in a child process after `parent_hold` ran in this one (after the fork, so the
+  // child inherits none of the parent's handles).
+  static int run(const std::function<void()>& parent_hold, const std::function<Outcome()>& child_open,
+                 const std::function<void()>& parent_release) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      char go;
+      ::close(ready[1]);
+      const Outcome outcome = ::read(ready[0], &go, 1) == 1 ? child_open() : kOtherError;
+      ::_exit(outcome);
+    }
+    ::close(ready[0]);
+    parent_hold();
+    const char go = 'g';
+    const bool sent = ::write(ready[1], &go, 1) == 1;
+    ::close(ready[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    parent_release();
+    return sent && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(ShareBetweenProcessesTest, ShareModesHoldBetweenProcesses) {
+  constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE;
+  constexpr DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
+  struct Case {
+    const char* name;
+    DWORD parent_access, parent_share;  // parent_access 0: _wfopen "r" instead of CreateFileW
+    DWORD child_access, child_share, child_disposition;
+    Outcome expected;
+  } cases[] = {
+      {"writer while the parent shares only reads", R, SR, W, SR | SW, OPEN_EXISTING, kSharingViolation},
+      {"truncating writer while the parent shares only reads", R, SR, W, SR | SW, CREATE_ALWAYS, kSharingViolation},
+      {"reader while the parent shares reads", R, SR, R, SR, OPEN_EXISTING, kOpened},
+      {"reader that refuses to share the parent's writing", W, SR | SW, R, SR, OPEN_EXISTING, kSharingViolation},
+      {"anything while the parent shares nothing", W, 0, R, SR | SW, OPEN_EXISTING, kSharingViolation},
+      {"writer while the parent shares writing", R | W, SR | SW, R | W, SR | SW, OPEN_EXISTING, kOpened},
+      {"refusing to share reading with the parent's stream", 0, 0, W, SW, OPEN_EXISTING, kSharingViolation},
+      {"writer beside the parent's stream", 0, 0, W, SR | SW, OPEN_EXISTING, kOpened},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir_.unix("shared"), "parent's data");
+    HANDLE held = INVALID_HANDLE_VALUE;
+    FILE* stream = nullptr;
+    const int outcome = run(
+        [&] {
+          if (c.parent_access == 0) stream = _wfopen(dir_.win("shared").c_str(), L"r");
+          else held = open("shared", c.parent_access, c.parent_share, OPEN_EXISTING);
+        },
+        [&] {
+          HANDLE h = open("shared", c.child_access, c.child_share, c.child_disposition);
+          if (h != INVALID_HANDLE_VALUE) return kOpened;
+          return GetLastError() == ERROR_SHARING_VIOLATION ? kSharingViolation : kOtherError;
+        },
+        [&] {
+          if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+          if (stream) std::fclose(stream);
+        });
+    EXPECT_TRUE(held != INVALID_HANDLE_VALUE || stream) << "the parent holds the file";
+    EXPECT_EQ(outcome, c.expected);
+    if (c.expected == kSharingViolation) {
+      EXPECT_EQ(read_file(dir_.unix("shared")), "parent's data");
+    }
+  }
+
+  // Once the parent has closed it, the child may have the file; a refused _wfopen truncates nothing.
+  write_file(dir_.unix("shared"), "parent's data");
+  EXPECT_EQ(run([] {}, [&] { return open("shared", W, 0, CREATE_ALWAYS) != INVALID_HANDLE_VALUE ? kOpened : kOtherError; },
+                [] {}),
+            kOpened);
+  HANDLE held = INVALID_HANDLE_VALUE;
+  write_file(dir_.unix("shared"), "parent's data");
+  EXPECT_EQ(run([&] { held = open("shared", R, SR, OPEN_EXISTING); },
+                [&] {
+                  errno = 0;
+                  FILE* f = _wfopen(dir_.win("shared").c_str(), L"w");
+                  return f ? kOpened : errno == EACCES ? kSharingViolation : kOtherError;
+                },
+                [&] { CloseHandle(held); }),
+            kSharingViolation);
+  EXPECT_EQ(read_file(dir_.unix("shared")), "parent's data");
 }
 
 }  // namespace

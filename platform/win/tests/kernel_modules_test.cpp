@@ -235,4 +235,74 @@ TEST_F(ModuleTest, DlopenHandleBehindModuleHandle) {
   EXPECT_EQ(zwin::detail::module_dl_handle(nullptr), nullptr);
 }
 
+TEST_F(ModuleTest, HandleFromAnAddressInsideTheModule) {
+  const std::wstring path = copy_module("addr.dll");
+  HMODULE h = LoadLibraryW(path.c_str());
+  ASSERT_NE(h, nullptr);
+  const auto inside = reinterpret_cast<LPCWSTR>(GetProcAddress(h, "zwin_test_module_answer"));
+  ASSERT_NE(inside, nullptr);
+  static const int in_executable = 0;
+  const struct {
+    const char* name;
+    DWORD flags;
+    LPCWSTR name_or_address;
+    HMODULE module;
+  } cases[] = {
+      {"address in the module", GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, inside, h},
+      {"address in the executable", GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&in_executable),
+       GetModuleHandleW(nullptr)},
+      {"by name", 0, L"ADDR", h},
+      {"the executable", 0, nullptr, GetModuleHandleW(nullptr)},
+  };
+  for (const auto& c : cases) {
+    HMODULE got = nullptr;
+    EXPECT_TRUE(GetModuleHandleExW(c.flags | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, c.name_or_address, &got))
+        << c.name;
+    EXPECT_EQ(got, c.module) << c.name;
+  }
+  HMODULE counted = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, inside, &counted));
+  FreeLibrary(h);
+  EXPECT_EQ(GetModuleHandleW(path.c_str()), h) << "the handle without UNCHANGED_REFCOUNT counted a reference";
+  FreeLibrary(h);
+  EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr);
+
+  HMODULE none = h;
+  SetLastError(0);
+  EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, nullptr, &none));
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_FALSE(GetModuleHandleExW(0x1, nullptr, &none)) << "pinning is not offered";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetModuleHandleExW(0, nullptr, nullptr));
+}
+
+TEST_F(ModuleTest, BareNamesCanBeRedirectedOrMadeToFail) {
+  const std::wstring real = copy_module("redir.dll");
+  const std::wstring other = copy_module("other-file.dll");
+  HMODULE h = LoadLibraryW(real.c_str());
+  ASSERT_NE(h, nullptr);
+
+  ASSERT_TRUE(zwin::redirect_module(L"REDIR", L""));
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(L"redir.dll"), nullptr) << "fails although a module of that name is loaded";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(LoadLibraryW(real.c_str()), h) << "a path is not redirected";
+  FreeLibrary(h);
+
+  ASSERT_TRUE(zwin::redirect_module(L"redir.dll", other));
+  HMODULE redirected = LoadLibraryW(L"Redir.DLL");
+  ASSERT_NE(redirected, nullptr);
+  EXPECT_EQ(file_name(redirected), other);
+  FreeLibrary(redirected);
+
+  EXPECT_FALSE(zwin::redirect_module(dir_.win("redir.dll"), other)) << "only bare names";
+  EXPECT_FALSE(zwin::redirect_module(L"redir.dll", L"other-file.dll")) << "the target needs its folder";
+  zwin::reset_platform_settings();
+  EXPECT_EQ(LoadLibraryW(L"redir.dll"), h) << "after the reset the loaded module answers again";
+  FreeLibrary(h);
+  FreeLibrary(h);
+  EXPECT_EQ(GetModuleHandleW(real.c_str()), nullptr);
+}
+
 }  // namespace

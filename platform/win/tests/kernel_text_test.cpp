@@ -1,4 +1,6 @@
 // Code page 1252 both ways, and the thread's last error.
+#include <cerrno>
+#include <climits>
 #include <string>
 #include <thread>
 
@@ -96,6 +98,54 @@ TEST(LastErrorTest, BelongsToEachThread) {
   other.join();
   EXPECT_EQ(seen_there, static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(WideTextTest, CompareIgnoringCase) {
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    int sign;
+  } cases[] = {
+      {L"Z:\\Tmp\\", L"z:\\tmp\\", 0},
+      {L"zernaQZ46X86X.px_", L"ZERNAqz46x86x.PX_", 0},
+      {L"", L"", 0},
+      {L"abc", L"abd", -1},
+      {L"abc", L"ab", 1},
+      {L"ab", L"ABC", -1},
+      {L"[", L"A", -1},              // compared after folding: "[" (0x5B) is below "a"
+      {L"\u00C4", L"\u00E4", -1},  // only A-Z fold, as in the "C" locale
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(&c - cases);
+    EXPECT_EQ(sign(_wcsicmp(c.a, c.b)), c.sign) << "case " << name;
+    EXPECT_EQ(sign(_wcsicmp(c.b, c.a)), -c.sign) << "case " << name << ", the other way round";
+  }
+  errno = 0;
+  EXPECT_EQ(_wcsicmp(nullptr, L"a"), INT_MAX);
+  EXPECT_EQ(errno, EINVAL);
+}
+
+TEST(WideTextTest, NumbersAsAtoiClampedTo32Bits) {
+  struct Case {
+    const wchar_t* text;
+    int value;
+    int error;
+  } cases[] = {
+      {L"42", 42, 0},          {L"  -17abc", -17, 0},   {L"+8", 8, 0},         {L"\t\n 3", 3, 0},
+      {L"", 0, 0},             {L"abc", 0, 0},          {L"- 4", 0, 0},        {L"2147483647", INT_MAX, 0},
+      {L"-2147483648", INT_MIN, 0},                     {L"2147483648", INT_MAX, ERANGE},
+      {L"-999999999999999999999", INT_MIN, ERANGE},     {L"\u0663", 0, 0},  // only ASCII digits
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    const std::string name = "case " + std::to_string(&c - cases);
+    EXPECT_EQ(_wtoi(c.text), c.value) << name;
+    EXPECT_EQ(errno, c.error) << name;
+  }
+  errno = 0;
+  EXPECT_EQ(_wtoi(nullptr), 0);
+  EXPECT_EQ(errno, EINVAL);
 }
 
 }  // namespace

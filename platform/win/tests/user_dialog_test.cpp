@@ -89,6 +89,15 @@ TEST_F(DialogTest, EachUserActionSendsWhatWindowsSends) {
        {"WM_COMMAND 103 EN_SETFOCUS", "WM_COMMAND 103 EN_UPDATE", "WM_COMMAND 103 EN_CHANGE",
         "WM_COMMAND 103 EN_UPDATE", "WM_COMMAND 103 EN_CHANGE", "WM_COMMAND 103 EN_UPDATE",
         "WM_COMMAND 103 EN_CHANGE", "WM_COMMAND 103 EN_MAXTEXT"}},
+      {"paste into an edit: one change for the whole text",
+       {act::paste(kEdit, L"12")},
+       false,
+       {"WM_COMMAND 103 EN_SETFOCUS", "WM_COMMAND 103 EN_UPDATE", "WM_COMMAND 103 EN_CHANGE"}},
+      {"a paste beyond the text limit is cut to it",
+       {act::paste(kEdit, L"1234")},
+       false,
+       {"WM_COMMAND 103 EN_SETFOCUS", "WM_COMMAND 103 EN_MAXTEXT", "WM_COMMAND 103 EN_UPDATE",
+        "WM_COMMAND 103 EN_CHANGE"}},
       {"Backspace on an empty edit changes nothing", {act::type(kEdit, L"\b")}, false, {"WM_COMMAND 103 EN_SETFOCUS"}},
       {"leaving an edit for a button",
        {act::type(kEdit, L"7"), act::click(kApply)},
@@ -130,6 +139,21 @@ TEST_F(DialogTest, ActionsChangeTheControlsAsTheUserSeesThem) {
   EXPECT_EQ(edit.text_limit, 3);
   EXPECT_EQ(slider.position, 10) << "a drag stops at the end of the range";
   EXPECT_FALSE(IsWindow(dlg)) << "the modal dialog is destroyed when it ends";
+}
+
+// A paste replaces the whole text (the action selects it first) with the clipboard's first line,
+// cut to the limit of 3, and leaves the caret after what it put in.
+TEST_F(DialogTest, APasteReplacesTheTextWithTheFirstLineWithinTheLimit) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"12", L"12"}, {L"1234", L"123"}, {L"7\r\n89", L"7"}};
+  for (const auto& [pasted, expected] : cases) {
+    zwin::WindowState edit;
+    run({act::type(kEdit, L"abc"), act::paste(kEdit, pasted),
+         act::run([&](HWND h) { edit = zwin::control_state(h, kEdit); })});
+    EXPECT_EQ(edit.text, expected) << "pasted: " << testing::PrintToString(std::wstring(pasted));
+    const int end = static_cast<int>(std::wstring(expected).size());
+    EXPECT_EQ((std::pair{edit.sel_start, edit.sel_end}), (std::pair{end, end}));
+  }
 }
 
 TEST_F(DialogTest, F1ReportsTheFocusedControl) {

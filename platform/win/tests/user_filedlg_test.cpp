@@ -1,11 +1,13 @@
-// The file dialogs: queued answers, the default extension, files that must exist, cancelling,
-// a buffer too small for the path, and what the dialog was asked to show.
+// The file dialogs: queued answers, the default extension, files that must exist, the question
+// before replacing a file, cancelling, a buffer too small for the path, and what the dialog was
+// asked to show.
 #include <filesystem>
 #include <fstream>
 
 #include "user_test_support.h"
 #include "win/commdlg.h"
 #include "win/kernel.h"
+#include "win/msgbox.h"
 
 namespace {
 
@@ -76,6 +78,52 @@ TEST_F(FileDialogTest, AFileThatMustExistAndDoesNotIsRefused) {
   zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"missing.px_"));
   EXPECT_FALSE(GetOpenFileNameW(&o)) << "no answer left after the refusal: cancelled";
   EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+// Only a save dialog with OFN_OVERWRITEPROMPT asks, and only about a file that exists; No keeps the
+// dialog open for the next answer, and an unanswered question is No.
+TEST_F(FileDialogTest, ASaveDialogAsksBeforeItReplacesAFile) {
+  struct Case {
+    const char* name;
+    bool save;
+    DWORD flags;
+    std::wstring first;            // the first answer (then "other.px_" follows)
+    std::vector<int> box_answers;  // queued message box answers
+    bool asked;
+    std::wstring result;  // file name handed back; empty: cancelled
+  };
+  const Case cases[] = {
+      {"existing file, Yes", true, OFN_OVERWRITEPROMPT, L"present.px_", {IDYES}, true, L"present.px_"},
+      {"existing file, No: the next answer", true, OFN_OVERWRITEPROMPT, L"present.px_", {IDNO}, true, L"other.px_"},
+      {"existing file, unanswered: No", true, OFN_OVERWRITEPROMPT, L"present.px_", {}, true, L"other.px_"},
+      {"existing file without the flag", true, 0, L"present.px_", {}, false, L"present.px_"},
+      {"a new file", true, OFN_OVERWRITEPROMPT, L"new.px_", {}, false, L"new.px_"},
+      {"an open dialog never asks", false, OFN_OVERWRITEPROMPT, L"present.px_", {}, false, L"present.px_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zwin::reset_automation();
+    zwin::set_message_box_echo(false);
+    wchar_t buf[512] = L"zernaQZ46X86X.px_";
+    OPENFILENAMEW o = ofn(buf, 512, OFN_HIDEREADONLY | c.flags);
+    zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + c.first));
+    zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"other.px_"));
+    for (int answer : c.box_answers) zwin::queue_message_box_answer(answer);
+    ASSERT_TRUE(c.save ? GetSaveFileNameW(&o) : GetOpenFileNameW(&o));
+    EXPECT_EQ(std::wstring(buf), win_folder + c.result);
+    if (!c.asked) {
+      EXPECT_TRUE(zwin::message_box_log().empty());
+      continue;
+    }
+    ASSERT_EQ(zwin::message_box_log().size(), 1u);
+    const zwin::MessageBoxRecord& box = zwin::message_box_log()[0];
+    EXPECT_EQ(box.text, c.first + L" already exists.\nDo you want to replace it?");
+    EXPECT_EQ(box.caption, L"Confirm Save As");
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+    const std::vector<std::wstring> refused =
+        c.result == c.first ? std::vector<std::wstring>{} : std::vector<std::wstring>{win_folder + c.first};
+    EXPECT_EQ(zwin::file_dialog_log().back().refused, refused);
+  }
 }
 
 TEST_F(FileDialogTest, CancelNoAnswerAndASmallBufferFail) {

@@ -18,6 +18,8 @@ struct AutomationState {
   std::vector<DialogRecord> dialogs;
   std::vector<std::wstring> errors;
   std::deque<int> colors;
+  int picker_inits = 0;
+  std::vector<ColorPickerCall> picker_calls;
   std::vector<Observer*> observers;
 };
 
@@ -45,6 +47,7 @@ std::wstring UserAction::describe() const {
   std::wostringstream o;
   switch (kind) {
     case Kind::click: o << L"click " << control; break;
+    case Kind::click_at: o << L"click " << control << L" at " << point.x << L"," << point.y; break;
     case Kind::set_check: o << L"set check " << control << L" to " << value; break;
     case Kind::pick:
       o << L"pick " << control << L" ";
@@ -57,6 +60,7 @@ std::wstring UserAction::describe() const {
     case Kind::arrow_select: o << L"arrow keys in " << control << L" to #" << value; break;
     case Kind::type: o << L"type \"" << text << L"\" into " << control; break;
     case Kind::append: o << L"append \"" << text << L"\" to " << control; break;
+    case Kind::paste: o << L"paste \"" << text << L"\" into " << control; break;
     case Kind::drag:
       o << L"drag " << control << L" to";
       for (int p : path) o << L" " << p;
@@ -71,6 +75,9 @@ std::wstring UserAction::describe() const {
 
 namespace act {
 UserAction click(int control) { return {UserAction::Kind::click, control, 0, {}, {}, {}}; }
+UserAction click_at(int control, POINT point) {
+  return {UserAction::Kind::click_at, control, 0, {}, {}, {}, point};
+}
 UserAction set_check(int control, bool checked) {
   return {UserAction::Kind::set_check, control, checked ? 1 : 0, {}, {}, {}};
 }
@@ -82,6 +89,7 @@ UserAction cancel_list(int combo) { return {UserAction::Kind::cancel_list, combo
 UserAction arrow_select(int combo, int index) { return {UserAction::Kind::arrow_select, combo, index, {}, {}, {}}; }
 UserAction type(int edit, const std::wstring& keys) { return {UserAction::Kind::type, edit, 0, keys, {}, {}}; }
 UserAction append(int edit, const std::wstring& keys) { return {UserAction::Kind::append, edit, 0, keys, {}, {}}; }
+UserAction paste(int edit, const std::wstring& text) { return {UserAction::Kind::paste, edit, 0, text, {}, {}}; }
 UserAction drag(int trackbar, int position) { return {UserAction::Kind::drag, trackbar, 0, {}, {position}, {}}; }
 UserAction drag(int trackbar, std::vector<int> positions) {
   return {UserAction::Kind::drag, trackbar, 0, {}, std::move(positions), {}};
@@ -105,6 +113,11 @@ std::optional<int> take_color_choice() {
   return v;
 }
 
+void record_color_picker_init() { ++am().picker_inits; }
+void record_color_picker_call(const ColorPickerCall& call) { am().picker_calls.push_back(call); }
+int color_picker_init_count() { return am().picker_inits; }
+const std::vector<ColorPickerCall>& color_picker_calls() { return am().picker_calls; }
+
 const std::vector<DialogRecord>& dialog_log() { return am().dialogs; }
 const std::vector<std::wstring>& automation_errors() { return am().errors; }
 
@@ -114,6 +127,8 @@ void reset_automation() {
   s.dialogs.clear();
   s.errors.clear();
   s.colors.clear();
+  s.picker_inits = 0;
+  s.picker_calls.clear();
   clear_message_box_log();
   clear_message_box_answers();
   detail::reset_file_dialogs();
@@ -304,6 +319,18 @@ void perform(HWND dialog, const UserAction& a) {
       button_click(c);
       break;
     }
+    case UserAction::Kind::click_at: {
+      const HWND c = reachable(dialog, a, nullptr, &why);
+      if (!c) return fail(why);
+      RECT client;
+      GetClientRect(c, &client);
+      if (a.point.x < client.left || a.point.y < client.top || a.point.x >= client.right || a.point.y >= client.bottom)
+        return fail(L"the point is outside the control");
+      const LPARAM at = MAKELPARAM(a.point.x, a.point.y);
+      SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      if (IsWindow(c)) SendMessageW(c, WM_LBUTTONUP, 0, at);
+      break;
+    }
     case UserAction::Kind::pick: {
       const HWND c = reachable(dialog, a, L"ComboBox", &why);
       if (!c) return fail(why);
@@ -342,17 +369,24 @@ void perform(HWND dialog, const UserAction& a) {
       break;
     }
     case UserAction::Kind::type:
-    case UserAction::Kind::append: {
+    case UserAction::Kind::append:
+    case UserAction::Kind::paste: {
       const HWND c = reachable(dialog, a, L"Edit", &why);
       if (!c) return fail(why);
       click_focus(c);
-      if (!IsWindow(c)) return;
-      if (a.kind == UserAction::Kind::type)
-        edit_select_all(c);
-      else
-        edit_caret_to_end(c);
+      // What the click set off (the paints of a focus change) happens before the user selects.
       settle();
-      send_keys(a.text);
+      if (!IsWindow(c)) return;
+      if (a.kind == UserAction::Kind::append)
+        edit_caret_to_end(c);
+      else
+        edit_select_all(c);
+      settle();
+      if (a.kind == UserAction::Kind::paste) {
+        if (IsWindow(c)) edit_paste(c, a.text);
+      } else {
+        send_keys(a.text);
+      }
       break;
     }
     case UserAction::Kind::drag: {

@@ -80,6 +80,7 @@ void paint(HWND hwnd, HDC hdc) {
   const RECT rc = client_rect(*w);
   const UINT type = type_of(*w);
   const bool enabled = !(w->style & WS_DISABLED);
+  const WindowFontScope font(hdc, *w);
   if (type == BS_GROUPBOX) {
     // Etched frame from the middle of the caption down; the caption sits on the face colour.
     SIZE ext{0, 0};

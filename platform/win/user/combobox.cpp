@@ -127,6 +127,8 @@ void paint(HWND hwnd, HDC hdc) {
   if (!w || !s) return;
   const RECT rc = client_rect(*w);
   const bool enabled = !(w->style & WS_DISABLED);
+  // The combo's font is selected for its own text and for what an owner draws into it.
+  const WindowFontScope font(hdc, *w);
   RECT inner = rc;
   DrawEdge(hdc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   RECT button{std::max(inner.right - kButtonWidth, inner.left), inner.top, inner.right, inner.bottom};

@@ -34,6 +34,17 @@ HWND focus_target(HWND dialog) {
 
 }  // namespace
 
+DialogData::~DialogData() {
+  if (owned_font) DeleteObject(owned_font);
+}
+
+WindowFontScope::WindowFontScope(HDC hdc, const Window& w)
+    : hdc_(hdc), old_(SelectObject(hdc, w.font ? static_cast<HGDIOBJ>(w.font) : GetStockObject(SYSTEM_FONT))) {}
+
+WindowFontScope::~WindowFontScope() {
+  if (old_) SelectObject(hdc_, old_);
+}
+
 DialogData* dialog_data(HWND hwnd) {
   Window* w = find(hwnd);
   return w ? w->dialog.get() : nullptr;
@@ -58,6 +69,15 @@ HWND create_dialog(HINSTANCE instance, const zres::DialogTemplate& tpl, HWND own
   data->base_x = gdi::font::kDialogBaseX;
   data->base_y = gdi::font::kDialogBaseY;
   data->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if ((tpl.style & DS_SETFONT) && !tpl.font_face.empty()) {
+    // The template's font, at 96 pixels per inch. The dialog units stay those of the system font,
+    // so that the layout is the one the template was made for (docs/window-system.md).
+    LOGFONTW lf{};
+    lf.lfHeight = -((tpl.font_size * 96 + 36) / 72);
+    lf.lfWeight = FW_NORMAL;
+    tpl.font_face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+    if (HFONT made = CreateFontIndirectW(&lf)) data->font = data->owned_font = made;
+  }
   const int bx = data->base_x, by = data->base_y;
   const HFONT font = data->font;
 

@@ -72,8 +72,8 @@ int clamp_pos(const Window& w, WPARAM v) {
 
 void keep_caret_visible(const Window& w, EditState& s, int width) {
   if (s.first > s.caret) s.first = s.caret;
-  while (s.first < s.caret &&
-         gdi::font::width(w.text.data() + s.first, s.caret - s.first) > width - 2)
+  const gdi::Face& face = gdi::face_of(w.font);
+  while (s.first < s.caret && face.width(w.text.data() + s.first, s.caret - s.first) > width - 2)
     ++s.first;
 }
 
@@ -89,10 +89,12 @@ void paint(HWND hwnd, HDC hdc) {
   std::wstring shown = w->text;
   if (w->style & ES_PASSWORD) shown.assign(shown.size(), L'*');
   keep_caret_visible(*w, *s, rc.right - rc.left);
-  const int top = rc.top + (rc.bottom - rc.top - gdi::font::kHeight) / 2;
+  const gdi::Face& face = gdi::face_of(w->font);
+  const WindowFontScope font(hdc, *w);
+  const int top = rc.top + (rc.bottom - rc.top - face.height) / 2;
   int x = rc.left + 1;
   if (s->first == 0) {
-    const int width = gdi::font::width(shown.data(), static_cast<int>(shown.size()));
+    const int width = face.width(shown.data(), static_cast<int>(shown.size()));
     if ((w->style & ES_CENTER) == ES_CENTER)
       x = rc.left + (rc.right - rc.left - width) / 2;
     else if (w->style & ES_RIGHT)
@@ -109,11 +111,11 @@ void paint(HWND hwnd, HDC hdc) {
     SetTextColor(hdc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
                                : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
     ExtTextOutW(hdc, x, top, ETO_CLIPPED, &rc, &c, 1, nullptr);
-    x += gdi::font::advance(c);
+    x += face.advance(c);
   }
   if (s->caret >= static_cast<int>(shown.size())) caret_x = x;
   if (s->focused && !show_sel && caret_x >= 0) {
-    RECT caret{caret_x, top, caret_x + 1, top + gdi::font::kHeight};
+    RECT caret{caret_x, top, caret_x + 1, top + face.height};
     FillRect(hdc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
   }
 }
@@ -200,7 +202,7 @@ LRESULT on_mouse_down(HWND hwnd, LPARAM lp) {
   const int x = static_cast<short>(LOWORD(lp));
   int px = 1, pos = s->first;
   while (pos < length(*w)) {
-    const int adv = gdi::font::advance(w->text[static_cast<size_t>(pos)]);
+    const int adv = gdi::face_of(w->font).advance(w->text[static_cast<size_t>(pos)]);
     if (px + adv / 2 > x) break;
     px += adv;
     ++pos;
@@ -277,6 +279,13 @@ void edit_caret_to_end(HWND edit) {
   if (!s || !w) return;
   s->anchor = s->caret = length(*w);
   InvalidateRect(edit, nullptr, TRUE);
+}
+
+void edit_paste(HWND edit, const std::wstring& text) {
+  Window* w = find(edit);
+  if (!w || !state(edit) || (w->style & ES_READONLY)) return;
+  // A single-line edit takes the clipboard's first line.
+  replace_selection(edit, text.substr(0, text.find_first_of(L"\r\n")), true);
 }
 
 void describe_edit(const Window& w, WindowState& out) {

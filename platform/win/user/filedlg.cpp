@@ -1,11 +1,14 @@
 // The file open and save dialogs. The user is the automation: each dialog takes the next queued
 // answer (a path or a cancel). A path without an extension gets the default one; a file that must
-// exist and does not is refused, as the real dialog refuses it, and the next answer is tried.
+// exist and does not is refused, as the real dialog refuses it, and the next answer is tried. A save
+// dialog asked to prompt before overwriting asks in a message box (answered like any other) when
+// the chosen file exists; "No" keeps the dialog open for the next answer.
 #include <deque>
 #include <filesystem>
 
 #include "win/commdlg.h"
 #include "win/kernel.h"
+#include "win/msgbox.h"
 #include "window_internal.h"
 
 namespace zwin {
@@ -32,6 +35,14 @@ bool exists(const std::wstring& path, bool folder) {
   if (!unix) return false;
   std::error_code ec;
   return folder ? std::filesystem::is_directory(*unix, ec) : std::filesystem::is_regular_file(*unix, ec);
+}
+
+// The save dialog's question before it replaces an existing file: true when the user says Yes. The
+// box is owned by the dialog's owner, captioned as the system captions it, and defaults to No.
+bool confirm_replace(const OPENFILENAMEW* ofn, const std::wstring& path, size_t name) {
+  const std::wstring text = path.substr(name) + L" already exists.\nDo you want to replace it?";
+  const UINT style = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+  return MessageBoxW(ofn->hwndOwner, text.c_str(), L"Confirm Save As", style) == IDYES;
 }
 
 BOOL run(LPOPENFILENAMEW ofn, bool save) {
@@ -93,6 +104,10 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
       s.last_error = FNERR_BUFFERTOOSMALL;
       s.log.push_back(std::move(r));
       return FALSE;
+    }
+    if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && exists(path, false) && !confirm_replace(ofn, path, name)) {
+      r.refused.push_back(path);
+      continue;
     }
     std::copy(path.begin(), path.end(), ofn->lpstrFile);
     ofn->lpstrFile[path.size()] = L'\0';

@@ -1,14 +1,28 @@
 // Pictures of windows: a window with its frame and caption and every visible child drawn as it is
 // now into a memory bitmap, and that bitmap written as a PNG file. The controls draw themselves
 // through their class procedure (WM_PRINTCLIENT), so a subclassing application is not called;
-// only owner-drawn items go to their owner (WM_DRAWITEM), which draws them into the picture.
+// only owner-drawn items go to their owner (WM_DRAWITEM), which draws them into the picture, and a
+// window of a class an application registered draws itself through that class's procedure.
 #include <algorithm>
+#include <cwchar>
 
 #include "../gdi/gdi_internal.h"
 #include "window_internal.h"
 
 namespace zwin {
 namespace {
+
+// The caption bar's font (the classic bold caption font), made once for the process.
+HFONT caption_font() {
+  static const HFONT font = [] {
+    LOGFONTW lf{};
+    lf.lfHeight = -11;
+    lf.lfWeight = FW_BOLD;
+    std::wcsncpy(lf.lfFaceName, L"MS Sans Serif", LF_FACESIZE - 1);
+    return CreateFontIndirectW(&lf);
+  }();
+  return font;
+}
 
 void frame_and_caption(HDC hdc, const detail::Window& w, bool active) {
   RECT r{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
@@ -47,8 +61,10 @@ void frame_and_caption(HDC hdc, const detail::Window& w, bool active) {
     RECT text{title.left + 4, title.top, text_right, title.bottom};
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    const HGDIOBJ old_font = SelectObject(hdc, caption_font());
     DrawTextW(hdc, w.text.c_str(), static_cast<int>(w.text.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (old_font) SelectObject(hdc, old_font);
     r.top += 18;
   }
   if (w.ex_style & WS_EX_CLIENTEDGE) DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
@@ -76,6 +92,12 @@ void draw(HDC hdc, HWND hwnd, POINT at, bool root) {
     HBRUSH back = cls && cls->background ? cls->background : GetSysColorBrush(COLOR_BTNFACE);
     RECT r = client;
     FillRect(hdc, &r, back);
+    // An application's own control class draws itself on its background, as the built-in ones do.
+    if (cls && !cls->system && !w->dialog) {
+      const int inner = SaveDC(hdc);
+      cls->proc(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT);
+      RestoreDC(hdc, inner);
+    }
   }
   if (detail::find(hwnd)) {
     const std::vector<HWND> children = detail::find(hwnd)->children;

@@ -83,6 +83,7 @@ void paint(HWND hwnd, HDC hdc) {
   }
   FillRect(hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
   if (w->style & SS_SUNKEN) DrawEdge(hdc, &rc, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  const WindowFontScope font(hdc, *w);
   UINT format = DT_EXPANDTABS;
   if (w->style & SS_NOPREFIX) format |= DT_NOPREFIX;
   switch (type) {

@@ -32,12 +32,17 @@ struct ControlState {
 };
 
 struct DialogData {
+  DialogData() = default;
+  DialogData(const DialogData&) = delete;
+  DialogData& operator=(const DialogData&) = delete;
+  ~DialogData();  // deletes owned_font
   int template_id = 0;
   bool modal = false;
   bool ended = false;
   INT_PTR result = 0;
   int base_x = 0, base_y = 0;  // pixels per 4 horizontal and per 8 vertical dialog units
   HFONT font = nullptr;
+  HFONT owned_font = nullptr;  // the template's font, made for this dialog
   HWND saved_focus = nullptr;  // the control that had the focus when the dialog was deactivated
   int default_id = 0;          // DM_SETDEFID; 0 for the template's default push button
   bool owner_disabled = false;  // a modal dialog disabled its owner and enables it again at the end
@@ -66,6 +71,20 @@ struct Window {
   bool erase = false;
   std::unique_ptr<ControlState> control;
   std::unique_ptr<DialogData> dialog;
+};
+
+// Selects a window's font (the system font when it has none) into a context while it lives, as a
+// control does around its painting.
+class WindowFontScope {
+ public:
+  WindowFontScope(HDC hdc, const Window& w);
+  ~WindowFontScope();
+  WindowFontScope(const WindowFontScope&) = delete;
+  WindowFontScope& operator=(const WindowFontScope&) = delete;
+
+ private:
+  HDC hdc_;
+  HGDIOBJ old_;
 };
 
 // ---- Registry -----------------------------------------------------------------------------------
@@ -150,6 +169,8 @@ int combo_find_text(HWND combo, const std::wstring& text);
 int combo_selection(HWND combo);
 void edit_select_all(HWND edit);
 void edit_caret_to_end(HWND edit);
+// Ctrl+V with `text` on the clipboard: the selection is replaced in one change, within the limit.
+void edit_paste(HWND edit, const std::wstring& text);
 void trackbar_press(HWND trackbar);
 void trackbar_move(HWND trackbar, int position);
 void trackbar_release(HWND trackbar);

@@ -2,6 +2,7 @@
 // user chose, and the plotter io, the channel through which a device writes its printer data.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <win/types.h>
@@ -11,6 +12,7 @@
 #include "vt_named.h"
 #include "vt_object.h"
 #include "vt_object_list.h"
+#include "vt_output_file.h"
 #include "vt_smart_pointer.h"
 #include "vt_string.h"
 
@@ -116,8 +118,15 @@ class PLOTCFG_API VT_Memory_Sink : public VT_Plotter_IO_Sink {
 // The plotter io: bound to a plotter definition, it writes a plot's printer data to the plot's
 // output file (the output name of the definition's shoebox) or to the sink the shoebox names.
 // A sink wins over the file. An output name without a file part (empty, or ending in "\", "/" or
-// ":") names no file; with no sink either, open answers false. The first open of a binding creates
-// the file anew; later opens of the same binding (the plot's further pages) append to it.
+// ":") names no file; with no sink either, open answers false.
+//
+// One binding is one plot. Its file is written under a temporary name beside the output
+// (VT_Output_File): the first open of a binding creates it, later opens (the plot's further
+// pages) add to it, and it stays held between pages, so no other plot can write it. When the
+// binding ends (a new bind, or the io's end) the plot-status object is asked whether the plot is
+// complete (VT_Plot_Status::accept_output): yes puts the file in place of the output, no removes
+// it and the output stays as it was. A write that failed, or a failure to put the file in place,
+// is reported to the error handler and to the plot-status object (Write_Failed).
 class PLOTCFG_API VT_Plotter_IO : public VT_Object {
  public:
   VT_Plotter_IO();
@@ -127,8 +136,8 @@ class PLOTCFG_API VT_Plotter_IO : public VT_Object {
   VT_Plotter_IO& operator=(const VT_Plotter_IO&) = delete;
 
   // Binds to a definition: keeps a reference to its shoebox, whose output name and sink are read
-  // at open. A null definition unbinds. Closes an open destination first; the next open to a file
-  // creates it anew.
+  // at open. A null definition unbinds. Ends the previous binding's plot first (see above); the
+  // next open to a file starts a new one.
   virtual void bind(const VT_Plotter_Definition* definition);
   // Starts a document (a drawing's plot); the document info is only counted.
   virtual bool start_document(const VT_Document_Info* document);
@@ -139,12 +148,13 @@ class PLOTCFG_API VT_Plotter_IO : public VT_Object {
   // Writes length bytes; answers the count written (0 when not open, length <= 0 or data null;
   // less than length when the destination takes less).
   virtual LONG write(const void* data, LONG length);
-  // Ends the plot's data; harmless when not open.
+  // Ends the page's data (the plot's file stays held until the binding ends); harmless when not
+  // open.
   virtual void close();
 
-  bool is_open() const { return m_file != nullptr || m_sink_open; }
+  bool is_open() const { return m_file_open || m_sink_open; }
   // Whether the plot goes to a file (true) or a sink, while open.
-  bool is_file() const { return m_file != nullptr; }
+  bool is_file() const { return m_file_open; }
   int document_count() const { return m_documents; }
   int open_count() const { return m_opens; }
   // Bytes written since the last open.
@@ -153,13 +163,17 @@ class PLOTCFG_API VT_Plotter_IO : public VT_Object {
 
  private:
   void fail(const wchar_t* text);
+  // Ends the binding's plot: its file put in place of the output or removed.
+  void finish_plot() noexcept;
+  VT_Plot_Status* plot_status() const;
 
   VT_Smart_Pointer<VT_Error_Handler> m_error_handler;
   VT_Smart_Pointer<VT_Shoebox> m_shoebox;
-  HANDLE m_file = nullptr;  // the output file while open (null otherwise)
+  std::unique_ptr<VT_Output_File> m_file;  // the binding's plot file, once opened
+  bool m_file_open = false;
+  bool m_short_write = false;  // a write to the binding's file took less than it was given
   VT_Smart_Pointer<VT_Plotter_IO_Sink> m_sink;  // the sink in use while open
   bool m_sink_open = false;
-  bool m_file_started = false;  // the output file was created since the last bind
   int m_documents = 0;
   int m_opens = 0;
   long long m_written = 0;

@@ -26,6 +26,10 @@ class PLOTCFG_API VT_Plot_Status : public VT_Object {
 
   // The status call: records the code, then answers as the Code comments say (other codes: 0).
   virtual LONG status(LONG code);
+  // Asked by the plotter io when a plot's binding ends with its printer data whole in the
+  // temporary file `file` (a Windows path): true puts the file in place of the output, false
+  // removes it. This object answers true unless the plot was cancelled or a write failed.
+  virtual bool accept_output(const wchar_t* file);
 
   // Cancel from now on (true) or not (false).
   void set_cancelled(bool cancelled);

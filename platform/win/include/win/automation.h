@@ -5,6 +5,7 @@
 // window's state and are told of dialogs, progress bars and message boxes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,12 +21,14 @@ namespace zwin {
 struct UserAction {
   enum class Kind {
     click,         // mouse click on a button or check box
+    click_at,      // left mouse button pressed and released at `point` of any control's client area
     set_check,     // click a check box only when its state differs from `value` (0 or 1)
     pick,          // open a combo's list, click entry `value` (or the entry `text`), list closes
     cancel_list,   // open a combo's list and close it again with Escape
     arrow_select,  // focus a combo and press Up/Down until entry `value` is selected (no close-up)
     type,          // click into an edit, select its whole text and type `text` key by key
     append,        // click into an edit after its last character and type `text` key by key
+    paste,         // click into an edit, select its whole text and paste `text` (Ctrl+V) in one change
     drag,          // press on a trackbar's thumb, move it through `path`, release
     f1,            // press F1 in the window that has the focus
     enter,         // press Enter (the default push button)
@@ -35,9 +38,10 @@ struct UserAction {
   Kind kind = Kind::click;
   int control = 0;
   int value = 0;
-  std::wstring text;      // pick: entry text when not empty; type/append: the keys ('\b' = Backspace)
+  std::wstring text;      // pick: entry text when not empty; type/append: the keys ('\b' = Backspace); paste
   std::vector<int> path;  // drag: thumb positions in order
   std::function<void(HWND)> code;
+  POINT point{};  // click_at: client coordinates of the control
 
   // A readable form, e.g. "pick 1002 #3", used in automation messages.
   std::wstring describe() const;
@@ -45,6 +49,7 @@ struct UserAction {
 
 namespace act {
 UserAction click(int control);
+UserAction click_at(int control, POINT point);
 UserAction set_check(int control, bool checked);
 UserAction pick(int combo, int index);
 UserAction pick(int combo, const std::wstring& entry_text);
@@ -52,6 +57,7 @@ UserAction cancel_list(int combo);
 UserAction arrow_select(int combo, int index);
 UserAction type(int edit, const std::wstring& keys);
 UserAction append(int edit, const std::wstring& keys);
+UserAction paste(int edit, const std::wstring& text);
 UserAction drag(int trackbar, int position);
 UserAction drag(int trackbar, std::vector<int> positions);
 UserAction f1();
@@ -81,21 +87,44 @@ struct FileDialogRecord {
   std::wstring title, initial_dir, initial_file, default_ext;
   std::vector<std::pair<std::wstring, std::wstring>> filter;  // label, pattern
   DWORD flags = 0;
-  std::vector<std::wstring> refused;  // answers the dialog did not accept (e.g. a missing file)
+  // Answers the dialog did not accept: a missing file that must exist, or an existing file the user
+  // chose not to replace when asked (OFN_OVERWRITEPROMPT).
+  std::vector<std::wstring> refused;
   bool ok = false;
   std::wstring result;  // the full path handed back
 };
 
 // Queues the answer of the next file dialog (first in, first out). An answer the dialog refuses
 // (a file that must exist and does not) is recorded and the next answer is tried; when none is
-// left the dialog is cancelled.
+// left the dialog is cancelled. A save dialog with OFN_OVERWRITEPROMPT asks before it takes an
+// existing file: a message box "NAME already exists.\nDo you want to replace it?" (caption "Confirm
+// Save As", Yes/No, default No) answered like any other; No refuses that answer.
 WINAPI_EXPORT void queue_file_dialog(FileDialogAnswer answer);
 WINAPI_EXPORT const std::vector<FileDialogRecord>& file_dialog_log();
 
-// The colour index (0 to 255) the user picks in the next colour picker; the picker module takes it
-// with take_color_choice (none queued: the user closes the picker without a choice).
+// What the user does in the next colour picker (first in, first out): an index 0 to 255 picks that
+// cell and presses OK; any other value presses Cancel. The picker module takes the answer with
+// take_color_choice when it opens and carries it out on its dialog as mouse clicks; with none queued
+// the picker opens without a script of its own and, as every modal dialog, is cancelled when
+// nothing is left to do.
 WINAPI_EXPORT void queue_color_choice(int index);
 WINAPI_EXPORT std::optional<int> take_color_choice();
+
+// What the colour picker module was called with, recorded by the module itself.
+struct ColorPickerCall {
+  int32_t current = 0, count = 0, arg4 = 0, arg5 = 0;  // the arguments after the context
+  bool has_context = false;    // the device-context object held a context handle
+  HDC context = nullptr;       // that handle, and its object type (OBJ_MEMDC for a memory context)
+  DWORD context_type = 0;
+  HPALETTE palette = nullptr;  // the palette selected into that context; null for none or the default
+  bool shown = false;          // the picker's dialog was made
+  int32_t result = 0;          // the answer
+};
+WINAPI_EXPORT void record_color_picker_init();
+WINAPI_EXPORT void record_color_picker_call(const ColorPickerCall& call);
+// InitColorDLL calls and DoColorDialog calls since the last reset_automation, oldest first.
+WINAPI_EXPORT int color_picker_init_count();
+WINAPI_EXPORT const std::vector<ColorPickerCall>& color_picker_calls();
 
 // Message boxes: queue_message_box_answer and message_box_log (msgbox.h).
 
@@ -116,7 +145,7 @@ WINAPI_EXPORT const std::vector<DialogRecord>& dialog_log();
 // Actions that could not be carried out (a missing or disabled control, a bad entry index...),
 // each with the dialog and the action; the action then sends nothing.
 WINAPI_EXPORT const std::vector<std::wstring>& automation_errors();
-// Forgets every script, queued answer and log (message boxes included).
+// Forgets every script, queued answer and log (message boxes and colour picker calls included).
 WINAPI_EXPORT void reset_automation();
 
 // ---- Reading window state -----------------------------------------------------------------------

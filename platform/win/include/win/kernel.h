@@ -28,6 +28,7 @@
 #define ERROR_WRITE_FAULT 29L
 #define ERROR_READ_FAULT 30L
 #define ERROR_GEN_FAILURE 31L
+#define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_SHARING_VIOLATION 32L
 #define ERROR_HANDLE_EOF 38L
 #define ERROR_NOT_SUPPORTED 50L
@@ -65,7 +66,8 @@ extern "C" WINAPI_EXPORT void WINAPI SetLastError(DWORD code);
 // without an extension gets ".dll" (a trailing "." means "no extension"). Loading a file that is
 // already loaded answers the same handle and counts one more reference. A new module's exported
 // `DllMain` is called with DLL_PROCESS_ATTACH; when it answers FALSE it is called with
-// DLL_PROCESS_DETACH, the module is unloaded and the load fails with ERROR_DLL_INIT_FAILED.
+// DLL_PROCESS_DETACH, the module is unloaded and the load fails with ERROR_DLL_INIT_FAILED. A test
+// may redirect a bare name to another file or make it fail (zwin::redirect_module).
 // Failure: NULL with ERROR_MOD_NOT_FOUND (no such file), ERROR_BAD_EXE_FORMAT (not loadable),
 // ERROR_PATH_NOT_FOUND (unmapped drive) or ERROR_INVALID_PARAMETER.
 extern "C" WINAPI_EXPORT HMODULE WINAPI LoadLibraryW(LPCWSTR file_name);
@@ -83,6 +85,15 @@ extern "C" WINAPI_EXPORT DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR 
 // The handle of a loaded module named by file name or full path (no reference is added); NULL names
 // the executable. Failure: NULL with ERROR_MOD_NOT_FOUND.
 extern "C" WINAPI_EXPORT HMODULE WINAPI GetModuleHandleW(LPCWSTR module_name);
+
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+// The handle of a loaded module: named as GetModuleHandleW names it, or with
+// GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS the module that holds the address `module_name` (a module
+// finds its own handle from one of its functions). Counts a reference (FreeLibrary gives it back)
+// unless GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT. Failure: FALSE and *module NULL, with
+// ERROR_MOD_NOT_FOUND, or ERROR_INVALID_PARAMETER for a null `module` or another flag.
+extern "C" WINAPI_EXPORT BOOL WINAPI GetModuleHandleExW(DWORD flags, LPCWSTR module_name, HMODULE* module);
 
 // ---- Paths (C runtime) --------------------------------------------------------------------------
 
@@ -107,8 +118,18 @@ extern "C" WINAPI_EXPORT errno_t _wsplitpath_s(const wchar_t* path, wchar_t* dri
 extern "C" WINAPI_EXPORT errno_t _wmakepath_s(wchar_t* path, size_t size, const wchar_t* drive,
                                               const wchar_t* dir, const wchar_t* fname, const wchar_t* ext);
 // Opens a file as fopen does ("r", "w", "a", "+", "b", "t", "x"). Text and binary mode are the same
-// here: no CR LF translation. Failure: NULL with errno set.
+// here: no CR LF translation. Every read and write of the stream goes through the platform's file
+// layer (and its fault rules). Failure: NULL with errno set.
 extern "C" WINAPI_EXPORT FILE* _wfopen(const wchar_t* file_name, const wchar_t* mode);
+
+// ---- Wide text (C runtime) ----------------------------------------------------------------------
+
+// Compares two texts without regard to case, as the C runtime does in the "C" locale: only the ASCII
+// letters A-Z fold to a-z. Answers <0, 0 or >0. A NULL text: 0x7FFFFFFF with errno EINVAL.
+extern "C" WINAPI_EXPORT int _wcsicmp(const wchar_t* a, const wchar_t* b);
+// Converts the leading decimal number of a text as atoi does (white space, sign, ASCII digits; none:
+// 0). A value beyond 32 bits answers INT_MAX or INT_MIN with errno ERANGE; a NULL text 0 with EINVAL.
+extern "C" WINAPI_EXPORT int _wtoi(const wchar_t* text);
 
 // ---- Files --------------------------------------------------------------------------------------
 
@@ -123,6 +144,9 @@ extern "C" WINAPI_EXPORT FILE* _wfopen(const wchar_t* file_name, const wchar_t* 
 #define OPEN_EXISTING 3
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
 #define FILE_ATTRIBUTE_READONLY 0x00000001u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_BEGIN 0
@@ -146,8 +170,8 @@ typedef struct _OVERLAPPED {
 } OVERLAPPED, *LPOVERLAPPED;
 
 // Opens or creates a file. `access` is GENERIC_READ and/or GENERIC_WRITE; `share` says what other
-// handles of this process may do with the file while this one is open (a conflict fails with
-// ERROR_SHARING_VIOLATION); `disposition` is CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS or
+// handles, of this process and of other processes using this platform, may do with the file while
+// this one is open (a conflict fails with ERROR_SHARING_VIOLATION, before anything is truncated); `disposition` is CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS or
 // TRUNCATE_EXISTING. On success CREATE_ALWAYS and OPEN_ALWAYS leave ERROR_ALREADY_EXISTS when the
 // file existed, else the last error is ERROR_SUCCESS. Failure: INVALID_HANDLE_VALUE with
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED (also for a
@@ -173,12 +197,23 @@ extern "C" WINAPI_EXPORT DWORD WINAPI SetFilePointer(HANDLE file, LONG distance,
 // The file's size: low 32 bits answered, high 32 bits through `size_high` when given.
 // Failure: INVALID_FILE_SIZE with ERROR_INVALID_HANDLE (the last error is ERROR_SUCCESS otherwise).
 extern "C" WINAPI_EXPORT DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high);
+// Writes everything written through the handle to the disk. Failure: FALSE with
+// ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED (not opened for writing) or the system's error.
+extern "C" WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file);
 // Closes a file handle. Failure: FALSE with ERROR_INVALID_HANDLE (unknown or already closed).
 extern "C" WINAPI_EXPORT BOOL WINAPI CloseHandle(HANDLE object);
 // Copies a file's bytes to another file, replacing it unless `fail_if_exists`. A failed copy leaves
 // no partial target. Failure: FALSE with ERROR_FILE_EXISTS, ERROR_FILE_NOT_FOUND,
 // ERROR_SHARING_VIOLATION or the read or write error.
 extern "C" WINAPI_EXPORT BOOL WINAPI CopyFileW(LPCWSTR existing_file, LPCWSTR new_file, BOOL fail_if_exists);
+// Renames a file in one step. With MOVEFILE_REPLACE_EXISTING an existing target is replaced
+// atomically: at every moment the target name holds either the old or the new file. With
+// MOVEFILE_WRITE_THROUGH the rename is on the disk when the call returns. Moving between file systems
+// is not offered. Failure: FALSE with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+// ERROR_ALREADY_EXISTS (target exists, no replace), ERROR_ACCESS_DENIED (target is a folder or open in
+// this process without FILE_SHARE_DELETE), ERROR_SHARING_VIOLATION (source open without
+// FILE_SHARE_DELETE), ERROR_NOT_SAME_DEVICE, ERROR_INVALID_PARAMETER or the system's error.
+extern "C" WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR existing_file, LPCWSTR new_file, DWORD flags);
 // Deletes a file. Failure: FALSE with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
 // ERROR_ACCESS_DENIED (a folder) or ERROR_SHARING_VIOLATION (open without FILE_SHARE_DELETE).
 extern "C" WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR file_name);
@@ -186,6 +221,9 @@ extern "C" WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR file_name);
 // length without the terminator; when `size` is too small, the size needed with the terminator and
 // the buffer is left alone.
 extern "C" WINAPI_EXPORT DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer);
+
+// The calling process's id.
+extern "C" WINAPI_EXPORT DWORD WINAPI GetCurrentProcessId();
 
 // ---- Code page 1252 -----------------------------------------------------------------------------
 
@@ -271,8 +309,17 @@ WINAPI_EXPORT void set_version_query_fails(bool fails);
 // The names GetUserNameW and GetComputerNameW report; nullopt: those of the Linux system.
 WINAPI_EXPORT void set_user_name(const std::optional<std::wstring>& name);
 WINAPI_EXPORT void set_computer_name(const std::optional<std::wstring>& name);
-// Back to the defaults: drive maps, version, names and file faults.
+// Back to the defaults: drive maps, version, names, module redirections and file faults.
 WINAPI_EXPORT void reset_platform_settings();
+
+// Test setting of the loader: LoadLibraryW of the bare file name `file_name` (no folder; compared
+// without case, ".dll" added as LoadLibraryW adds it) loads the file `windows_path` (a path with a
+// folder) instead, before the loaded modules and the search are looked at; an empty path makes that
+// name fail with ERROR_MOD_NOT_FOUND. A later call for the same name replaces the earlier one.
+// False, and nothing changed, for a name with a folder or a path without one.
+WINAPI_EXPORT bool redirect_module(const std::wstring& file_name, const std::wstring& windows_path);
+// Removes every redirection.
+WINAPI_EXPORT void remove_module_redirects();
 
 // The loader's message for the last module that failed to load on this thread (empty if none).
 WINAPI_EXPORT std::string last_load_error();
@@ -280,19 +327,22 @@ WINAPI_EXPORT std::string last_load_error();
 }  // namespace zwin
 
 // ---- File fault injection -----------------------------------------------------------------------
-// Every file operation of the platform (CreateFileW, _wfopen, ReadFile, WriteFile and the reads and
-// writes inside CopyFileW) goes through one interface whose fault-injecting variant obeys these rules.
+// Every file operation of the platform (CreateFileW, _wfopen and its stream's reads and writes,
+// ReadFile, WriteFile, FlushFileBuffers, MoveFileExW and the reads and writes inside CopyFileW) goes
+// through one interface whose fault-injecting variant obeys these rules. With no rule armed it costs
+// one atomic load per call.
 
 namespace zwin::fault {
 
-enum class Op { open, read, write };
+// replace: MoveFileExW; a rule matches when either the existing or the new name contains its text.
+enum class Op { open, read, write, flush, replace };
 
 struct Rule {
   Op op = Op::open;
   int nth = 1;                 // fires at the nth matching call from now (1 = the next)
   std::wstring path_contains;  // only calls on files whose Windows path contains this; empty: any
-  DWORD error = 0;             // the error the call fails with; 0: ERROR_ACCESS_DENIED (open),
-                               // ERROR_READ_FAULT (read), ERROR_DISK_FULL (write)
+  DWORD error = 0;             // the error the call fails with; 0: ERROR_ACCESS_DENIED (open, replace),
+                               // ERROR_READ_FAULT (read), ERROR_DISK_FULL (write), ERROR_WRITE_FAULT (flush)
   long long short_bytes = -1;  // read/write: transfer at most this many bytes and report success
 };
 

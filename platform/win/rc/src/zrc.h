@@ -72,6 +72,19 @@ Resources compile_file(const std::string& path, const Options& options);
 // Reads script text; `name` is used in error messages and as the folder base for relative files.
 Resources compile_text(std::string_view text, const std::string& name, const Options& options);
 
+// What a translated script must keep of its reference (the English one): the same dialogs, each with
+// the same style and the same controls in the same order (window class, id, style, extended style,
+// bitmap), and the same string ids; dialogs named in `sizes` must have exactly that width and
+// height (dialog units); and every control that is not a combo box (whose height includes its
+// list) lies inside its dialog. `reference` may be null: then only the sizes and the placement are
+// checked. Answers one line per difference ("dialog 101, control 5 (id 1004): ..."), empty when
+// the script keeps everything.
+struct DialogSize {
+  int cx = 0, cy = 0;
+};
+std::vector<std::string> check_translation(const Resources& script, const Resources* reference,
+                                           const std::map<int, DialogSize>& sizes);
+
 // Serialises the resources into a blob (format in blob.h).
 std::vector<uint8_t> write_blob(const Resources& resources);
 

@@ -1,12 +1,17 @@
 // zrc: compiles a resource script into a C++ source that a module links to carry its resources.
 //
-//   zrc [-I dir]... [-D NAME[=VALUE]]... [--depfile file] [--blob file] -o out.cpp script.rc
+//   zrc [-I dir]... [-D NAME[=VALUE]]... [--depfile file] [--blob file]
+//       [--reference english.rc] [--dialog-size ID=CXxCY]... -o out.cpp script.rc
 //
-// Exit status 0 on success; 1 with "file:line: error: reason" on standard error for a faulty script;
-// 2 for bad arguments.
+// --reference and --dialog-size check a translated script: it must keep the reference's dialogs,
+// controls and strings, and the named dialogs must have the given size (zrc::check_translation).
+// Exit status 0 on success; 1 with "file:line: error: reason" on standard error for a faulty script
+// (or "file: error: ..." for each failed check); 2 for bad arguments.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "zrc.h"
@@ -15,7 +20,8 @@ namespace {
 
 int usage(const std::string& why) {
   std::cerr << "zrc: " << why << "\n"
-            << "usage: zrc [-I dir]... [-D NAME[=VALUE]]... [--depfile file] [--blob file] -o out.cpp script.rc\n";
+            << "usage: zrc [-I dir]... [-D NAME[=VALUE]]... [--depfile file] [--blob file]\n"
+               "           [--reference english.rc] [--dialog-size ID=CXxCY]... -o out.cpp script.rc\n";
   return 2;
 }
 
@@ -46,7 +52,8 @@ bool write_file(const std::string& path, const std::string& data) {
 
 int main(int argc, char** argv) {
   zrc::Options options;
-  std::string output, depfile, blobfile, script;
+  std::string output, depfile, blobfile, script, reference;
+  std::map<int, zrc::DialogSize> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const std::string& flag) -> std::string {
@@ -69,6 +76,15 @@ int main(int argc, char** argv) {
       depfile = value("--depfile");
     } else if (a == "--blob") {
       blobfile = value("--blob");
+    } else if (a == "--reference") {
+      reference = value("--reference");
+      if (reference.empty()) return usage("--reference needs a script");
+    } else if (a == "--dialog-size") {
+      const std::string v = value("--dialog-size");
+      int id = 0, cx = 0, cy = 0;
+      char tail = 0;
+      if (std::sscanf(v.c_str(), "%d=%dx%d%c", &id, &cx, &cy, &tail) != 3) return usage("--dialog-size needs ID=CXxCY");
+      sizes[id] = {cx, cy};
     } else if (!a.empty() && a[0] == '-') {
       return usage("unknown option " + a);
     } else if (script.empty()) {
@@ -80,7 +96,15 @@ int main(int argc, char** argv) {
   if (script.empty() || output.empty()) return usage("a script and -o are required");
 
   try {
-    const zrc::Resources res = zrc::compile_file(script, options);
+    zrc::Resources res = zrc::compile_file(script, options);
+    if (!reference.empty() || !sizes.empty()) {
+      std::optional<zrc::Resources> ref;
+      if (!reference.empty()) ref = zrc::compile_file(reference, options);
+      const std::vector<std::string> problems = zrc::check_translation(res, ref ? &*ref : nullptr, sizes);
+      for (const std::string& p : problems) std::cerr << script << ": error: " << p << "\n";
+      if (!problems.empty()) return 1;
+      if (ref) res.files_read.insert(res.files_read.end(), ref->files_read.begin(), ref->files_read.end());
+    }
     const std::vector<uint8_t> blob = zrc::write_blob(res);
     if (!write_file(output, zrc::generate_source(blob, script))) {
       std::cerr << "zrc: cannot write " << output << "\n";

@@ -1,0 +1,57 @@
+// The Custom Properties button of the CAD host: the plug-in's Custom Properties dialog opened over
+// a host window for a configuration file, headless, with the user's actions read from an action
+// script, and the changed custom items written back into the file (docs/plothost.md).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <win/automation.h>
+
+#include "host/plothost/plugin.h"
+
+namespace plothost {
+
+// What the user does, as an action script gives it: per dialog template the actions of its next
+// dialog (in the order the sections appear), and the answers of message boxes, file dialogs and
+// the colour picker in the order given.
+struct Action_Script {
+  struct Dialog {
+    int template_id = 0;
+    std::vector<zwin::UserAction> actions;
+  };
+  std::vector<Dialog> dialogs;
+  std::vector<int> message_box_answers;
+  std::vector<zwin::FileDialogAnswer> file_answers;
+  std::vector<int> colour_choices;
+};
+
+// Parses an action script; `name` names it in errors and `base` resolves relative file paths.
+// Raises Host_Error "NAME:LINE: reason" for a line it cannot read.
+Action_Script parse_action_script(std::string_view text, const std::string& name, const std::filesystem::path& base);
+// Reads and parses an action script file; Host_Error when it cannot be read or parsed.
+Action_Script read_action_script(const std::filesystem::path& file);
+
+struct Properties_Options {
+  std::optional<std::filesystem::path> actions;   // without a script the dialog ends as Cancel
+  std::optional<std::filesystem::path> pictures;  // folder for a PNG of every dialog as it opens and closes
+};
+
+struct Properties_Result {
+  bool ok = false;                          // the dialog closed with OK
+  std::vector<std::string> changed;         // "KEY = VALUE" of every custom item that changed
+  std::vector<std::filesystem::path> pictures;
+  std::vector<std::string> script_errors;   // actions that could not be done, scripts not used
+};
+
+// Loads the configuration file, builds the plug-in's definition with it, runs CustomConfigure
+// over a host window with the script's actions and, on OK, writes the changed custom items back
+// into the file (a temporary file in its folder, renamed over it). Raises Host_Error or
+// Plugin_Error on failure; the file is then as it was.
+Properties_Result edit_custom_properties(const Plugin& plugin, const std::filesystem::path& config_file,
+                                         const Properties_Options& options);
+
+}  // namespace plothost

@@ -1,0 +1,173 @@
+// The Custom Properties dialog object: construction, message map, data exchange, Cancel,
+// destruction, and the small helpers its operations share.
+#include "properties/custom_settings.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "properties/settings_store.h"
+#include "res/resource.h"
+
+namespace {
+
+// Offset of a per-resolution entry inside its key family (GammaMode, BothSideProcess, FeedOffset,
+// InkDensity, PathDelayTime, PaperThick, VacuumIndex, PlatenGapMode, MonoGammaMode,
+// RollTensionMode, PageDryingTime); -1 for the other entries.
+int per_resolution_offset(std::size_t slot) {
+  switch (slot) {
+    case kItemGammaMode: return 0;
+    case kItemBothSideProcess: return 1;
+    case kItemFeedOffset: return 2;
+    case kItemInkDensity: return 3;
+    case kItemPathDelayTime: return 4;
+    case kItemPaperThick: return 5;
+    case kItemVacuumIndex: return 6;
+    case kItemPlatenGapMode: return 7;
+    case kItemMonoGammaMode: return 8;
+    case kItemRollTensionMode: return 9;
+    case kItemPageDryingTime: return 10;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+// The key of an entry for a resolution family and colour mode.
+const wchar_t* config_item_key(std::size_t slot, bool family360, bool color_mode) {
+  if (const int offset = per_resolution_offset(slot); offset >= 0) {
+    return customKeyNames[(family360 ? kKeyFirst360 : kKeyFirst720) + static_cast<std::size_t>(offset)];
+  }
+  switch (slot) {
+    case kItemDeviceId: return customKeyNames[kKeyDeviceId];
+    case kItemPaperKindMk: return customKeyNames[kKeyPaperKindMkColor + (color_mode ? 0 : 1)];
+    case kItemPaperKindPk: return customKeyNames[kKeyPaperKindMkColor + (color_mode ? 2 : 3)];
+    case kItemColorCorrectMode: return customKeyNames[kKeyColorCorrectMode];
+    case kItemCartrigeOpt: return customKeyNames[kKeyCartrigeOpt];
+    case kItemColor4Mode: return customKeyNames[kKeyColor4Mode];
+    default: return customKeyNames[slot];  // the switches and the colours: the first eleven keys
+  }
+}
+
+bool is_per_resolution_item(std::size_t slot) { return per_resolution_offset(slot) >= 0; }
+
+BEGIN_MESSAGE_MAP(CDlgCustomSettings, CDialog)
+  ON_BN_CLICKED(IDC_HELP_BUTTON, &CDlgCustomSettings::onHelp)
+  ON_WM_HELPINFO()
+  ON_BN_CLICKED(IDC_APPLY_COLOR_CONVERSION, &CDlgCustomSettings::onApplyColorConversion)
+  ON_BN_CLICKED(IDC_CONVERT_ALL_TO_BLACK, &CDlgCustomSettings::onConvertAllToBlack)
+  ON_CONTROL_RANGE(BN_CLICKED, IDC_CONVERT_COLOR1, IDC_CONVERT_COLOR1, &CDlgCustomSettings::onApplySubstitution)
+  ON_CONTROL_RANGE(BN_CLICKED, IDC_CONVERT_COLOR2, IDC_CONVERT_COLOR2, &CDlgCustomSettings::onApplySubstitution)
+  ON_CONTROL_RANGE(BN_CLICKED, IDC_CONVERT_COLOR3, IDC_CONVERT_COLOR3, &CDlgCustomSettings::onApplySubstitution)
+  ON_CONTROL_RANGE(CBN_CLOSEUP, IDC_COMPARE_COLOR1, IDC_COMPARE_COLOR1, &CDlgCustomSettings::onColorComboCloseUp)
+  ON_CONTROL_RANGE(CBN_CLOSEUP, IDC_COMPARE_COLOR2, IDC_COMPARE_COLOR2, &CDlgCustomSettings::onColorComboCloseUp)
+  ON_CONTROL_RANGE(CBN_CLOSEUP, IDC_COMPARE_COLOR3, IDC_COMPARE_COLOR3, &CDlgCustomSettings::onColorComboCloseUp)
+  ON_CONTROL_RANGE(CBN_CLOSEUP, IDC_SWAP_COLOR1, IDC_SWAP_COLOR1, &CDlgCustomSettings::onColorComboCloseUp)
+  ON_CONTROL_RANGE(CBN_CLOSEUP, IDC_SWAP_COLOR2, IDC_SWAP_COLOR2, &CDlgCustomSettings::onColorComboCloseUp)
+  ON_CONTROL_RANGE(CBN_CLOSEUP, IDC_SWAP_COLOR3, IDC_SWAP_COLOR3, &CDlgCustomSettings::onColorComboCloseUp)
+  ON_CBN_SELCHANGE(IDC_QUALITY, &CDlgCustomSettings::onQualitySelChange)
+  ON_CBN_SELCHANGE(IDC_GAMMA, &CDlgCustomSettings::onGammaSelChange)
+  ON_CBN_SELCHANGE(IDC_PAPER_TYPE, &CDlgCustomSettings::onPaperTypeSelChange)
+  ON_BN_CLICKED(IDC_PAPER_CONFIG, &CDlgCustomSettings::onPaperConfig)
+  ON_BN_CLICKED(IDC_EXPORT, &CDlgCustomSettings::onExport)
+  ON_BN_CLICKED(IDC_IMPORT, &CDlgCustomSettings::onImport)
+  ON_BN_CLICKED(IDC_BIDIRECTIONAL, &CDlgCustomSettings::onBidirectional)
+END_MESSAGE_MAP()
+
+CDlgCustomSettings::CDlgCustomSettings(VT_Smart_Pointer<VT_Plotter_Definition> definition, CWnd* parent)
+    : CDialog(IDD_CUSTOM_PROPERTIES, parent), m_definition(std::move(definition)) {
+  for (Raster_Color_Slot& slot : m_colorSlots) slot.text.LoadString(IDS_COLOR_WHITE);
+}
+
+// Members go in reverse order of declaration: the items (last first), the definition, the strings
+// and the slots (last first); nothing here frees the colour picker library.
+CDlgCustomSettings::~CDlgCustomSettings() {
+  for (auto item = m_configItems.rbegin(); item != m_configItems.rend(); ++item) item->reset();
+  m_definition.reset();
+}
+
+INT_PTR CDlgCustomSettings::DoModal() { return CDialog::DoModal(); }
+
+void CDlgCustomSettings::DoDataExchange(CDataExchange* dx) {
+  DDX_Check(dx, IDC_APPLY_COLOR_CONVERSION, m_changeColor);
+  DDX_Check(dx, IDC_CONVERT_ALL_TO_BLACK, m_draw2Black);
+  DDX_Check(dx, IDC_CONVERT_COLOR1, m_convertColor1);
+  DDX_Check(dx, IDC_CONVERT_COLOR2, m_convertColor2);
+  DDX_Check(dx, IDC_CONVERT_COLOR3, m_convertColor3);
+  for (std::size_t k = 0; k < kColorSlotCount; ++k) {
+    DDX_Control(dx, kColorSlotControls[k], m_colorSlots[k].combo);
+    DDX_CBString(dx, kColorSlotControls[k], m_colorSlots[k].text);
+  }
+  DDX_CBString(dx, IDC_QUALITY, m_qualityText);
+  DDX_CBString(dx, IDC_GAMMA, m_gammaText);
+  DDX_CBString(dx, IDC_PAPER_TYPE, m_paperText);
+  // A palette colour that is none of the standard ones shows in the slot's Other Colors entry.
+  for (Raster_Color_Slot& slot : m_colorSlots) {
+    if (std::find(standardColorValues.begin(), standardColorValues.end(), slot.color) != standardColorValues.end()) {
+      continue;
+    }
+    if (std::find(colorIndexPalette.begin() + 1, colorIndexPalette.end(), slot.color) != colorIndexPalette.end()) {
+      slot.combo.m_customColor = slot.color;
+    }
+  }
+}
+
+void CDlgCustomSettings::OnCancel() {
+  settingsCommitted = 0;
+  CDialog::OnCancel();
+}
+
+bool CDlgCustomSettings::uses360() const { return uses_360_keys(m_resolutionX); }
+
+const wchar_t* CDlgCustomSettings::configItemKey(std::size_t slot) const {
+  return config_item_key(slot, uses360(), m_colorMode != 0);
+}
+
+int CDlgCustomSettings::currentPaperIndex() const { return m_cartrigeOpt != 0 ? m_paperIndexPk : m_paperIndexMk; }
+
+Raster_Paper_Params CDlgCustomSettings::currentPaperValues() const {
+  return Raster_Paper_Params{
+      .gamma = m_gammaMode,
+      .bothway = m_bothSideProcess,
+      .inkdensity = currentPaperParams.inkdensity,
+      .delaytime = currentPaperParams.delaytime,
+      .feedoffset = currentPaperParams.feedoffset,
+      .vacuum = currentPaperParams.vacuum,
+      .rolltension = currentPaperParams.rolltension,
+      .paperthick = currentPaperParams.paperthick,
+      .gap = currentPaperParams.gap,
+      .mono = m_monoGammaMode,
+      .pagedrying = currentPaperParams.pagedrying,
+  };
+}
+
+void CDlgCustomSettings::takePaperValues(const Raster_Paper_Params& values) {
+  m_gammaMode = values.gamma;
+  m_bothSideProcess = values.bothway;
+  currentPaperParams.inkdensity = values.inkdensity;
+  currentPaperParams.delaytime = values.delaytime;
+  currentPaperParams.feedoffset = values.feedoffset;
+  currentPaperParams.vacuum = values.vacuum;
+  currentPaperParams.rolltension = values.rolltension;
+  currentPaperParams.paperthick = values.paperthick;
+  currentPaperParams.gap = values.gap;
+  m_monoGammaMode = values.mono;
+  currentPaperParams.pagedrying = values.pagedrying;
+}
+
+void CDlgCustomSettings::writeConfigItem(std::size_t slot, int32_t value) {
+  const VT_Smart_Pointer<VT_Custom_Config_Item>& item = m_configItems[slot];
+  if (!item) return;
+  // The value is made as the host makes custom data (an allocation that may give nothing); the
+  // item keeps a copy of it.
+  if (slot < kItemCompareColor1) {
+    const std::unique_ptr<VT_Std_Boolean_Custom_Data> data(new VT_Std_Boolean_Custom_Data);
+    if (!data) return;
+    data->set_value(value != 0);
+    item->set_custom_data(data.get());
+  } else {
+    const std::unique_ptr<VT_Std_Long_Custom_Data> data(new VT_Std_Long_Custom_Data);
+    if (!data) return;
+    data->set_value(value);
+    item->set_custom_data(data.get());
+  }
+}

@@ -1,0 +1,100 @@
+// OK of the Custom Properties dialog: the only place where the user's settings reach the host
+// configuration. It writes every custom data item the dialog holds, keeps the current paper in the
+// store, rewrites the working settings file, and writes the other resolution's items from the
+// store (docs/custom-properties.md).
+#include <plotcfg/vt_plotter_caps.h>
+
+#include <cstring>
+
+#include "properties/custom_settings.h"
+#include "properties/properties_texts.h"
+#include "properties/settings_store.h"
+
+namespace {
+
+// The places of the eleven values of a paper, in field order.
+Paper_Param_Places places_of(Raster_Paper_Params& p) {
+  return {&p.gamma, &p.bothway, &p.inkdensity, &p.delaytime, &p.feedoffset, &p.vacuum,
+          &p.rolltension, &p.paperthick, &p.gap, &p.mono, &p.pagedrying};
+}
+
+// Rewrites the working file from the store through the safe writer: true only when the whole new
+// file replaced the old one. Without a working file there is nothing to rewrite.
+bool rewrite_working_file() {
+  if (workingSettingsFile[0] == 0) return false;
+  const std::size_t length = composeStoreSettingsText(settingsText, sizeof settingsText);
+  return length != 0 && writeSettingsFileSafely(workingSettingsFile, settingsText, length);
+}
+
+}  // namespace
+
+void CDlgCustomSettings::writePaperItems() {
+  writeConfigItem(kItemGammaMode, m_gammaMode);
+  writeConfigItem(kItemBothSideProcess, m_bothSideProcess);
+  writeConfigItem(kItemMonoGammaMode, m_monoGammaMode);
+  writeConfigItem(kItemRollTensionMode, currentPaperParams.rolltension);
+  writeConfigItem(kItemFeedOffset, currentPaperParams.feedoffset);
+  writeConfigItem(kItemInkDensity, currentPaperParams.inkdensity);
+  writeConfigItem(kItemPathDelayTime, currentPaperParams.delaytime);
+  writeConfigItem(kItemPageDryingTime, currentPaperParams.pagedrying);
+  writeConfigItem(kItemPaperThick, currentPaperParams.paperthick);
+  writeConfigItem(kItemVacuumIndex, currentPaperParams.vacuum);
+  writeConfigItem(kItemPlatenGapMode, currentPaperParams.gap);
+}
+
+void CDlgCustomSettings::OnOK() {
+  const VT_Smart_Pointer<VT_Plotter_Configuration> config =
+      m_definition ? m_definition->get_plotter_configuration() : nullptr;
+  if (!UpdateData(TRUE)) return;
+
+  // The colour combos: the custom colours go back to the combos, the selected entries' colours to
+  // the items. A combo without a selection keeps its item as it is.
+  for (std::size_t k = 0; k < kColorSlotCount; ++k) {
+    CColorComboBox& combo = m_colorSlots[k].combo;
+    combo.m_customColor = m_customColors[k];
+    const int selected = combo.GetSafeHwnd() ? combo.GetCurSel() : CB_ERR;
+    if (selected >= 0) writeConfigItem(kItemCompareColor1 + k, static_cast<int32_t>(combo.GetItemData(selected)));
+  }
+  writeConfigItem(kItemChangeColor, m_changeColor);
+  writeConfigItem(kItemDraw2Black, m_draw2Black);
+  writeConfigItem(kItemConvertColor1, m_convertColor1);
+  writeConfigItem(kItemConvertColor1 + 1, m_convertColor2);
+  writeConfigItem(kItemConvertColor1 + 2, m_convertColor3);
+  writeConfigItem(kItemDeviceId, m_deviceId);
+  writeConfigItem(kItemPaperKindMk, m_paperIndexMk);
+  writeConfigItem(kItemPaperKindPk, m_paperIndexPk);
+  writeConfigItem(kItemColorCorrectMode, m_colorCorrectMode);
+  writeConfigItem(kItemCartrigeOpt, m_cartrigeOpt);
+  writeConfigItem(kItemColor4Mode, m_color4Mode);
+  writePaperItems();
+
+  // The store and the file. The settings count as committed only once the file holds them; a
+  // failed rewrite keeps the previous file whole and tells the user (the items are written all the
+  // same: they are the host's).
+  storePaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, currentPaperValues(), m_colorMode);
+  const bool saved = rewrite_working_file();
+  settingsCommitted = saved ? 1 : 0;
+  if (!saved && workingSettingsFile[0] != 0) {
+    CString text;
+    text.Format(customPropertiesTexts.settingsFileNotSaved, workingSettingsFile);
+    MessageBox(text, customPropertiesTexts.errorCaption, MB_OK | MB_ICONHAND);
+  }
+
+  // The other resolution's family, from the store's block of the current paper there. Where the
+  // store has no such block (photo-black cartridge, a paper index outside the list) nothing is
+  // written for that family.
+  const bool other360 = !uses360();
+  const char* block = paperBlockBuffer(other360 ? 360.0f : 720.0f, m_cartrigeOpt, currentPaperIndex(), m_colorMode);
+  Raster_Paper_Params other{};
+  if (block && parsePaperParams(block, places_of(other)) == 1) {
+    takePaperValues(other);
+    const VT_Smart_Pointer<VT_Custom_Configurations> items = config ? config->get_custom_configuration() : nullptr;
+    for (std::size_t slot = 0; slot < kConfigItemCount; ++slot) {
+      if (!is_per_resolution_item(slot)) continue;
+      m_configItems[slot] = items ? items->find_by_name(config_item_key(slot, other360, m_colorMode != 0)) : nullptr;
+    }
+    writePaperItems();
+  }
+
+  EndDialog(IDOK);
+}

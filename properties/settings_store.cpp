@@ -1,0 +1,491 @@
+#include "properties/settings_store.h"
+
+#include <afxwin.h>
+#include <windows.h>
+#include <zerna_build_config.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+wchar_t settingsFolder[kSettingsPathSize];
+wchar_t workingSettingsFile[kSettingsPathSize];
+char settingsText[kSettingsTextSize];
+char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
+Current_Paper_Params currentPaperParams;
+int settingsCommitted;
+
+void resetSettingsStoreForTesting() {
+  settingsFolder[0] = L'\0';
+  workingSettingsFile[0] = L'\0';
+  std::memset(settingsText, 0, sizeof settingsText);
+  std::memset(paperBlockStore, 0, sizeof paperBlockStore);
+  currentPaperParams = {};
+  settingsCommitted = 0;
+}
+
+namespace {
+
+// ---- Tags -------------------------------------------------------------------------------------
+
+struct Tag_Pair {
+  std::string_view open;
+  std::string_view close;
+};
+
+// The eleven value tags in Raster_Paper_Params order.
+constexpr Tag_Pair kValueTags[11] = {
+    {"<gamma>", "</gamma>"},           {"<bothway>", "</bothway>"},
+    {"<inkdensity>", "</inkdensity>"}, {"<delaytime>", "</delaytime>"},
+    {"<feedoffset>", "</feedoffset>"}, {"<vacuum>", "</vacuum>"},
+    {"<rolltension>", "</rolltension>"}, {"<paperthick>", "</paperthick>"},
+    {"<gap>", "</gap>"},               {"<mono>", "</mono>"},
+    {"<pagedrying>", "</pagedrying>"},
+};
+constexpr Tag_Pair kRootTags = {"<zerna>", "</zerna>"};
+constexpr Tag_Pair kDpiTags[2] = {{"<dpi360>", "</dpi360>"}, {"<dpi720>", "</dpi720>"}};
+constexpr const char* kDpiNames[2] = {"dpi360", "dpi720"};
+
+// "<paperNN>" and "</paperNN>" of section 1 to 16, made once.
+struct Paper_Tags {
+  char names[kPaperSectionCount][8];  // "paper01"
+  char open[kPaperSectionCount][10];
+  char close[kPaperSectionCount][11];
+  Paper_Tags() {
+    for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
+      std::snprintf(names[n - 1], sizeof names[0], "paper%02zu", n);
+      std::snprintf(open[n - 1], sizeof open[0], "<paper%02zu>", n);
+      std::snprintf(close[n - 1], sizeof close[0], "</paper%02zu>", n);
+    }
+  }
+  Tag_Pair pair(std::size_t section) const { return {open[section - 1], close[section - 1]}; }
+};
+const Paper_Tags& paper_tags() {
+  static const Paper_Tags tags;
+  return tags;
+}
+
+// The content between the first `open` at or after `start` and the first `close` after it; the
+// searches never leave `text`.
+std::optional<std::string_view> tagged(std::string_view text, Tag_Pair tags, std::size_t start = 0) {
+  if (start >= text.size()) return std::nullopt;
+  const std::size_t p = text.find(tags.open, start);
+  if (p == std::string_view::npos) return std::nullopt;
+  const std::size_t c = p + tags.open.size();
+  if (c >= text.size()) return std::nullopt;
+  const std::size_t q = text.find(tags.close, c);
+  if (q == std::string_view::npos) return std::nullopt;
+  return text.substr(c, q - c);
+}
+
+// As `tagged`, but content longer than `limit` bytes counts as missing.
+std::optional<std::string_view> tagged_within(std::string_view text, Tag_Pair tags, std::size_t limit) {
+  const auto content = tagged(text, tags);
+  if (!content || content->size() > limit) return std::nullopt;
+  return content;
+}
+
+// atoi's reading (white space, sign, decimal digits up to the first other character; none: 0),
+// clamped to 32 bits instead of overflowing.
+int32_t to_int32(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<int64_t>(limit, value * 10 + (text[i] - '0'));
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+// Reads the eleven values of a block in field order; stops at the first tag that is missing or whose
+// value text is over its limit.
+bool parse_params(std::string_view block, const Paper_Param_Places& out) {
+  for (std::size_t i = 0; i < 11; ++i) {
+    const auto value = tagged_within(block, kValueTags[i], kValueTextLimit);
+    if (!value) return false;
+    *out[i] = to_int32(*value);
+  }
+  return true;
+}
+
+Paper_Param_Places places_of(Raster_Paper_Params& p) {
+  return {&p.gamma,       &p.bothway,    &p.inkdensity, &p.delaytime, &p.feedoffset, &p.vacuum,
+          &p.rolltension, &p.paperthick, &p.gap,        &p.mono,      &p.pagedrying};
+}
+
+// Settings file section (1 to 16) of a paper index in the colour or monochrome list; 0 for none.
+std::size_t section_of(bool color_list, int32_t paper_index) {
+  const auto count = static_cast<int32_t>(color_list ? kMkColorPaperCount : kMkMonoPaperCount);
+  if (paper_index < 0 || paper_index >= count) return 0;
+  return static_cast<std::size_t>(paper_index) + (color_list ? 1 : 1 + kMkColorPaperCount);
+}
+
+std::size_t block_index(std::size_t section, int dpi) { return 2 * (section - 1) + static_cast<std::size_t>(dpi); }
+
+// Appends to a fixed buffer; once something does not fit, nothing more is appended.
+class Text_Builder {
+ public:
+  Text_Builder(char* dest, std::size_t size) : dest_(dest), size_(size) {
+    if (size_ == 0) fits_ = false;
+    else dest_[0] = '\0';
+  }
+  void append(std::string_view piece) {
+    if (!fits_ || piece.size() >= size_ - length_) {
+      fits_ = false;
+      return;
+    }
+    std::memcpy(dest_ + length_, piece.data(), piece.size());
+    length_ += piece.size();
+    dest_[length_] = '\0';
+  }
+  // The length composed, or 0 (with the empty text) when it did not fit.
+  std::size_t finish() {
+    if (fits_) return length_;
+    if (size_ > 0) dest_[0] = '\0';
+    return 0;
+  }
+
+ private:
+  char* dest_;
+  std::size_t size_;
+  std::size_t length_ = 0;
+  bool fits_ = true;
+};
+
+// The 102 lines, each block line made from the values `row` gives for section n (1..16) and dpi
+// section d (0: 360, 1: 720).
+template <typename Row>
+std::size_t compose_settings_text(char* dest, std::size_t dest_size, Row row) {
+  static constexpr std::string_view kDpiOpen[2] = {"  <dpi360>\n", "  <dpi720>\n"};
+  static constexpr std::string_view kDpiClose[2] = {"  </dpi360>\n", "  </dpi720>\n"};
+  const Paper_Tags& tags = paper_tags();
+  Text_Builder text(dest, dest_size);
+  text.append("<zerna>\n");
+  for (int d = 0; d < 2; ++d) {
+    text.append(kDpiOpen[d]);
+    for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
+      char line[kBlockLineSize];
+      formatPaperParams(line, sizeof line, row(n, d));
+      text.append("    ");
+      text.append(tags.open[n - 1]);
+      text.append("\n      ");
+      text.append(line);
+      text.append("\n    ");
+      text.append(tags.close[n - 1]);
+      text.append("\n");
+    }
+    text.append(kDpiClose[d]);
+  }
+  text.append("</zerna>\n");
+  return text.finish();
+}
+
+}  // namespace
+
+// ---- Text operations --------------------------------------------------------------------------
+
+int findTaggedRange(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
+                    std::size_t* begin, std::size_t* end) {
+  if (!text || !open_tag || !close_tag) return -1;
+  const std::string_view whole(text);
+  const auto content = tagged(whole, {open_tag, close_tag}, start);
+  if (!content) return -1;
+  if (begin) *begin = static_cast<std::size_t>(content->data() - text);
+  if (end) *end = static_cast<std::size_t>(content->data() - text) + content->size();
+  return 0;
+}
+
+int copyTaggedText(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
+                   char* dest, std::size_t dest_size) {
+  std::size_t begin = 0, end = 0;
+  if (!dest || findTaggedRange(text, open_tag, close_tag, start, &begin, &end) != 0) return -1;
+  if (end - begin >= dest_size) return -1;
+  std::memcpy(dest, text + begin, end - begin);
+  dest[end - begin] = '\0';
+  return 0;
+}
+
+int validateSettingsText(const char* text) {
+  if (!text) return 0;
+  const std::size_t length = strnlen(text, kSettingsTextSize);
+  if (length >= kSettingsTextSize) return 0;
+  const std::string_view whole(text, length);
+  if (!tagged(whole, kRootTags)) return 0;
+  for (const Tag_Pair& dpi_tags : kDpiTags) {
+    const auto dpi = tagged_within(whole, dpi_tags, kDpiSectionLimit);
+    if (!dpi) return 0;
+    for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
+      const auto paper = tagged_within(*dpi, paper_tags().pair(n), kPaperSectionLimit);
+      if (!paper) return 0;
+      for (const Tag_Pair& value_tags : kValueTags) {
+        if (!tagged_within(*paper, value_tags, kValueTextLimit)) return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out) {
+  const std::size_t section = section_of(color_list, paper_index);
+  if (!dpi_content || section == 0) return 0;
+  const auto paper = tagged_within(dpi_content, paper_tags().pair(section), kPaperSectionLimit);
+  return paper && parse_params(*paper, out) ? 1 : 0;
+}
+
+int parsePaperParams(const char* block, const Paper_Param_Places& out) {
+  if (!block) return 0;
+  return parse_params(std::string_view(block, strnlen(block, kPaperBlockSize)), out) ? 1 : 0;
+}
+
+void formatPaperParams(char* dest, std::size_t dest_size, const Raster_Paper_Params& v) {
+  if (!dest || dest_size == 0) return;
+  std::snprintf(dest, dest_size,
+                "<gamma>%d</gamma><bothway>%d</bothway><inkdensity>%d</inkdensity><delaytime>%d</delaytime>"
+                "<feedoffset>%d</feedoffset><vacuum>%d</vacuum><rolltension>%d</rolltension>"
+                "<paperthick>%d</paperthick><gap>%d</gap><mono>%d</mono><pagedrying>%d</pagedrying>",
+                v.gamma, v.bothway, v.inkdensity, v.delaytime, v.feedoffset, v.vacuum, v.rolltension,
+                v.paperthick, v.gap, v.mono, v.pagedrying);
+}
+
+void extractPaperBlock(const char* text, const char* paper_section, const char* dpi_section, char* block) {
+  if (!text || !paper_section || !dpi_section || !block) return;
+  const std::string dpi_open = std::string("<") + dpi_section + ">";
+  const std::string dpi_close = std::string("</") + dpi_section + ">";
+  const std::string paper_open = std::string("<") + paper_section + ">";
+  const std::string paper_close = std::string("</") + paper_section + ">";
+  const auto dpi = tagged_within(text, {dpi_open, dpi_close}, kSettingsTextSize - 1);
+  if (!dpi) return;
+  const auto paper = tagged_within(*dpi, {paper_open, paper_close}, kPaperBlockSize - 1);
+  if (!paper) return;
+  std::memcpy(block, paper->data(), paper->size());
+  block[paper->size()] = '\0';
+}
+
+void extractAllPaperBlocks(const char* text) {
+  for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
+    for (int d = 0; d < 2; ++d) {
+      extractPaperBlock(text, paper_tags().names[n - 1], kDpiNames[d], paperBlockStore[block_index(n, d)]);
+    }
+  }
+}
+
+char* paperBlockBuffer(float resolution, int32_t cartrige_opt, int32_t paper_index, int color_mode) {
+  if (cartrige_opt != 0) return nullptr;
+  const std::size_t section = section_of(color_mode != 0, paper_index);
+  if (section == 0) return nullptr;
+  if (resolution == 360.0f) return paperBlockStore[block_index(section, 0)];
+  if (resolution == 720.0f) return paperBlockStore[block_index(section, 1)];
+  return nullptr;
+}
+
+int loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Paper_Param_Places& out,
+                    int color_mode) {
+  const char* block = paperBlockBuffer(resolution, cartrige_opt, paper_index, color_mode);
+  return block ? parsePaperParams(block, out) : 0;
+}
+
+void storePaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Raster_Paper_Params& values,
+                      int color_mode) {
+  char* block = paperBlockBuffer(resolution, cartrige_opt, paper_index, color_mode);
+  if (!block) return;
+  formatPaperParams(block, std::min(kBlockLineSize, kPaperBlockSize), values);
+}
+
+std::size_t composeDefaultSettingsText(char* dest, std::size_t dest_size) {
+  return compose_settings_text(dest, dest_size, [](std::size_t n, int d) {
+    const Default_Rows rows = *default_rows_for_section(static_cast<int32_t>(n));
+    return paperDefaults[d == 0 ? rows.row360 : rows.row720];
+  });
+}
+
+std::size_t composeStoreSettingsText(char* dest, std::size_t dest_size) {
+  return compose_settings_text(dest, dest_size, [](std::size_t n, int d) {
+    const Default_Rows rows = *default_rows_for_section(static_cast<int32_t>(n));
+    Raster_Paper_Params values = paperDefaults[d == 0 ? rows.row360 : rows.row720];
+    parsePaperParams(paperBlockStore[block_index(n, d)], places_of(values));
+    return values;
+  });
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+const wchar_t* settingsFileNameFor(int host_version) {
+  return host_version >= 14 ? L"zernaQZ46X86X.px_" : L"zerna46X86X.px_";
+}
+
+const wchar_t* settingsFileName() { return settingsFileNameFor(zerna::kHostVersion); }
+
+bool locateSettingsFileFor(int host_version, HMODULE plugin_module, wchar_t (&folder)[kSettingsPathSize],
+                           wchar_t (&file)[kSettingsPathSize]) {
+  folder[0] = L'\0';
+  file[0] = L'\0';
+  constexpr DWORD kQuerySize = 2048;
+  wchar_t query[kQuerySize];
+  wchar_t found[kSettingsPathSize];
+  if (host_version <= 11) {
+    // The plug-in's own file, never the host executable's (a null handle would name that).
+    if (!plugin_module) return false;
+    const DWORD length = GetModuleFileNameW(plugin_module, query, kQuerySize);
+    if (length == 0 || length >= kQuerySize) return false;
+    wchar_t drive[_MAX_DRIVE];
+    wchar_t dir[_MAX_DIR];
+    if (_wsplitpath_s(query, drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0) != 0) return false;
+    if (std::swprintf(found, kSettingsPathSize, L"%ls%ls", drive, dir) < 0) return false;
+  } else {
+    const DWORD length = GetTempPathW(kQuerySize, query);
+    if (length == 0 || length >= kQuerySize || length >= kSettingsPathSize) return false;
+    std::wmemcpy(found, query, length + 1);
+  }
+  // Only a folder that names itself completely: never the current folder of a drive or process.
+  const std::size_t folder_length = std::wcslen(found);
+  if (folder_length == 0 || (found[folder_length - 1] != L'\\' && found[folder_length - 1] != L'/')) return false;
+  const wchar_t* name = settingsFileNameFor(host_version);
+  if (folder_length + std::wcslen(name) >= kSettingsPathSize) return false;
+  std::wmemcpy(folder, found, folder_length + 1);
+  std::swprintf(file, kSettingsPathSize, L"%ls%ls", found, name);
+  return true;
+}
+
+bool locateWorkingSettingsFile() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return locateSettingsFileFor(zerna::kHostVersion, AfxGetModuleState()->m_hCurrentInstanceHandle, settingsFolder,
+                               workingSettingsFile);
+}
+
+HANDLE openSettingsFile(const wchar_t* path) {
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE createSettingsFile(const wchar_t* path) {
+  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+DWORD settingsFileSize(HANDLE file) { return GetFileSize(file, nullptr); }
+
+DWORD readSettingsFile(HANDLE file, void* buffer, DWORD count) {
+  DWORD done = 0;
+  return ReadFile(file, buffer, count, &done, nullptr) && done == count ? count : 0;
+}
+
+DWORD writeSettingsFile(HANDLE file, const void* buffer, DWORD count) {
+  DWORD done = 0;
+  return WriteFile(file, buffer, count, &done, nullptr) && done == count ? count : 0;
+}
+
+void closeSettingsFile(HANDLE file) {
+  if (file != INVALID_HANDLE_VALUE && file != nullptr) CloseHandle(file);
+}
+
+namespace {
+
+// One write of `count` bytes; a short one fails with ERROR_DISK_FULL, a failed one with its error.
+bool write_all(HANDLE file, const void* buffer, DWORD count) {
+  SetLastError(ERROR_SUCCESS);
+  if (writeSettingsFile(file, buffer, count) == count) return true;
+  if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
+  return false;
+}
+
+// Writes a temporary file beside `path` through `fill` (which answers whether every write went
+// through), flushes it, closes it and moves it over `path` in one step. On failure the temporary file
+// is removed, `path` is untouched and the first error is the last error.
+template <typename Fill>
+bool write_safely(const wchar_t* path, Fill fill) {
+  if (!path || !*path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  // One name per process, so that two processes never write into each other's temporary file.
+  wchar_t suffix[32];
+  std::swprintf(suffix, 32, L".%lx.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
+  const std::wstring temp = std::wstring(path) + suffix;
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = fill(file) && FlushFileBuffers(file);
+  DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (ok && !MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    SetLastError(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t length) {
+  if ((!text && length) || length > 0xFFFFFFFFu) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return write_safely(path, [&](HANDLE file) {
+    const auto count = static_cast<DWORD>(length);
+    return count == 0 || write_all(file, text, count);
+  });
+}
+
+bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to) {
+  HANDLE source = openSettingsFile(from);
+  if (source == INVALID_HANDLE_VALUE) return false;
+  const bool ok = write_safely(to, [&](HANDLE target) {
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(source, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) return false;
+      if (got == 0) return true;
+      if (!write_all(target, chunk.data(), got)) return false;
+    }
+  });
+  const DWORD error = GetLastError();
+  closeSettingsFile(source);
+  SetLastError(error);
+  return ok;
+}
+
+Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size, std::size_t* length) {
+  if (length) *length = 0;
+  if (!dest || dest_size == 0) return Settings_Read_Result::unreadable;
+  dest[0] = '\0';
+  HANDLE file = openSettingsFile(path);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Settings_Read_Result::missing
+                                                                          : Settings_Read_Result::unreadable;
+  }
+  DWORD high = 0;
+  const DWORD size = GetFileSize(file, &high);
+  if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
+    closeSettingsFile(file);
+    return Settings_Read_Result::unreadable;
+  }
+  // Over the limit of a settings text, or more than the caller can hold: invalid, and not read.
+  if (high != 0 || size >= kSettingsTextSize || size >= dest_size) {
+    closeSettingsFile(file);
+    return Settings_Read_Result::invalid;
+  }
+  const bool whole = size == 0 || readSettingsFile(file, dest, size) == size;
+  closeSettingsFile(file);
+  if (!whole) {
+    dest[0] = '\0';
+    return Settings_Read_Result::unreadable;
+  }
+  dest[size] = '\0';
+  if (length) *length = size;
+  return validateSettingsText(dest) ? Settings_Read_Result::valid : Settings_Read_Result::invalid;
+}

@@ -1,0 +1,25 @@
+// Simplified Chinese texts of the Custom Properties and Paper Config dialogs.
+#include "properties/properties_texts.h"
+
+constinit const Custom_Properties_Texts customPropertiesTexts = {
+    .errorCaption = L"自定义属性错误",
+    .settingsFileIncorrect = L"定义文件的内容不正确。\n将使用默认值。",
+    .settingsFileUnreadable = L"无法读取定义文件 %ls。\n将使用默认值；文件保持不变。",
+    .settingsFileNotSaved = L"无法保存定义文件 %ls。\n原文件保留不变；绘图仪配置的设置仍已更改。",
+    .settingsFolderUnusable = L"无法使用定义文件所在的文件夹。\n将使用默认值，并且无法导入和导出。",
+    .qualityFast = L"质量选择: 快速",
+    .qualityHigh = L"质量选择: 高",
+    .fileFilterFixed = L"高级定义 (zerna46X86X.px_)|*.px_||",
+    .fileFilterFormat = L"高级定义 (%ls)|*.px_||",
+    .exportTitle = L"选择文件夹",
+    .importTitle = L"选择要导入的高级定义文件",
+    .exportNotCommitted = L"设置自定义属性之后才能导出。\n\n请单击“确定”关闭自定义属性，\n然后重新打开自定义属性进行导出。",
+    .exportFolderRefused = L"所选文件夹不能用于导出。",
+    .exportCopyFailed = L"无法将定义文件导出到 %ls。",
+    .importSameFile = L"无法导入所选文件。",
+    .importWrongName = L"无法导入此类文件。",
+    .importUnreadable = L"无法读取所选文件。",
+    .importIncorrect = L"所选文件的内容不正确。",
+    .importNotSaved = L"无法将所选文件设为定义文件。\n未做任何更改。",
+    .importExportUnavailable = L"无法导入和导出：无法使用定义文件所在的文件夹。",
+};

@@ -1,0 +1,25 @@
+// Traditional Chinese texts of the Custom Properties and Paper Config dialogs.
+#include "properties/properties_texts.h"
+
+constinit const Custom_Properties_Texts customPropertiesTexts = {
+    .errorCaption = L"自訂內容錯誤",
+    .settingsFileIncorrect = L"定義檔的內容不正確。\n將使用預設值。",
+    .settingsFileUnreadable = L"無法讀取定義檔 %ls。\n將使用預設值；檔案保持不變。",
+    .settingsFileNotSaved = L"無法儲存定義檔 %ls。\n原檔案保留不變；繪圖機配置的設定仍已變更。",
+    .settingsFolderUnusable = L"無法使用定義檔所在的資料夾。\n將使用預設值，且無法匯入和匯出。",
+    .qualityFast = L"品質選擇: 快速",
+    .qualityHigh = L"品質選擇: 高",
+    .fileFilterFixed = L"進階定義 (zerna46X86X.px_)|*.px_||",
+    .fileFilterFormat = L"進階定義 (%ls)|*.px_||",
+    .exportTitle = L"選取資料夾",
+    .importTitle = L"選取要匯入的進階定義檔",
+    .exportNotCommitted = L"必須先設定自訂內容才能匯出。\n\n請按「確定」關閉自訂內容，\n然後重新開啟自訂內容以匯出。",
+    .exportFolderRefused = L"選取的資料夾不能用於匯出。",
+    .exportCopyFailed = L"無法將定義檔匯出到 %ls。",
+    .importSameFile = L"無法匯入選取的檔案。",
+    .importWrongName = L"無法匯入此類檔案。",
+    .importUnreadable = L"無法讀取選取的檔案。",
+    .importIncorrect = L"選取的檔案內容不正確。",
+    .importNotSaved = L"無法將選取的檔案設為定義檔。\n未做任何變更。",
+    .importExportUnavailable = L"無法匯入和匯出：無法使用定義檔所在的資料夾。",
+};

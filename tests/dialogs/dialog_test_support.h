@@ -1,0 +1,248 @@
+// A host for the tests of the plug-in's dialogs. The built plug-in is loaded as the CAD host loads
+// it (plothost's library: LoadLibraryW, the exported class factory, the capabilities loader with a
+// shipped description file), a plotter definition is configured from a plothost configuration, and
+// CustomConfigure runs over a host window while the automation plays the user. Each test gets a
+// temporary folder of its own that is also the user's temporary folder, where the working settings
+// file lives; message boxes are recorded quietly.
+//
+// Pictures of dialogs go to <build>/tests/dialogs/pictures/ (kept as test artefacts).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <hcreg/hcreg.h>
+#include <plotcfg/vt_custom.h>
+#include <plotcfg/vt_fault.h>
+#include <plotcfg/vt_plotter_caps.h>
+#include <plotcfg/vt_rescolormem.h>
+#include <win/automation.h>
+#include <windows.h>
+#include <zerna_build_config.h>
+
+#include "host/plothost/plotter.h"
+#include "host/plothost/plotter_config.h"
+#include "host/plothost/plugin.h"
+#include <zerna_test/temp_folder.h>
+
+namespace dialog_test {
+
+namespace fs = std::filesystem;
+namespace act = zwin::act;
+
+// Control ids of the Custom Properties dialog (res/resource.h).
+enum Custom_Control : int {
+  kApplyColorConversion = 1001,
+  kPaperType = 1002,
+  kCompare1 = 1004,
+  kDraw2Black = 1005,
+  kCompare2 = 1006,
+  kCompare3 = 1007,
+  kSwap1 = 1008,
+  kSwap2 = 1009,
+  kSwap3 = 1010,
+  kQuality = 1011,
+  kGamma = 1012,
+  kConvert1 = 1021,
+  kConvert2 = 1022,
+  kConvert3 = 1023,
+  kBidirectional = 1028,
+  kQualityLabel = 1031,
+  kImport = 1033,
+  kExport = 1034,
+  kHelp = 1003,
+};
+inline constexpr int kCustomPropertiesTemplate = 101;
+
+// Resolution/colour/memory entries of the description files.
+inline constexpr const char* kColour360 = "360 x 360 dpi, Colour (256)";
+inline constexpr const char* kColour720 = "720 x 720 dpi, Colour (256)";
+inline constexpr const char* kMono360 = "360 x 360 dpi, Monochrome (256)";
+inline constexpr const char* kMono720 = "720 x 720 dpi, Monochrome (256)";
+
+inline std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_text(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// The working settings file's name in this build.
+inline const char* settings_file_name() { return ZERNA_HOST_VERSION >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"; }
+
+// The working settings file when `temp_folder` is the user's temporary folder: there in builds for
+// host interface versions 12 to 14, beside the plug-in in those for 10 and 11.
+inline fs::path working_file_for(const fs::path& temp_folder) {
+  const fs::path folder = ZERNA_HOST_VERSION >= 12 ? temp_folder : fs::path(ZERNA_TEST_PLUGIN).parent_path();
+  return folder / settings_file_name();
+}
+
+// A configuration of the 44-inch model on its default A4 roll with the given entry; the custom
+// items are the description file's defaults unless `custom` overrides them.
+inline plothost::Plotter_Config make_config(const std::string& entry,
+                                            const std::vector<std::pair<std::string, std::string>>& custom = {}) {
+  plothost::Plotter_Config config;
+  config.model = "QZ46X86X-44";
+  config.media_source = "P0";
+  config.media_size = "A4_Roll_Paper_Portrait";
+  config.res_color_mem = entry;
+  config.output = "/tmp/unused.prn";
+  for (const auto& [key, value] : custom) plothost::set_custom_item(config, key, value);
+  return config;
+}
+
+// The definition's custom configuration items and custom capabilities.
+inline VT_Smart_Pointer<VT_Custom_Configurations> custom_items(const VT_Plotter_Definition& definition) {
+  const auto config = definition.get_plotter_configuration();
+  return config ? config->get_custom_configuration() : nullptr;
+}
+inline VT_Smart_Pointer<VT_Custom_Capabilities> custom_capabilities(const VT_Plotter_Definition& definition) {
+  const auto caps = definition.get_plotter_capabilities();
+  return caps ? caps->get_custom_capabilities() : nullptr;
+}
+
+// The value of a key's item (Booleans as 0 or 1); nothing when the item or its value is missing.
+inline std::optional<int32_t> item_value(const VT_Plotter_Definition& definition, const wchar_t* key) {
+  const auto items = custom_items(definition);
+  const auto item = items ? items->find_by_name(key) : nullptr;
+  const auto data = item ? item->get_custom_data() : nullptr;
+  if (!data) return std::nullopt;
+  return data->get_long_value();
+}
+
+// Every key's item value, in the fixed key order.
+inline std::vector<std::optional<int32_t>> all_item_values(const VT_Plotter_Definition& definition) {
+  std::vector<std::optional<int32_t>> values;
+  for (const wchar_t* key : plothost::custom_keys()) values.push_back(item_value(definition, key));
+  return values;
+}
+
+// Removes the items (or the capabilities) of the keys from a definition.
+inline void remove_items(VT_Plotter_Definition& definition, const std::vector<const wchar_t*>& keys) {
+  const auto items = custom_items(definition);
+  for (const wchar_t* key : keys) items->remove_item(key);
+}
+
+// The selected resolution/colour/memory entry of the definition's configuration (a holder of the
+// configuration's own entry: changing it changes what the dialog reads).
+inline VT_Smart_Pointer<VT_ResColorMem> selected_entry(const VT_Plotter_Definition& definition) {
+  const auto config = definition.get_plotter_configuration();
+  const auto rcm = config ? config->get_res_color_mem_configuration() : nullptr;
+  return rcm ? rcm->get_selected_entry() : nullptr;
+}
+
+class Dialog_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty()) << "no temporary folder";
+    const char* previous = std::getenv("TMPDIR");
+    saved_tmpdir_ = previous ? std::optional<std::string>(previous) : std::nullopt;
+    setenv("TMPDIR", folder_.path().c_str(), 1);
+    zwin::reset_platform_settings();
+    zwin::reset_automation();
+    zwin::fault::reset();
+    vt_fault::reset();
+    zwin::set_message_box_echo(false);
+    zwin::set_display(zwin::Display::true_color);
+    hcreg::set_language(ZERNA_TEST_LANGUAGE);
+    plugin_ = std::make_unique<plothost::Plugin>(fs::path(ZERNA_TEST_PLUGIN));
+    pool_objects_ = SPMP().object_count();
+    std::error_code ignored;
+    fs::remove(working_file(), ignored);  // beside the plug-in (versions 10, 11) it outlives a test
+  }
+
+  void TearDown() override {
+    plotters_.clear();
+    EXPECT_EQ(SPMP().object_count(), pool_objects_) << "objects still held in the host's pool";
+    plugin_.reset();
+    zwin::fault::reset();
+    vt_fault::reset();
+    zwin::reset_automation();
+    zwin::set_display(zwin::Display::true_color);
+    zwin::reset_platform_settings();
+    if (saved_tmpdir_) {
+      setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+
+  // A configured definition, owned by the test (as the host owns it directly) until the test ends.
+  VT_Plotter_Definition& definition(const plothost::Plotter_Config& config) {
+    plotters_.push_back(std::make_unique<plothost::Plotter>(*plugin_, config));
+    return plotters_.back()->definition();
+  }
+
+  // How the dialog is opened over the host window; by default the plug-in's own CustomConfigure.
+  std::function<bool(VT_Plotter_Definition&, HWND)> open_dialog = [](VT_Plotter_Definition& definition, HWND host) {
+    return plothost::Plugin::guard([&] { return definition.CustomConfigure(host); });
+  };
+
+  // Opens the Custom Properties dialog over a fresh host window with `actions` as the user's;
+  // answers whether it closed with OK. The host window is checked to outlive the call.
+  bool custom_configure(VT_Plotter_Definition& definition, std::vector<zwin::UserAction> actions) {
+    zwin::script_dialog(kCustomPropertiesTemplate, std::move(actions));
+    const HWND host = host_window();
+    const bool ok = open_dialog(definition, host);
+    EXPECT_TRUE(IsWindow(host)) << "the host's window is never destroyed";
+    EXPECT_TRUE(IsWindowEnabled(host)) << "the host's window is enabled again";
+    DestroyWindow(host);
+    return ok;
+  }
+
+  // A top-level window standing for the host's main window.
+  static HWND host_window() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"DialogTestHost";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, L"DialogTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                           nullptr, nullptr, nullptr);
+  }
+
+  // An action that looks at the open dialog (state read inside the modal loop).
+  static zwin::UserAction look(std::function<void(HWND)> code) { return act::run(std::move(code)); }
+
+  // An action that saves a picture of the dialog as <build>/tests/dialogs/pictures/NAME.png.
+  static zwin::UserAction picture(const std::string& name) {
+    return act::run([name](HWND dialog) {
+      const fs::path folder = fs::path(ZERNA_TEST_PICTURE_DIR);
+      fs::create_directories(folder);
+      EXPECT_TRUE(zwin::save_window_png(dialog, (folder / (name + ".png")).string())) << name;
+    });
+  }
+
+  fs::path working_file() const { return working_file_for(folder_.path()); }
+  std::string working_text() const { return read_text(working_file()); }
+
+  // The message boxes shown since the test began: their texts, in order.
+  static std::vector<std::wstring> message_texts() {
+    std::vector<std::wstring> texts;
+    for (const auto& record : zwin::message_box_log()) texts.push_back(record.text);
+    return texts;
+  }
+
+  zerna_test::Temp_Folder folder_;
+  std::unique_ptr<plothost::Plugin> plugin_;
+
+ private:
+  std::vector<std::unique_ptr<plothost::Plotter>> plotters_;
+  std::size_t pool_objects_ = 0;
+  std::optional<std::string> saved_tmpdir_;
+};
+
+}  // namespace dialog_test

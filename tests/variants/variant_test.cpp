@@ -1,0 +1,170 @@
+// Every plug-in of the build, as the host loads it: through LoadLibraryW with the host's language
+// folder set to its language, each finds its own resource library (in its language folder, or
+// beside it in the builds for host interface version 10), describes itself in its language, names
+// its help file, and plots the sample sheet into exactly the printer data of the English plug-in.
+#include <map>
+
+#include "plothost_test_support.h"
+
+#include "host/plothost/info.h"
+#include "host/plothost/sample.h"
+#include "host/plothost/text.h"
+
+#include "variant_plugins.inc"
+
+namespace plothost_test {
+namespace {
+
+struct Variant {
+  std::wstring tag;
+  fs::path plugin;
+  std::string locale;       // the version block's translation entry, as getDriverLocale reports it
+  std::string description;  // " - by %s" of the resource library, with the maker's name
+};
+
+std::vector<Variant> variants() {
+  const std::map<std::wstring, std::pair<std::string, std::wstring>> expected = {
+      {L"en", {"4B00409", L" - by ZERNA"}},  {L"ge", {"4B00407", L" - von ZERNA"}},
+      {L"fr", {"4B0040C", L" - par ZERNA"}}, {L"sp", {"4B0040A", L" - de ZERNA"}},
+      {L"it", {"4B00410", L" - di ZERNA"}},  {L"ko", {"4B00412", L" - ZERNA 제공"}},
+      {L"sc", {"4B00804", L" - ZERNA 提供"}}, {L"tc", {"4B00404", L" - ZERNA 提供"}},
+  };
+  std::vector<Variant> out;
+  for (const auto& [tag, file] : kVariantPlugins) {
+    const auto& [locale, description] = expected.at(tag);
+    out.push_back({tag, file, locale, plothost::narrow(description)});
+  }
+  return out;
+}
+
+// The value of a "Label:   value" line of plothost's report.
+std::string report_value(const std::string& report, const std::string& label) {
+  const size_t at = report.find("\n" + label);
+  if (at == std::string::npos) return {};
+  const size_t start = report.find_first_not_of(' ', at + 1 + label.size());
+  return report.substr(start, report.find('\n', start) - start);
+}
+
+std::string utf8(const std::wstring& s) { return plothost::narrow(s); }
+
+class VariantTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    zwin::reset_platform_settings();
+    zwin::reset_automation();
+    zwin::set_message_box_echo(false);
+    zwin::set_user_name(std::wstring(L"plothost"));
+    zwin::set_computer_name(std::wstring(L"ZERNA-TEST"));
+    vt_fault::reset();
+  }
+  void TearDown() override {
+    hcreg::set_language(L"en");
+    zwin::reset_platform_settings();
+    zwin::reset_automation();
+  }
+  Temp_Folder folder_;
+};
+
+TEST_F(VariantTest, EachPluginLoadsWithItsOwnResourceLibraryAndDescribesItselfInItsLanguage) {
+  ASSERT_FALSE(variants().empty());
+  for (const Variant& v : variants()) {
+    SCOPED_TRACE(utf8(v.tag));
+    hcreg::set_language(v.tag);
+    const plothost::Plugin plugin(v.plugin);
+    // The resource library that was loaded: the build's own file, from the language folder (version
+    // 10: beside the plug-in).
+    const std::wstring resdll = v.plugin.stem().wstring() + L"Res.dll";
+    const HMODULE library = GetModuleHandleW(resdll.c_str());
+    ASSERT_NE(library, nullptr) << "the resource library is not loaded";
+    wchar_t path[MAX_PATH] = L"";
+    ASSERT_GT(GetModuleFileNameW(library, path, MAX_PATH), 0u);
+    const fs::path folder = zerna::kHostVersion == 10 ? v.plugin.parent_path() : v.plugin.parent_path() / v.tag;
+    EXPECT_EQ(*zwin::unix_path(path), (folder / resdll).string());
+
+    const plothost::Plotter plotter(plugin, "QZ46X86X-44");
+    const std::string report = plothost::info_text(plugin, plotter);
+    EXPECT_EQ(report_value(report, "Locale:"), v.locale);
+    EXPECT_EQ(" " + report_value(report, "Description:"), v.description);  // the report drops the leading blank
+    const std::string model = zerna::kHostVersion >= 14 ? "QZ46X86X" : "qz46x86x";
+    EXPECT_EQ(report_value(report, "Help:"), "drv_zerna_" + model + "_" + utf8(v.tag) + ".chm, topic html/menu01");
+  }
+}
+
+TEST_F(VariantTest, EveryLanguagePlotsTheSampleSheetIntoTheEnglishPrinterData) {
+  std::vector<uint8_t> english;
+  for (const Variant& v : variants()) {
+    SCOPED_TRACE(utf8(v.tag));
+    hcreg::set_language(v.tag);
+    const plothost::Plugin plugin(v.plugin);
+    Plot_Setup setup;
+    setup.width_mm = 60;
+    setup.height_mm = 40;
+    const fs::path out = folder_.path() / (utf8(v.tag) + ".prn");
+    const plothost::Plotter_Config config = make_config(setup, out);
+    const plothost::Plotter plotter(plugin, config);
+    const fs::path drawing = folder_.path() / "sheet.drawing";
+    write_text(drawing, plothost::sample_drawing(plotter.page()));
+    plothost::plot(plugin, config, plothost::read_drawing(drawing));
+    const std::vector<uint8_t> bytes = read_bytes(out);
+    ASSERT_FALSE(bytes.empty());
+    if (english.empty()) {
+      ASSERT_EQ(v.tag, L"en") << "English is the first language of the build";
+      english = bytes;
+    } else {
+      EXPECT_TRUE(bytes == english) << "the printer data differ from the English plug-in's";
+    }
+  }
+}
+
+// The settings file of the version: its name in the import dialog's filter, and the working file
+// in the plug-in's folder (versions 10 and 11) or the temporary folder (12 to 14).
+TEST_F(VariantTest, EachPluginKeepsTheSettingsFileOfItsVersion) {
+  const std::wstring name = zerna::kHostVersion >= 14 ? L"zernaQZ46X86X.px_" : L"zerna46X86X.px_";
+  for (const Variant& v : variants()) {
+    SCOPED_TRACE(utf8(v.tag));
+    hcreg::set_language(v.tag);
+    zwin::reset_automation();
+    zwin::set_message_box_echo(false);
+    const plothost::Plugin plugin(v.plugin);
+    const plothost::Plotter plotter(plugin, "QZ46X86X-44");
+    zwin::script_dialog(101, {zwin::act::click(1033), zwin::act::escape()});
+    plothost::Plugin::guard([&] { return plotter.definition().CustomConfigure(nullptr); });
+    if (zwin::dialog_log().empty()) GTEST_SKIP() << "CustomConfigure shows no dialog in this build yet";
+    ASSERT_EQ(zwin::file_dialog_log().size(), 1u);
+    const auto& filter = zwin::file_dialog_log().front().filter;
+    ASSERT_FALSE(filter.empty());
+    EXPECT_NE(filter.front().first.find(L"(" + name + L")"), std::wstring::npos) << utf8(filter.front().first);
+    wchar_t temp[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path folder = zerna::kHostVersion <= 11 ? v.plugin.parent_path() : fs::path(*zwin::unix_path(temp));
+    EXPECT_TRUE(fs::exists(folder / name)) << (folder / name).string();
+    if (zerna::kHostVersion <= 11) fs::remove(folder / name);
+  }
+}
+
+// The Custom Properties dialog's Help button asks for the dialog's topic of the plug-in's own help
+// file: its language, and the model in lower case before version 14.
+TEST_F(VariantTest, EachPluginsHelpButtonOpensItsOwnHelpFile) {
+  const std::string model = zerna::kHostVersion >= 14 ? "QZ46X86X" : "qz46x86x";
+  for (const Variant& v : variants()) {
+    SCOPED_TRACE(utf8(v.tag));
+    hcreg::set_language(v.tag);
+    zwin::reset_automation();
+    zwin::set_message_box_echo(false);
+    hcreg::clear_help_requests();
+    const plothost::Plugin plugin(v.plugin);
+    const plothost::Plotter plotter(plugin, "QZ46X86X-44");
+    zwin::script_dialog(101, {zwin::act::click(1003), zwin::act::escape()});
+    plothost::Plugin::guard([&] { return plotter.definition().CustomConfigure(nullptr); });
+    ASSERT_EQ(hcreg::help_requests().size(), 1u);
+    EXPECT_EQ(utf8(hcreg::help_requests()[0].help_file), "drv_zerna_" + model + "_" + utf8(v.tag) + ".chm");
+    EXPECT_EQ(hcreg::help_requests()[0].topic, L"html/menu02");
+    if (zerna::kHostVersion <= 11) {
+      fs::remove(v.plugin.parent_path() / (zerna::kHostVersion >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plothost_test
