@@ -39,13 +39,19 @@ endfunction()
 
 # A GoogleTest program; each test case becomes a CTest test.
 function(zerna_add_gtest name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  # LOCK: a name the program's tests share with every test that uses the same files (CTest runs
+  # no two of them at once).
+  cmake_parse_arguments(A "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   zerna_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  set(properties LABELS "${A_LABELS}")
+  if(A_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${A_LOCK})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES LABELS "${A_LABELS}")
+                       PROPERTIES ${properties})
 endfunction()
 
 # A Google Benchmark program (built with ZERNA_BENCHMARKS, never run as a test).

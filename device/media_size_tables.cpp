@@ -71,10 +71,10 @@ struct Source_Rule {
 };
 constexpr Source_Rule kSourceRules[] = {
     //  portrait suffix                 landscape suffix                own code L  own code P  +H   +PW   +PH
-    {L" Roll Paper Portrait",       L" Roll Paper Landscape",       false,      true,       0,  -84,  -84},  // roll paper
-    {L" Save Roll Paper",           L" Save Roll Paper",            true,       true,       0,  -84,    0},  // save roll paper
-    {L" Roll Borderless Portrait",  L" Roll Borderless Landscape",  false,      false,     28,   84,   28},  // borderless roll
-    {L" Manual Feed",               L" Manual Feed",                true,       true,       0,  -84, -240},  // manual feed
+    {L" Roll Paper Portrait", L" Roll Paper Landscape", false, true, 0, -84, -84},            // roll paper
+    {L" Save Roll Paper", L" Save Roll Paper", true, true, 0, -84, 0},                        // save roll paper
+    {L" Roll Borderless Portrait", L" Roll Borderless Landscape", false, false, 28, 84, 28},  // borderless roll
+    {L" Manual Feed", L" Manual Feed", true, true, 0, -84, -240},                             // manual feed
 };
 
 constexpr Raster_Media_Size make_record(int32_t source, Row row) {

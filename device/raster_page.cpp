@@ -237,23 +237,26 @@ void RASTER_Driver::set_substitution_indexes() {
     if (m_swap_index[row] < 0) {
       // Pixels of the compared colour then print in the replacement colour without being redrawn.
       const Raster_Rgb_Bytes& swap = m_swap_rgb[row];
-      g_palette_rgb[static_cast<std::size_t>(m_compare_index[row])] = Raster_Palette_Rgb{swap.red, swap.green, swap.blue};
+      g_palette_rgb[static_cast<std::size_t>(m_compare_index[row])] =
+          Raster_Palette_Rgb{swap.red, swap.green, swap.blue};
       m_swap_index[row] = m_compare_index[row];
     }
   }
 }
 
 void RASTER_Driver::read_copies() {
-  const VT_Smart_Pointer<VT_Plotter_Configuration> config =
-      m_plotter_definition ? m_plotter_definition->get_plotter_configuration() : VT_Smart_Pointer<VT_Plotter_Configuration>();
+  const VT_Smart_Pointer<VT_Plotter_Configuration> config = m_plotter_definition
+      ? m_plotter_definition->get_plotter_configuration()
+      : VT_Smart_Pointer<VT_Plotter_Configuration>();
   const VT_Smart_Pointer<VT_Media_Configuration> media =
       config ? config->get_media_configuration() : VT_Smart_Pointer<VT_Media_Configuration>();
   if (media) m_copies = media->get_copies();
 }
 
 void RASTER_Driver::read_color_mode() {
-  const VT_Smart_Pointer<VT_Plotter_Configuration> config =
-      m_plotter_definition ? m_plotter_definition->get_plotter_configuration() : VT_Smart_Pointer<VT_Plotter_Configuration>();
+  const VT_Smart_Pointer<VT_Plotter_Configuration> config = m_plotter_definition
+      ? m_plotter_definition->get_plotter_configuration()
+      : VT_Smart_Pointer<VT_Plotter_Configuration>();
   const VT_Smart_Pointer<VT_ResColorMem_Configuration> rcm =
       config ? config->get_res_color_mem_configuration() : VT_Smart_Pointer<VT_ResColorMem_Configuration>();
   const VT_Smart_Pointer<VT_ResColorMem> entry = rcm ? rcm->get_selected_entry() : VT_Smart_Pointer<VT_ResColorMem>();
@@ -261,8 +264,9 @@ void RASTER_Driver::read_color_mode() {
 }
 
 void RASTER_Driver::read_media_source() {
-  const VT_Smart_Pointer<VT_Plotter_Configuration> config =
-      m_plotter_definition ? m_plotter_definition->get_plotter_configuration() : VT_Smart_Pointer<VT_Plotter_Configuration>();
+  const VT_Smart_Pointer<VT_Plotter_Configuration> config = m_plotter_definition
+      ? m_plotter_definition->get_plotter_configuration()
+      : VT_Smart_Pointer<VT_Plotter_Configuration>();
   const VT_Smart_Pointer<VT_Media_Configuration> media =
       config ? config->get_media_configuration() : VT_Smart_Pointer<VT_Media_Configuration>();
   m_media_source = 0;
@@ -276,8 +280,9 @@ void RASTER_Driver::read_media_source() {
 }
 
 void RASTER_Driver::read_paper_size_index() {
-  const VT_Smart_Pointer<VT_Plotter_Configuration> config =
-      m_plotter_definition ? m_plotter_definition->get_plotter_configuration() : VT_Smart_Pointer<VT_Plotter_Configuration>();
+  const VT_Smart_Pointer<VT_Plotter_Configuration> config = m_plotter_definition
+      ? m_plotter_definition->get_plotter_configuration()
+      : VT_Smart_Pointer<VT_Plotter_Configuration>();
   const VT_Smart_Pointer<VT_Media_Configuration> media =
       config ? config->get_media_configuration() : VT_Smart_Pointer<VT_Media_Configuration>();
   if (!media) return;

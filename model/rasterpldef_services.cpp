@@ -86,7 +86,8 @@ bool VT_RASTER_Plotter_Definition::get_true_device_colors(VT_Smart_Pointer<VT_Pa
   // Without a selected entry, or with a selection past the capabilities' list, the device's colour
   // system is unknown: no true colours are claimed.
   const int index = rcm_config ? rcm_config->get_selected_index() : -1;
-  const VT_Smart_Pointer<VT_ResColorMem> entry = index >= 0 ? rcm_caps->get_entry(index) : VT_Smart_Pointer<VT_ResColorMem>();
+  const VT_Smart_Pointer<VT_ResColorMem> entry =
+      index >= 0 ? rcm_caps->get_entry(index) : VT_Smart_Pointer<VT_ResColorMem>();
   if (!entry || entry->get_color_system() != kColorSystemBitonal) return false;
 
   // entry_helper and writable_entry give the palette data of its own before it changes.

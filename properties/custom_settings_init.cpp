@@ -101,8 +101,9 @@ void make_dialog_palette() {
   for (int index = kCubeFirstIndex; index < kCubeFirstIndex + cube_entries + greys; ++index) {
     const VT_Palette_Entry* entry = palette.entry(index);
     if (!entry) continue;
-    logical->palPalEntry[index] = PALETTEENTRY{static_cast<BYTE>(entry->color >> 16), static_cast<BYTE>(entry->color >> 8),
-                                               static_cast<BYTE>(entry->color), PC_NOCOLLAPSE};
+    logical->palPalEntry[index] =
+        PALETTEENTRY{static_cast<BYTE>(entry->color >> 16), static_cast<BYTE>(entry->color >> 8),
+                     static_cast<BYTE>(entry->color), PC_NOCOLLAPSE};
   }
   auto made = std::make_unique<CPalette>();
   if (made->CreatePalette(logical)) dialogPalette = made.release();
@@ -119,7 +120,8 @@ BOOL CDlgCustomSettings::OnInitDialog() {
   make_dialog_palette();
 
   // The configuration context: colour mode and resolution fix the key families from here on.
-  const VT_Smart_Pointer<VT_Plotter_Capabilities> caps = m_definition ? m_definition->get_plotter_capabilities() : nullptr;
+  const VT_Smart_Pointer<VT_Plotter_Capabilities> caps =
+      m_definition ? m_definition->get_plotter_capabilities() : nullptr;
   const VT_Smart_Pointer<VT_Plotter_Configuration> config =
       m_definition ? m_definition->get_plotter_configuration() : nullptr;
   const VT_Smart_Pointer<VT_Custom_Configurations> items = config ? config->get_custom_configuration() : nullptr;

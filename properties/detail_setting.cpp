@@ -85,7 +85,8 @@ int to_int(const CString& text) {
   if (*p == L'-' || *p == L'+') ++p;
   long long v = 0;
   for (; is_digit(*p); ++p) v = std::min(v * 10 + (*p - L'0'), static_cast<long long>(INT_MAX) + 1);
-  return static_cast<int>(std::clamp(negative ? -v : v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  return static_cast<int>(
+      std::clamp(negative ? -v : v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
 }
 
 }  // namespace

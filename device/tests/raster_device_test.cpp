@@ -333,7 +333,8 @@ TEST_F(RasterBinding, ColourValuesByteByByte) {
     Driver_Ptr driver = new_driver();
     Host host;
     host.items = {flag(L"RASTER_ChangeColor", true), flag(L"RASTER_ConvertColor1", true),
-                  number(L"RASTER_RGB_Compare1_IndexColor", row.compare), number(L"RASTER_RGB_Swap1_IndexColor", row.swap)};
+                  number(L"RASTER_RGB_Compare1_IndexColor", row.compare),
+                  number(L"RASTER_RGB_Swap1_IndexColor", row.swap)};
     bind(*driver, host);
     const Raster_Rgb_Bytes& c = driver->m_compare_rgb[0];
     const Raster_Rgb_Bytes& s = driver->m_swap_rgb[0];

@@ -949,7 +949,8 @@ TEST_F(PageOutput, PagesInARowLeaveNoWindowBehind) {
 }
 
 TEST(StatusBarRange, RangesAboveSixteenBitsAreNotCut) {
-  const HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_POPUP, 0, 0, 300, 20, nullptr, nullptr, nullptr, nullptr);
+  const HWND bar =
+      CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_POPUP, 0, 0, 300, 20, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(bar, nullptr);
   struct Row {
     int64_t max;

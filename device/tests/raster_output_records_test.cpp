@@ -53,7 +53,8 @@ TEST_F(OutputRecords, PrintModeRowsOfTheJob) {
     int32_t dpi, cartridge, paper_mk, paper_pk, color_mode, both_sides;
     int32_t table_index, media_type, print_flags, c4, c6, c7, c9, color_flag;
   } const rows[] = {
-      {"row 2: 360 dpi, matte black paper 1, colour, bidirectional", 360, 0, 1, 0, 1, 1, 2, 305, 7, 360, 720, 720, 2, 1},
+      {"row 2: 360 dpi, matte black paper 1, colour, bidirectional", 360, 0, 1, 0, 1, 1, 2, 305, 7, 360, 720, 720, 2,
+       1},
       {"row 3: the same at 720 dpi", 720, 0, 1, 0, 1, 1, 3, 305, 5, 720, 720, 1440, 2, 1},
       {"600 dpi takes the second row of the paper too", 600, 0, 1, 0, 1, 0, 3, 305, 1, 720, 720, 1440, 2, 1},
       {"row 20: photo black colour at 360 dpi", 360, 1, 9, 0, 1, 0, 0, 365, 2049, 360, 720, 1440, 2, 1},

@@ -106,8 +106,8 @@ std::string sample_drawing(const Page_Setup& page) {
   const double dpi = std::max(page.dpi_x, 1.0f);
 
   char header[256];
-  std::snprintf(header, sizeof header, "# Sample sheet for %ls (%.1f x %.1f mm), %ls\n", page.size_name.c_str(), sheet_w,
-                sheet_h, page.entry_name.c_str());
+  std::snprintf(header, sizeof header, "# Sample sheet for %ls (%.1f x %.1f mm), %ls\n", page.size_name.c_str(),
+                sheet_w, sheet_h, page.entry_name.c_str());
   out << "zerna-drawing 1\n" << header << "units mm\npage\nclear\n";
 
   // Grid: thin lines every tenth of the smaller side, inside the frame.
@@ -200,7 +200,8 @@ std::string sample_drawing(const Page_Setup& page) {
   w.text("# dots");
   for (int i = 0; i < 12; ++i) {
     char dot[96];
-    std::snprintf(dot, sizeof dot, "dot %.3f %.3f 0x%06X", t0.x + tb_w * (i + 0.5) / 12, t1.y + 2.0, kLineColours[i % 8]);
+    std::snprintf(dot, sizeof dot, "dot %.3f %.3f 0x%06X", t0.x + tb_w * (i + 0.5) / 12, t1.y + 2.0,
+                  kLineColours[i % 8]);
     w.text(dot);
   }
   return out.str();

@@ -67,11 +67,13 @@ TEST_F(ErrorTest, SevereErrorsAndDetails) {
     const wchar_t* expected_detail;  // null: no detail
   } cases[] = {
       {"no detail", Raster_Error_Kind::error,
-       [] { raise_error(Raster_Error_Kind::error, RASTER_MSG_DRIVER_INIT, L"rasterpldef", nullptr, kRevisionRasterPlDef); },
+       [] {
+         raise_error(Raster_Error_Kind::error, RASTER_MSG_DRIVER_INIT, L"rasterpldef", nullptr, kRevisionRasterPlDef);
+       },
        2, nullptr},
       {"empty detail is a text", Raster_Error_Kind::error,
-       [] { raise_error(Raster_Error_Kind::error, RASTER_MSG_MEMORY_ALLOCATION, L"raster", L"", kRevisionRaster); },
-       2, L""},
+       [] { raise_error(Raster_Error_Kind::error, RASTER_MSG_MEMORY_ALLOCATION, L"raster", L"", kRevisionRaster); }, 2,
+       L""},
       {"detail by message id", Raster_Error_Kind::severe,
        [] {
          raise_error(Raster_Error_Kind::severe, RASTER_MSG_DEVICE_INIT, L"RASTER_Driver::begin_picture",
@@ -116,7 +118,8 @@ TEST_F(ErrorTest, DetailByIdIsReadIntoA4096CharacterBuffer) {
 TEST_F(ErrorTest, NoResourceLibraryGivesEmptyDetail) {
   theApp.m_hResourceLibrary = nullptr;
   try {
-    raise_error(Raster_Error_Kind::error, RASTER_MSG_MEMORY_ALLOCATION, L"raster", RASTER_MSG_MAIN_IMAGE, kRevisionRaster);
+    raise_error(Raster_Error_Kind::error, RASTER_MSG_MEMORY_ALLOCATION, L"raster", RASTER_MSG_MAIN_IMAGE,
+                kRevisionRaster);
   } catch (const VT_Error& e) {
     EXPECT_EQ(e.resource_module(), nullptr);
     ASSERT_NE(e.detail(), nullptr);

@@ -168,8 +168,8 @@ TEST_F(DefinitionTest, ClassFactoryCreatesTheDefinition) {
 TEST_F(DefinitionTest, EveryDefinitionReadsItsSourcesAnew) {
   place_plugin();
   const auto first = build_definition();
-  fs::copy_file(fs::path(ZERNA_TEST_DATA_DIR) / "QZ46X86X-24.DRC", description_folder() / plotter_test::description_file_name(),
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(ZERNA_TEST_DATA_DIR) / "QZ46X86X-24.DRC",
+                description_folder() / plotter_test::description_file_name(), fs::copy_options::overwrite_existing);
   zwin::set_windows_version({VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0, L""});
   const auto second = build_definition();
   EXPECT_EQ(first->get_meta_capabilities()->get_model()->get_descriptor(), L"ZERNA QZ46X86X-44");
@@ -257,14 +257,14 @@ TEST_F(DefinitionTest, DescriptionFileContentFailures) {
     const wchar_t* location;
     const wchar_t* detail;
   } cases[] = {
-      {"first node is a number", "DPIA_directory {\n  count = 3\n  M { descriptor = \"a|b\"\n info = \"c|d\" }\n}\n", 103,
-       kInitMetaCaps, L"node_name"},
+      {"first node is a number", "DPIA_directory {\n  count = 3\n  M { descriptor = \"a|b\"\n info = \"c|d\" }\n}\n",
+       103, kInitMetaCaps, L"node_name"},
       {"no node under the directory", "DPIA_directory {\n}\n", 103, kInitMetaCaps, L"node_name"},
       {"no directory node", "other { x = 1 }\n", 100, L"rasterpldef", L"pIter"},
       {"descriptor does not split", "DPIA_directory {\n M { descriptor = \"no bar\"\n info = \"c|d\" }\n}\n", 103,
        kInitMetaCaps, L"descriptor"},
-      {"info does not split", "DPIA_directory {\n M { descriptor = \"a|b\"\n info = \"cd\" }\n}\n", 103,
-       kInitMetaCaps, L"descriptor"},
+      {"info does not split", "DPIA_directory {\n M { descriptor = \"a|b\"\n info = \"cd\" }\n}\n", 103, kInitMetaCaps,
+       L"descriptor"},
       {"no descriptor", "DPIA_directory {\n M { info = \"c|d\" }\n}\n", 103, kInitMetaCaps, L"descriptor"},
       {"first node is a text", "DPIA_directory {\n t = \"a|b\"\n}\n", 103, kInitMetaCaps, L"descriptor"},
   };

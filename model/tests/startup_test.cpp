@@ -82,7 +82,8 @@ TEST_P(StartupTest, FindsTheResourceLibrary) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"DLL not found: " + kResourceLibraryName);
     if (std::wstring(ZERNA_TEST_LANGUAGE) == L"en") {
-      EXPECT_EQ(boxes[0].text, L"DLL not found: ZERNA_QZ46X86X_en18_64_" + std::to_wstring(ZERNA_HOST_VERSION) + L"Res.dll");
+      EXPECT_EQ(boxes[0].text,
+                L"DLL not found: ZERNA_QZ46X86X_en18_64_" + std::to_wstring(ZERNA_HOST_VERSION) + L"Res.dll");
     }
     EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_OK);
     EXPECT_EQ(GetModuleHandleW(plugin_path.c_str()), nullptr) << "the plug-in is unloaded";
@@ -109,7 +110,8 @@ TEST_P(StartupTest, FindsTheResourceLibrary) {
 INSTANTIATE_TEST_SUITE_P(
     Places, StartupTest,
     ::testing::Values(
-        StartupCase{"only_in_language_folder", ZERNA_TEST_LANGUAGE, Where::language_folder, Where::language_folder, false},
+        StartupCase{"only_in_language_folder", ZERNA_TEST_LANGUAGE, Where::language_folder, Where::language_folder,
+                    false},
         StartupCase{"only_beside_plugin", ZERNA_TEST_LANGUAGE, Where::beside, Where::beside, false},
         StartupCase{"both_language_folder_wins", ZERNA_TEST_LANGUAGE, Where::both, Where::language_folder, false},
         StartupCase{"neither", ZERNA_TEST_LANGUAGE, Where::nowhere, Where::nowhere, false},

@@ -510,7 +510,8 @@ TEST_F(SettingsStoreTest, ReadingTellsMissingUnreadableInvalidAndValidApart) {
     std::size_t length = 99;
     EXPECT_EQ(readSettingsText(path.c_str(), settingsText, sizeof settingsText, &length), c.expected);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
-    if (c.expected == Settings_Read_Result::valid || (c.expected == Settings_Read_Result::invalid && c.content->size() < kSettingsTextSize)) {
+    if (c.expected == Settings_Read_Result::valid ||
+        (c.expected == Settings_Read_Result::invalid && c.content->size() < kSettingsTextSize)) {
       EXPECT_EQ(length, c.content->size());
       EXPECT_EQ(std::string(settingsText, length + 1), *c.content + '\0');
     } else {

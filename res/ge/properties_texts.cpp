@@ -3,31 +3,38 @@
 
 constinit const Custom_Properties_Texts customPropertiesTexts = {
     .errorCaption = L"Fehler: Benutzerdefinierte Eigenschaften",
-    .settingsFileIncorrect = L"Der Inhalt der Definitionsdatei ist fehlerhaft.\n"
-                             L"Es werden die Standardwerte verwendet.",
-    .settingsFileUnreadable = L"Die Definitionsdatei %ls kann nicht gelesen werden.\n"
-                              L"Es werden die Standardwerte verwendet; die Datei bleibt unverändert.",
-    .settingsFileNotSaved = L"Die Definitionsdatei %ls konnte nicht gespeichert werden.\n"
-                            L"Die bisherige Datei bleibt erhalten; die Einstellungen der Plotterkonfiguration wurden dennoch geändert.",
-    .settingsFolderUnusable = L"Der Ordner der Definitionsdatei kann nicht verwendet werden.\n"
-                              L"Es werden die Standardwerte verwendet; Import und Export sind nicht verfügbar.",
+    .settingsFileIncorrect =
+        L"Der Inhalt der Definitionsdatei ist fehlerhaft.\n"
+        L"Es werden die Standardwerte verwendet.",
+    .settingsFileUnreadable =
+        L"Die Definitionsdatei %ls kann nicht gelesen werden.\n"
+        L"Es werden die Standardwerte verwendet; die Datei bleibt unverändert.",
+    .settingsFileNotSaved =
+        L"Die Definitionsdatei %ls konnte nicht gespeichert werden.\n"
+        L"Die bisherige Datei bleibt erhalten; die Einstellungen der Plotterkonfiguration wurden dennoch geändert.",
+    .settingsFolderUnusable =
+        L"Der Ordner der Definitionsdatei kann nicht verwendet werden.\n"
+        L"Es werden die Standardwerte verwendet; Import und Export sind nicht verfügbar.",
     .qualityFast = L"Qualitätsauswahl: Schnell",
     .qualityHigh = L"Qualitätsauswahl: Hoch",
     .fileFilterFixed = L"Erweiterte Definitionen (zerna46X86X.px_)|*.px_||",
     .fileFilterFormat = L"Erweiterte Definitionen (%ls)|*.px_||",
     .exportTitle = L"Ordner auswählen",
     .importTitle = L"Zu importierende Datei mit erweiterten Definitionen auswählen",
-    .exportNotCommitted = L"Ein Export ist erst möglich, wenn die benutzerdefinierten Eigenschaften festgelegt wurden.\n"
-                          L"\n"
-                          L"Schließen Sie die benutzerdefinierten Eigenschaften mit OK,\n"
-                          L"und öffnen Sie sie dann erneut, um zu exportieren.",
+    .exportNotCommitted =
+        L"Ein Export ist erst möglich, wenn die benutzerdefinierten Eigenschaften festgelegt wurden.\n"
+        L"\n"
+        L"Schließen Sie die benutzerdefinierten Eigenschaften mit OK,\n"
+        L"und öffnen Sie sie dann erneut, um zu exportieren.",
     .exportFolderRefused = L"Der ausgewählte Ordner kann nicht für den Export verwendet werden.",
     .exportCopyFailed = L"Die Definitionsdatei konnte nicht nach %ls exportiert werden.",
     .importSameFile = L"Die ausgewählte Datei kann nicht importiert werden.",
     .importWrongName = L"Dateien dieser Art können nicht importiert werden.",
     .importUnreadable = L"Die ausgewählte Datei kann nicht gelesen werden.",
     .importIncorrect = L"Der Inhalt der ausgewählten Datei ist fehlerhaft.",
-    .importNotSaved = L"Die ausgewählte Datei konnte nicht zur Definitionsdatei gemacht werden.\n"
-                      L"Es wurde nichts geändert.",
-    .importExportUnavailable = L"Import und Export sind nicht verfügbar: Der Ordner der Definitionsdatei kann nicht verwendet werden.",
+    .importNotSaved =
+        L"Die ausgewählte Datei konnte nicht zur Definitionsdatei gemacht werden.\n"
+        L"Es wurde nichts geändert.",
+    .importExportUnavailable =
+        L"Import und Export sind nicht verfügbar: Der Ordner der Definitionsdatei kann nicht verwendet werden.",
 };

@@ -3,31 +3,39 @@
 
 constinit const Custom_Properties_Texts customPropertiesTexts = {
     .errorCaption = L"Error de propiedades personalizadas",
-    .settingsFileIncorrect = L"El contenido del archivo de definiciones es incorrecto.\n"
-                             L"Se usarán los valores predeterminados.",
-    .settingsFileUnreadable = L"No se puede leer el archivo de definiciones %ls.\n"
-                              L"Se usarán los valores predeterminados; el archivo no se modifica.",
-    .settingsFileNotSaved = L"No se pudo guardar el archivo de definiciones %ls.\n"
-                            L"Se conserva el archivo anterior; la configuración del trazador se ha modificado igualmente.",
-    .settingsFolderUnusable = L"No se puede usar la carpeta del archivo de definiciones.\n"
-                              L"Se usarán los valores predeterminados; la importación y la exportación no están disponibles.",
+    .settingsFileIncorrect =
+        L"El contenido del archivo de definiciones es incorrecto.\n"
+        L"Se usarán los valores predeterminados.",
+    .settingsFileUnreadable =
+        L"No se puede leer el archivo de definiciones %ls.\n"
+        L"Se usarán los valores predeterminados; el archivo no se modifica.",
+    .settingsFileNotSaved =
+        L"No se pudo guardar el archivo de definiciones %ls.\n"
+        L"Se conserva el archivo anterior; la configuración del trazador se ha modificado igualmente.",
+    .settingsFolderUnusable =
+        L"No se puede usar la carpeta del archivo de definiciones.\n"
+        L"Se usarán los valores predeterminados; la importación y la exportación no están disponibles.",
     .qualityFast = L"Calidad: Rápida",
     .qualityHigh = L"Calidad: Alta",
     .fileFilterFixed = L"Definiciones avanzadas (zerna46X86X.px_)|*.px_||",
     .fileFilterFormat = L"Definiciones avanzadas (%ls)|*.px_||",
     .exportTitle = L"Seleccionar carpeta",
     .importTitle = L"Seleccionar el archivo de definiciones avanzadas que se va a importar",
-    .exportNotCommitted = L"No se puede exportar hasta que se hayan establecido las propiedades personalizadas.\n"
-                          L"\n"
-                          L"Pulse Aceptar para cerrar las propiedades personalizadas\n"
-                          L"y vuelva a abrirlas para exportar.",
+    .exportNotCommitted =
+        L"No se puede exportar hasta que se hayan establecido las propiedades personalizadas.\n"
+        L"\n"
+        L"Pulse Aceptar para cerrar las propiedades personalizadas\n"
+        L"y vuelva a abrirlas para exportar.",
     .exportFolderRefused = L"La carpeta seleccionada no se puede usar para la exportación.",
     .exportCopyFailed = L"No se pudo exportar el archivo de definiciones a %ls.",
     .importSameFile = L"No se puede importar el archivo seleccionado.",
     .importWrongName = L"No se puede importar este tipo de archivo.",
     .importUnreadable = L"No se puede leer el archivo seleccionado.",
     .importIncorrect = L"El contenido del archivo seleccionado es incorrecto.",
-    .importNotSaved = L"No se pudo convertir el archivo seleccionado en el archivo de definiciones.\n"
-                      L"No se ha modificado nada.",
-    .importExportUnavailable = L"La importación y la exportación no están disponibles: no se puede usar la carpeta del archivo de definiciones.",
+    .importNotSaved =
+        L"No se pudo convertir el archivo seleccionado en el archivo de definiciones.\n"
+        L"No se ha modificado nada.",
+    .importExportUnavailable =
+        L"La importación y la exportación no están disponibles: no se puede usar la carpeta del archivo de "
+        L"definiciones.",
 };

@@ -226,11 +226,12 @@ TEST_F(PropertiesCommand, WithoutAScriptTheDialogEndsAsCancelAndTheFileStays) {
 // error. OK then writes the picked colour and the imported values.
 TEST_F(PropertiesCommand, AScriptPicksAColourImportsAFileAndHearsWhyExportWaits) {
   Command_Run run = plothost({"config", "create", "a.cfg", "--size", "User-Card", "--width", "30", "--height", "24",
-                              "--resolution", "360 x 360 dpi, Colour (256)", "--set", "RASTER_ChangeColor=true", "--set",
-                              "RASTER_ConvertColor1=true"});
+                              "--resolution", "360 x 360 dpi, Colour (256)", "--set", "RASTER_ChangeColor=true",
+                              "--set", "RASTER_ConvertColor1=true"});
   ASSERT_EQ(run.status, 0) << run.err;
   fs::create_directories(file("saved"));
-  write_text(file("saved") / settings_file_name(), settings_text({{"paper01/dpi360", {0, 1, 9, 0, 0, 0, 0, 1, 0, 3, 5}}}));
+  write_text(file("saved") / settings_file_name(),
+             settings_text({{"paper01/dpi360", {0, 1, 9, 0, 0, 0, 0, 1, 0, 3, 5}}}));
   write_text(file("all.actions"),
              "dialog 101\n"
              "  click 1034\n"

@@ -41,7 +41,8 @@ const char* const kKeys[] = {"InkDensity",  "PathDelayTime", "PageDryingTime",  
                              "PaperThick",  "VacuumIndex",   "RollTensionMode", "PlatenGapMode"};
 // The number fields and the sliders in the same order (0: none).
 constexpr std::array<int, 8> kFields = {kDensity, kHeadPass, kPage, kFeed, kThickness, 0, 0, 0};
-constexpr std::array<int, 8> kSliders = {kDensitySlider, kHeadPassSlider, kPageSlider, kFeedSlider, 0, kSuctionSlider, 0, 0};
+constexpr std::array<int, 8> kSliders = {
+    kDensitySlider, kHeadPassSlider, kPageSlider, kFeedSlider, 0, kSuctionSlider, 0, 0};
 
 // The values every test starts from unless it says otherwise.
 // The platen gap "Wide" is also the beginning of another entry's label, "Wider".
@@ -49,7 +50,8 @@ constexpr Values kStart = {12, 7, 20, -30, 4, 2, 1, 2};
 
 std::vector<std::pair<std::string, std::string>> items_of(const Values& values, const char* family,
                                                           std::vector<std::pair<std::string, std::string>> more = {}) {
-  for (std::size_t i = 0; i < values.size(); ++i) more.emplace_back(std::string(kKeys[i]) + family, std::to_string(values[i]));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    more.emplace_back(std::string(kKeys[i]) + family, std::to_string(values[i]));
   return more;
 }
 
@@ -196,7 +198,8 @@ TEST_F(PaperConfig, StoredValuesOutOfRangeComeIntoRangeListValuesStay) {
     // The lists report a selection change with nothing selected, as a program could make them do.
     const auto report_selection_changes = look([](HWND dialog) {
       for (int id : {kRollTension, kPlatenGap})
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     });
     EXPECT_TRUE(paper_config(definition, {read(shown), report_selection_changes, act::click(IDOK)}));
     if (!c.text.empty()) {
@@ -243,9 +246,10 @@ TEST_F(PaperConfig, TheNumberFieldsFilterWhatTheUserEnters) {
     VT_Plotter_Definition& definition = this->definition(make_config(kColour720, items_of(kStart, "_720")));
     Shown shown;
     zwin::WindowState field;
-    EXPECT_TRUE(paper_config(definition, {c.action, read(shown),
-                                          look([&](HWND dialog) { field = zwin::control_state(dialog, kFields[c.field]); }),
-                                          act::click(IDOK)}));
+    EXPECT_TRUE(paper_config(
+        definition,
+        {c.action, read(shown), look([&](HWND dialog) { field = zwin::control_state(dialog, kFields[c.field]); }),
+         act::click(IDOK)}));
     EXPECT_EQ(field.text, c.text);
     if (c.caret >= 0) {
       EXPECT_EQ((std::pair{field.sel_start, field.sel_end}), (std::pair{c.caret, c.caret}));
@@ -274,7 +278,8 @@ TEST_F(PaperConfig, ListsAndSlidersSetTheirValues) {
   const Case cases[] = {
       {"High in the roll tension list", act::pick(kRollTension, L"High"), 6, L"", 2},
       {"Narrow in the platen gap list", act::pick(kPlatenGap, L"Narrow"), 7, L"", 4},
-      {"the suction slider dragged to its fourth tick", act::drag(kSuctionSlider, std::vector<int>{1, 2, 3}), 5, L"", 3},
+      {"the suction slider dragged to its fourth tick", act::drag(kSuctionSlider, std::vector<int>{1, 2, 3}), 5, L"",
+       3},
       {"the feed slider dragged to 35", act::drag(kFeedSlider, std::vector<int>{10, 35}), 3, L"35", 35},
       {"the density slider dragged below its range", act::drag(kDensitySlider, -80), 0, L"-50", -50},
       {"the page drying slider dragged to 45", act::drag(kPageSlider, 45), 2, L"45", 45},
@@ -310,25 +315,79 @@ TEST_F(PaperConfig, ResetToDefaultsLoadsTheCurrentPapersFactoryRow) {
   };
   const Values zeros_but_thickness = {0, 0, 0, 0, 1, 0, 0, 0};
   const Case cases[] = {
-      {"colour, matte black, paper 3, 720 dpi", kColour720, 0, {{"PaperKindMode_mk_color", "3"}}, "_720",
-       {0, 0, 0, 0, 2, 0, 0, 0}, true, "paper_config_reset_to_defaults"},
-      {"monochrome, 360 dpi, paper 2", kMono360, 0, {{"PaperKindMode_mk_mono", "2"}}, "_360", {0, 0, 0, 0, 1, 0, 0, 0},
-       true, nullptr},
-      {"colour, 360 dpi, paper 1 (page drying 14)", kColour360, 0, {{"PaperKindMode_mk_color", "1"}}, "_360",
-       {0, 0, 14, 0, 1, 0, 0, 0}, true, nullptr},
+      {"colour, matte black, paper 3, 720 dpi",
+       kColour720,
+       0,
+       {{"PaperKindMode_mk_color", "3"}},
+       "_720",
+       {0, 0, 0, 0, 2, 0, 0, 0},
+       true,
+       "paper_config_reset_to_defaults"},
+      {"monochrome, 360 dpi, paper 2",
+       kMono360,
+       0,
+       {{"PaperKindMode_mk_mono", "2"}},
+       "_360",
+       {0, 0, 0, 0, 1, 0, 0, 0},
+       true,
+       nullptr},
+      {"colour, 360 dpi, paper 1 (page drying 14)",
+       kColour360,
+       0,
+       {{"PaperKindMode_mk_color", "1"}},
+       "_360",
+       {0, 0, 14, 0, 1, 0, 0, 0},
+       true,
+       nullptr},
       // The photo-black rows are all zero; the thickness comes into its range.
-      {"photo black, colour, 720 dpi, paper 0", kColour720, 0, {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_color", "0"}},
-       "_720", zeros_but_thickness, true, nullptr},
-      {"600 dpi takes the 360 dpi block", kColour720, 600.0f, {{"PaperKindMode_mk_color", "7"}}, "_720",
-       {0, 0, 0, 0, 3, 0, 0, 0}, true, nullptr},
-      {"a paper far past the table loads nothing", kColour720, 0, {{"PaperKindMode_mk_color", "1000000"}}, "_720", kStart,
-       true, nullptr},
-      {"a paper past its block loads nothing", kColour360, 0, {{"PaperKindMode_mk_color", "25"}}, "_360", kStart, true,
+      {"photo black, colour, 720 dpi, paper 0",
+       kColour720,
+       0,
+       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_color", "0"}},
+       "_720",
+       zeros_but_thickness,
+       true,
        nullptr},
-      {"a negative paper loads nothing", kColour720, 0, {{"PaperKindMode_mk_color", "-1"}}, "_720", kStart, true,
+      {"600 dpi takes the 360 dpi block",
+       kColour720,
+       600.0f,
+       {{"PaperKindMode_mk_color", "7"}},
+       "_720",
+       {0, 0, 0, 0, 3, 0, 0, 0},
+       true,
        nullptr},
-      {"the largest photo-black paper loads nothing", kMono360, 0,
-       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_mono", "2147483647"}}, "_360", kStart, true, nullptr},
+      {"a paper far past the table loads nothing",
+       kColour720,
+       0,
+       {{"PaperKindMode_mk_color", "1000000"}},
+       "_720",
+       kStart,
+       true,
+       nullptr},
+      {"a paper past its block loads nothing",
+       kColour360,
+       0,
+       {{"PaperKindMode_mk_color", "25"}},
+       "_360",
+       kStart,
+       true,
+       nullptr},
+      {"a negative paper loads nothing",
+       kColour720,
+       0,
+       {{"PaperKindMode_mk_color", "-1"}},
+       "_720",
+       kStart,
+       true,
+       nullptr},
+      {"the largest photo-black paper loads nothing",
+       kMono360,
+       0,
+       {{"CartrigeOpt", "1"}, {"PaperKindMode_pk_mono", "2147483647"}},
+       "_360",
+       kStart,
+       true,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +408,8 @@ TEST_F(PaperConfig, ResetToDefaultsThenCancelStoresNothing) {
   VT_Plotter_Definition& definition =
       this->definition(make_config(kColour720, items_of(kStart, "_720", {{"PaperKindMode_mk_color", "3"}})));
   Shown shown;
-  EXPECT_TRUE(paper_config(definition, {act::type(kFeed, L"55"), act::click(kReset), read(shown), act::click(IDCANCEL)}));
+  EXPECT_TRUE(
+      paper_config(definition, {act::type(kFeed, L"55"), act::click(kReset), read(shown), act::click(IDCANCEL)}));
   EXPECT_EQ(shown, shown_for({0, 0, 0, 0, 2, 0, 0, 0}));
   EXPECT_EQ(stored(definition, "_720"), kStart);
 }
@@ -361,10 +421,10 @@ TEST_F(PaperConfig, ResetToDefaultsThenCancelStoresNothing) {
 TEST_F(PaperConfig, WhatPaperConfigStoresReachesTheItemsAndTheWorkingFile) {
   VT_Plotter_Definition& definition = this->definition(
       make_config(kColour720, items_of(kStart, "_720", items_of({9, 9, 9, 9, 9, 4, 3, 4}, "_360"))));
-  EXPECT_TRUE(paper_config(definition, {act::type(kDensity, L"-20"), act::type(kHeadPass, L"15"),
-                                        act::paste(kPage, L"30"), act::drag(kFeedSlider, 40), act::type(kThickness, L"3"),
-                                        act::drag(kSuctionSlider, 2), act::pick(kRollTension, 2),
-                                        act::pick(kPlatenGap, L"Narrow"), act::click(IDOK)}));
+  EXPECT_TRUE(paper_config(definition,
+                           {act::type(kDensity, L"-20"), act::type(kHeadPass, L"15"), act::paste(kPage, L"30"),
+                            act::drag(kFeedSlider, 40), act::type(kThickness, L"3"), act::drag(kSuctionSlider, 2),
+                            act::pick(kRollTension, 2), act::pick(kPlatenGap, L"Narrow"), act::click(IDOK)}));
   const Values set = {-20, 15, 30, 40, 3, 2, 2, 4};
   EXPECT_EQ(stored(definition, "_720"), set);
   // paper01 at 360 dpi is the default block of the working file made at opening.
@@ -373,9 +433,10 @@ TEST_F(PaperConfig, WhatPaperConfigStoresReachesTheItemsAndTheWorkingFile) {
   const std::size_t section = text.find("<paper01>", text.find("<dpi720>"));
   ASSERT_NE(section, std::string::npos);
   const std::string block = text.substr(section, text.find("</paper01>", section) - section);
-  EXPECT_NE(block.find("<inkdensity>-20</inkdensity><delaytime>15</delaytime><feedoffset>40</feedoffset><vacuum>2</vacuum>"
-                       "<rolltension>2</rolltension><paperthick>3</paperthick><gap>4</gap>"),
-            std::string::npos)
+  EXPECT_NE(
+      block.find("<inkdensity>-20</inkdensity><delaytime>15</delaytime><feedoffset>40</feedoffset><vacuum>2</vacuum>"
+                 "<rolltension>2</rolltension><paperthick>3</paperthick><gap>4</gap>"),
+      std::string::npos)
       << block;
   EXPECT_NE(block.find("<pagedrying>30</pagedrying>"), std::string::npos) << block;
 }

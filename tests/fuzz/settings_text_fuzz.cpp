@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A valid text: every block parses whole, and the composed text carries the same values.
   Raster_Paper_Params values[kPaperBlockCount];
-  for (std::size_t b = 0; b < kPaperBlockCount; ++b) require(parsePaperParams(paperBlockStore[b], places(values[b])) == 1);
+  for (std::size_t b = 0; b < kPaperBlockCount; ++b)
+    require(parsePaperParams(paperBlockStore[b], places(values[b])) == 1);
   std::unique_ptr<char[]> composed(new char[kSettingsTextSize]);
   const std::size_t length = composeStoreSettingsText(composed.get(), kSettingsTextSize);
   require(length > 0 && validateSettingsText(composed.get()) == 1);

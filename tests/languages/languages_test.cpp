@@ -363,7 +363,11 @@ TEST_F(LanguagePictures, CustomPropertiesAndPaperConfigFitInEveryLanguage) {
                                               std::array{IDC_FEED_OFFSET_SLIDER, -70, 70, 0},
                                               std::array{IDC_VACUUM_SLIDER, 0, 4, 1}}) {
       SendDlgItemMessageW(paper, slider, TBM_SETRANGE, TRUE, MAKELPARAM(lo, hi));
-      SendDlgItemMessageW(paper, slider, TBM_SETTICFREQ, slider == IDC_INK_DENSITY_SLIDER ? 50 : slider == IDC_FEED_OFFSET_SLIDER ? 70 : 1, 0);
+      SendDlgItemMessageW(paper, slider, TBM_SETTICFREQ,
+                          slider == IDC_INK_DENSITY_SLIDER       ? 50
+                              : slider == IDC_FEED_OFFSET_SLIDER ? 70
+                                                                 : 1,
+                          0);
       SendDlgItemMessageW(paper, slider, TBM_SETPOS, TRUE, pos);
     }
     for (const auto& [edit, text] : {std::pair{IDC_INK_DENSITY, L"-20"}, std::pair{IDC_DELAY_TIME, L"5"},

@@ -81,16 +81,16 @@ class Scene {
   }
   void rgb_rows(int x0, int y_top, int width, const std::vector<uint32_t>& colors) {
     const int height = static_cast<int>(colors.size()) / width;
-    std::string t = "rows32 " + std::to_string(x0) + " " + std::to_string(y_top) + " " + std::to_string(x0 + width - 1) +
-                    " " + std::to_string(y_top - height + 1) + " 0";
+    std::string t = "rows32 " + std::to_string(x0) + " " + std::to_string(y_top) + " " +
+        std::to_string(x0 + width - 1) + " " + std::to_string(y_top - height + 1) + " 0";
     for (const uint32_t c : colors) t += " " + hex({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF, 0xFF});
     line(t);
     ref_.rgb_rows(x0, y_top, width, colors);
   }
   void rgb_image(int x0, int y_top, int width, const std::vector<uint32_t>& colors) {
     const int height = static_cast<int>(colors.size()) / width;
-    std::string t = "image " + std::to_string(x0) + " " + std::to_string(y_top) + " rgb " + std::to_string(width) + " " +
-                    std::to_string(height);
+    std::string t = "image " + std::to_string(x0) + " " + std::to_string(y_top) + " rgb " + std::to_string(width) +
+        " " + std::to_string(height);
     for (const uint32_t c : colors) t += " " + hex({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF, 0xFF});
     line(t);
     ref_.rgb_rows(x0, y_top, width, colors);
@@ -106,9 +106,9 @@ class Scene {
   void bitonal_rows(int x0, int y_top, const std::vector<std::vector<bool>>& bits, int format) {
     const int width = static_cast<int>(bits[0].size());
     const int row_bytes = (width + 7) / 8;
-    std::string t = "bitonal " + std::to_string(x0) + " " + std::to_string(y_top) + " " + std::to_string(x0 + width - 1) +
-                    " " + std::to_string(y_top - static_cast<int>(bits.size()) + 1) + " " + std::to_string(row_bytes) + " " +
-                    std::to_string(format) + " ";
+    std::string t = "bitonal " + std::to_string(x0) + " " + std::to_string(y_top) + " " +
+        std::to_string(x0 + width - 1) + " " + std::to_string(y_top - static_cast<int>(bits.size()) + 1) + " " +
+        std::to_string(row_bytes) + " " + std::to_string(format) + " ";
     for (const auto& row : bits) {
       for (int b = 0; b < row_bytes; ++b) {
         uint32_t byte = 0;
@@ -161,7 +161,8 @@ void draw_test_sheet(Scene& s, int color_system) {
   s.clip_none();
   if (color_system == 1) {
     std::vector<uint32_t> colors;
-    for (int i = 0; i < 80; ++i) colors.push_back(i % 7 == 0 ? 0x000000u : i % 5 == 0 ? 0xFFFFFFu : 0x102030u * static_cast<uint32_t>(i % 9));
+    for (int i = 0; i < 80; ++i)
+      colors.push_back(i % 7 == 0 ? 0x000000u : i % 5 == 0 ? 0xFFFFFFu : 0x102030u * static_cast<uint32_t>(i % 9));
     s.rgb_rows(250, 120, 10, colors);
     s.rgb_image(270, 120, 4, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF, 0x808080, 0x123456, 0xABCDEF});
   } else if (color_system == 0) {
@@ -308,8 +309,9 @@ TEST_P(PlotEndToEndTest, DecodedPagesAndRecordsAreWhatTheConfigurationImplies) {
     EXPECT_EQ(integer("info.feed_margin"), source == 0 || source == 3 ? 42 * unit : 0);
     EXPECT_EQ(integer("info.borderless_margin"), borderless ? 42 * unit : 0);
     EXPECT_EQ(integer("info.borderless_record"), borderless ? 1 : 0);
-    EXPECT_EQ(integer("info.feed_flags"),
-              (std::array<int64_t, 4>{0x80000000, 0x80000801, 0x80000411, 0x80000010}[static_cast<std::size_t>(source)]));
+    EXPECT_EQ(
+        integer("info.feed_flags"),
+        (std::array<int64_t, 4>{0x80000000, 0x80000801, 0x80000411, 0x80000010}[static_cast<std::size_t>(source)]));
     if (s.width_mm > 0) {
       // A size of the user's own: the printable area in millimetres (as the device reads it) gives
       // the printable size, the source's margins the paper size.
@@ -438,8 +440,9 @@ TEST_F(PlotDrawingTest, PngImageComesThroughItsImageSourceWithItsTransparentPixe
   ref.pattern_image(expected, 50, 100, true);
   ref.pattern_image(expected, 50, 150, false);
 
-  plothost::plot(*plugin_, config,
-                 drawing("zerna-drawing 1\npage\nimage 50 100 png \"pic.png\" transparent\nimage 50 150 png pic.png\n"));
+  plothost::plot(
+      *plugin_, config,
+      drawing("zerna-drawing 1\npage\nimage 50 100 png \"pic.png\" transparent\nimage 50 150 png pic.png\n"));
   const Decoded d = decode_file(output());
   EXPECT_TRUE(page_matches(d, d.stream.jobs[0].pages[0], ref));
 }
@@ -450,8 +453,8 @@ TEST_F(PlotDrawingTest, CancelledPlotLeavesThePreviousOutput) {
   write_text(output(), "previous");
   plothost::Plot_Options options;
   options.cancel_before = [](int page) { return page == 2; };
-  EXPECT_THROW(plothost::plot(*plugin_, config, drawing("zerna-drawing 1\npage\ndot 5 5 0xFF0000\npage\ndot 6 6\npage\n"),
-                              options),
+  EXPECT_THROW(plothost::plot(*plugin_, config,
+                              drawing("zerna-drawing 1\npage\ndot 5 5 0xFF0000\npage\ndot 6 6\npage\n"), options),
                plothost::Host_Error);
   const std::vector<uint8_t> kept = read_bytes(output());
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous");

@@ -2,7 +2,10 @@
 // folder set to its language, each finds its own resource library (in its language folder, or
 // beside it in the builds for host interface version 10), describes itself in its language, names
 // its help file, and plots the sample sheet into exactly the printer data of the English plug-in.
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "plothost_test_support.h"
 
@@ -51,6 +54,10 @@ class VariantTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
+    // The user's temporary folder is the test's own, so versions 12 to 14 keep their working
+    // settings file where no other test looks.
+    if (const char* previous = std::getenv("TMPDIR")) saved_tmpdir_ = previous;
+    setenv("TMPDIR", folder_.path().c_str(), 1);
     zwin::reset_platform_settings();
     zwin::reset_automation();
     zwin::set_message_box_echo(false);
@@ -62,8 +69,14 @@ class VariantTest : public ::testing::Test {
     hcreg::set_language(L"en");
     zwin::reset_platform_settings();
     zwin::reset_automation();
+    if (saved_tmpdir_) {
+      setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
   }
   Temp_Folder folder_;
+  std::optional<std::string> saved_tmpdir_;
 };
 
 TEST_F(VariantTest, EachPluginLoadsWithItsOwnResourceLibraryAndDescribesItselfInItsLanguage) {
@@ -126,6 +139,10 @@ TEST_F(VariantTest, EachPluginKeepsTheSettingsFileOfItsVersion) {
     hcreg::set_language(v.tag);
     zwin::reset_automation();
     zwin::set_message_box_echo(false);
+    wchar_t temp[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path folder = zerna::kHostVersion <= 11 ? v.plugin.parent_path() : fs::path(*zwin::unix_path(temp));
+    fs::remove(folder / name);  // the dialog must make it
     const plothost::Plugin plugin(v.plugin);
     const plothost::Plotter plotter(plugin, "QZ46X86X-44");
     zwin::script_dialog(101, {zwin::act::click(1033), zwin::act::escape()});
@@ -135,9 +152,6 @@ TEST_F(VariantTest, EachPluginKeepsTheSettingsFileOfItsVersion) {
     const auto& filter = zwin::file_dialog_log().front().filter;
     ASSERT_FALSE(filter.empty());
     EXPECT_NE(filter.front().first.find(L"(" + name + L")"), std::wstring::npos) << utf8(filter.front().first);
-    wchar_t temp[MAX_PATH] = L"";
-    GetTempPathW(MAX_PATH, temp);
-    const fs::path folder = zerna::kHostVersion <= 11 ? v.plugin.parent_path() : fs::path(*zwin::unix_path(temp));
     EXPECT_TRUE(fs::exists(folder / name)) << (folder / name).string();
     if (zerna::kHostVersion <= 11) fs::remove(folder / name);
   }

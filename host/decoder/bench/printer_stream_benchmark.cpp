@@ -77,7 +77,8 @@ void BM_ModuleBandOut(benchmark::State& state) {
     streamBytes = capture.bytes.size();
     benchmark::DoNotOptimize(capture.bytes.data());
   }
-  state.counters["rows/s"] = benchmark::Counter(double(kHeight) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(double(kHeight) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["stream_bytes"] = double(streamBytes);
   state.SetLabel(sparse ? "sparse" : "blank");
 }
@@ -95,7 +96,8 @@ void BM_DecodeRows(benchmark::State& state) {
       benchmark::DoNotOptimize(rgb);
     }
   }
-  state.counters["rows/s"] = benchmark::Counter(double(kHeight) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(double(kHeight) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(sparse ? "sparse" : "blank");
 }
 BENCHMARK(BM_DecodeRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

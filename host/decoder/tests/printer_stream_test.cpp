@@ -340,7 +340,8 @@ TEST_F(Printer_Stream_Test, ReadBlockByBlockItIsCheckedAsParsedWhole) {
   EXPECT_EQ(blocks, 3u * 13u) << "every block reaches the caller";
   for (std::size_t n = 0; n < stream.size(); n += 31) {
     std::size_t ignored = 0;
-    EXPECT_EQ(streamed(std::span<const uint8_t>(stream).first(n), &ignored), whole(std::span<const uint8_t>(stream).first(n)))
+    EXPECT_EQ(streamed(std::span<const uint8_t>(stream).first(n), &ignored),
+              whole(std::span<const uint8_t>(stream).first(n)))
         << "cut to " << n;
   }
   stream.resize(2 * one.size());

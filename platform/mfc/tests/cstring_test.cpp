@@ -96,26 +96,146 @@ TEST(CStringTest, FormatFollowsThePlatformsWidePrintf) {
     std::function<CString()> make;
     const wchar_t* expected;
   } cases[] = {
-      {"wide %s and %d", [] { CString s; s.Format(L"%s-%d", L"abc", 42); return s; }, L"abc-42"},
-      {"narrow %S in code page 1252", [] { CString s; s.Format(L"%S", "caf\xE9 \x80"); return s; }, L"caf\u00E9 \u20AC"},
-      {"%hs and %ls", [] { CString s; s.Format(L"%hs|%ls", "n", L"w"); return s; }, L"n|w"},
-      {"%c, %hc, %C", [] { CString s; s.Format(L"%c%hc%C", L'\u00E9', 'y', 'z'); return s; }, L"\u00E9yz"},
-      {"%ld is 32 bits", [] { CString s; s.Format(L"%ld %lu", LONG(-5), DWORD(4000000000u)); return s; }, L"-5 4000000000"},
-      {"%I64d and %lld", [] { CString s; s.Format(L"%I64d %lld", 1LL << 40, -(1LL << 33)); return s; }, L"1099511627776 -8589934592"},
-      {"%hd cuts to 16 bits", [] { CString s; s.Format(L"%hd", 70000); return s; }, L"4464"},
-      {"widths and flags", [] { CString s; s.Format(L"%5d|%-5d|%05d|%+d", 42, 42, 42, 42); return s; }, L"   42|42   |00042|+42"},
-      {"hexadecimal", [] { CString s; s.Format(L"%x %X %#x %08X", 255, 255, 255, 0xBEEF); return s; }, L"ff FF 0xff 0000BEEF"},
-      {"floating point", [] { CString s; s.Format(L"%.2f %g %e", 3.14159, 0.5, 1234.5); return s; }, L"3.14 0.5 1.234500e+03"},
-      {"text width and precision", [] { CString s; s.Format(L"%6s|%-6s|%.3s", L"ab", L"ab", L"abcdef"); return s; }, L"    ab|ab    |abc"},
-      {"star width", [] { CString s; s.Format(L"%*d|%-*d|%.*s", 4, 7, 3, 8, 2, L"xyz"); return s; }, L"   7|8  |xy"},
-      {"negative star width", [] { CString s; s.Format(L"%*d|", -4, 7); return s; }, L"7   |"},
-      {"null text", [] { CString s; s.Format(L"%s %S", static_cast<LPCWSTR>(nullptr), static_cast<const char*>(nullptr)); return s; }, L"(null) (null)"},
-      {"percent sign", [] { CString s; s.Format(L"100%%"); return s; }, L"100%"},
-      {"pointer", [] { CString s; s.Format(L"%p", reinterpret_cast<void*>(0x1234)); return s; }, L"0000000000001234"},
-      {"%n writes nothing", [&untouched] { CString s; s.Format(L"a%nb%d", &untouched, 7); return s; }, L"ab7"},
-      {"unknown conversion stays", [] { CString s; s.Format(L"%q%d", 1); return s; }, L"%q1"},
-      {"trailing percent", [] { CString s; s.Format(L"end%"); return s; }, L"end%"},
-      {"size_t with I", [] { CString s; s.Format(L"%Iu", static_cast<size_t>(1) << 40); return s; }, L"1099511627776"},
+      {"wide %s and %d",
+       [] {
+         CString s;
+         s.Format(L"%s-%d", L"abc", 42);
+         return s;
+       },
+       L"abc-42"},
+      {"narrow %S in code page 1252",
+       [] {
+         CString s;
+         s.Format(L"%S", "caf\xE9 \x80");
+         return s;
+       },
+       L"caf\u00E9 \u20AC"},
+      {"%hs and %ls",
+       [] {
+         CString s;
+         s.Format(L"%hs|%ls", "n", L"w");
+         return s;
+       },
+       L"n|w"},
+      {"%c, %hc, %C",
+       [] {
+         CString s;
+         s.Format(L"%c%hc%C", L'\u00E9', 'y', 'z');
+         return s;
+       },
+       L"\u00E9yz"},
+      {"%ld is 32 bits",
+       [] {
+         CString s;
+         s.Format(L"%ld %lu", LONG(-5), DWORD(4000000000u));
+         return s;
+       },
+       L"-5 4000000000"},
+      {"%I64d and %lld",
+       [] {
+         CString s;
+         s.Format(L"%I64d %lld", 1LL << 40, -(1LL << 33));
+         return s;
+       },
+       L"1099511627776 -8589934592"},
+      {"%hd cuts to 16 bits",
+       [] {
+         CString s;
+         s.Format(L"%hd", 70000);
+         return s;
+       },
+       L"4464"},
+      {"widths and flags",
+       [] {
+         CString s;
+         s.Format(L"%5d|%-5d|%05d|%+d", 42, 42, 42, 42);
+         return s;
+       },
+       L"   42|42   |00042|+42"},
+      {"hexadecimal",
+       [] {
+         CString s;
+         s.Format(L"%x %X %#x %08X", 255, 255, 255, 0xBEEF);
+         return s;
+       },
+       L"ff FF 0xff 0000BEEF"},
+      {"floating point",
+       [] {
+         CString s;
+         s.Format(L"%.2f %g %e", 3.14159, 0.5, 1234.5);
+         return s;
+       },
+       L"3.14 0.5 1.234500e+03"},
+      {"text width and precision",
+       [] {
+         CString s;
+         s.Format(L"%6s|%-6s|%.3s", L"ab", L"ab", L"abcdef");
+         return s;
+       },
+       L"    ab|ab    |abc"},
+      {"star width",
+       [] {
+         CString s;
+         s.Format(L"%*d|%-*d|%.*s", 4, 7, 3, 8, 2, L"xyz");
+         return s;
+       },
+       L"   7|8  |xy"},
+      {"negative star width",
+       [] {
+         CString s;
+         s.Format(L"%*d|", -4, 7);
+         return s;
+       },
+       L"7   |"},
+      {"null text",
+       [] {
+         CString s;
+         s.Format(L"%s %S", static_cast<LPCWSTR>(nullptr), static_cast<const char*>(nullptr));
+         return s;
+       },
+       L"(null) (null)"},
+      {"percent sign",
+       [] {
+         CString s;
+         s.Format(L"100%%");
+         return s;
+       },
+       L"100%"},
+      {"pointer",
+       [] {
+         CString s;
+         s.Format(L"%p", reinterpret_cast<void*>(0x1234));
+         return s;
+       },
+       L"0000000000001234"},
+      {"%n writes nothing",
+       [&untouched] {
+         CString s;
+         s.Format(L"a%nb%d", &untouched, 7);
+         return s;
+       },
+       L"ab7"},
+      {"unknown conversion stays",
+       [] {
+         CString s;
+         s.Format(L"%q%d", 1);
+         return s;
+       },
+       L"%q1"},
+      {"trailing percent",
+       [] {
+         CString s;
+         s.Format(L"end%");
+         return s;
+       },
+       L"end%"},
+      {"size_t with I",
+       [] {
+         CString s;
+         s.Format(L"%Iu", static_cast<size_t>(1) << 40);
+         return s;
+       },
+       L"1099511627776"},
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(c.make(), c.expected) << c.name;

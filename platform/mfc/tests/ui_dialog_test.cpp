@@ -112,7 +112,8 @@ class CTestDialog : public CDialog {
   }
   BOOL OnInitDialog() override {
     CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(kCombo));
-    for (const wchar_t* s : {L"Alpha", L"Beta", L"Gamma"}) combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const wchar_t* s : {L"Alpha", L"Beta", L"Gamma"})
+      combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     CDialog::OnInitDialog();
     m_color.AddString(L"White");
     m_color.AddString(L"Red");
@@ -129,7 +130,9 @@ class CTestDialog : public CDialog {
   }
   void onApply() { calls.push_back("apply"); }
   void onCheck() { calls.push_back("check"); }
-  void onComboSel() { calls.push_back("combo selchange " + std::to_string(static_cast<CComboBox*>(GetDlgItem(kCombo))->GetCurSel())); }
+  void onComboSel() {
+    calls.push_back("combo selchange " + std::to_string(static_cast<CComboBox*>(GetDlgItem(kCombo))->GetCurSel()));
+  }
   void onComboCloseUp() { calls.push_back("combo closeup"); }
   void onEditUpdate() { calls.push_back("edit update"); }
   void onSliderDraw(NMHDR* nm, LRESULT* result) {

@@ -141,8 +141,8 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
     return;
   }
   // A drop-down list refuses a text of its own, so a text that names no entry changes nothing.
-  if (::SendMessageW(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(value))) ==
-      CB_ERR)
+  if (::SendMessageW(h, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(value))) == CB_ERR)
     ::SetWindowTextW(h, value);
 }
 

@@ -53,9 +53,11 @@ bool VT_Plotter_IO_Validator::validate(const VT_Plotter_IO_Capabilities* caps,
   auto offered = [](const auto& list, const VT_String& name) {
     return name.empty() || list.find_by_name(name.c_str());
   };
-  if (!offered(caps->get_ports(), config->get_port_name()) || !offered(caps->get_methods(), config->get_method_name()) ||
+  if (!offered(caps->get_ports(), config->get_port_name()) ||
+      !offered(caps->get_methods(), config->get_method_name()) ||
       !offered(caps->get_protocols(), config->get_protocol_name()) ||
-      !offered(caps->get_parities(), config->get_parity()) || !offered(caps->get_handshakes(), config->get_handshake())) {
+      !offered(caps->get_parities(), config->get_parity()) ||
+      !offered(caps->get_handshakes(), config->get_handshake())) {
     return false;
   }
   if (config->get_baud_rate() == 0) return true;

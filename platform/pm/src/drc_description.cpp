@@ -119,7 +119,8 @@ class Reader {
     if (r.ec == std::errc() && r.ptr != text.data() + text.size()) {
       return fail(n.line, q(n.name) + L" must be a whole number");
     }
-    if (r.ec != std::errc() || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    if (r.ec != std::errc() || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
       return fail(n.line, q(n.name) + L" = " + n.value + L" does not fit a 32-bit integer");
     }
     v = static_cast<LONG>(value);
@@ -165,7 +166,8 @@ class Reader {
       if (name.size() != 2 || name[0] != L'P' || name[1] < L'0' || name[1] > L'3') {
         return fail(source_node.line, L"unknown media source " + q(name) + L" (expected P0, P1, P2 or P3)");
       }
-      if (!source_node.is_group()) return fail(source_node.line, L"media source " + q(name) + L" must be a node with '{'");
+      if (!source_node.is_group())
+        return fail(source_node.line, L"media source " + q(name) + L" must be a node with '{'");
       if (source_node.children.empty()) return fail(source_node.line, L"media source " + q(name) + L" offers no size");
       Drc_Source source;
       source.name = name;
@@ -268,7 +270,8 @@ class Reader {
     const PM_Node& source = *fields[0].node;
     std::size_t s = 0;
     while (s < m_out.sources.size() && m_out.sources[s].name != source.value) ++s;
-    if (s == m_out.sources.size()) return fail(source.line, L"default media source \"" + source.value + L"\" is not described");
+    if (s == m_out.sources.size())
+      return fail(source.line, L"default media source \"" + source.value + L"\" is not described");
     m_out.default_source = s;
 
     const PM_Node& size = *fields[1].node;

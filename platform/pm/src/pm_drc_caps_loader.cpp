@@ -57,7 +57,8 @@ const VT_Custom_Data* key_value(const pm_detail::Drc_Key& key, VT_Std_Long_Custo
 
 void build_capabilities(const Drc_Description& d, Parts& p) {
   for (const pm_detail::Drc_Size& s : d.sizes) {
-    must(p.media.get_media_sizes().append(new VT_Media_Size(s.name.c_str(), s.width, s.height, VT_Media_Units_Millimeters)));
+    must(p.media.get_media_sizes().append(
+        new VT_Media_Size(s.name.c_str(), s.width, s.height, VT_Media_Units_Millimeters)));
     auto* description = new VT_Media_Description(s.name.c_str(), VT_Media_Units_Millimeters);
     must(p.media.get_media_descriptions().append(description));
     description->set_printable_bounds(s.bounds);
@@ -172,7 +173,8 @@ bool PM_DRC_Caps_Loader::Load(VT_Smart_Pointer<VT_Plotter_Definition> definition
         path = default_description_file(meta->get_driver_path().c_str());
       }
       if (path.empty()) {
-        report(handler, PM_Message_Bad_Argument, L"no description file: none was named and the definition names no driver");
+        report(handler, PM_Message_Bad_Argument,
+               L"no description file: none was named and the definition names no driver");
         return false;
       }
     }

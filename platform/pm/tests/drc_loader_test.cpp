@@ -64,7 +64,8 @@ class LoaderTest : public testing::Test {
     definition->set_plotter_configuration(new VT_Std_Plotter_Configuration);
   }
 
-  bool load(const std::wstring& file, VT_Caps_Loader::Load_Policy policy = VT_Caps_Loader::Load_Capabilities_And_Defaults) {
+  bool load(const std::wstring& file,
+            VT_Caps_Loader::Load_Policy policy = VT_Caps_Loader::Load_Capabilities_And_Defaults) {
     PM_DRC_Caps_Loader loader;  // reports to the definition's handler
     loader.set_description_file(file.c_str());
     return loader.Load(definition, policy);
@@ -99,7 +100,9 @@ struct Model {
 
 class ShippedFile : public LoaderTest, public testing::WithParamInterface<Model> {
  protected:
-  void SetUp() override { ASSERT_TRUE(load(pm_test::shipped_file(GetParam().file))) << "reports: " << handler->record_count(); }
+  void SetUp() override {
+    ASSERT_TRUE(load(pm_test::shipped_file(GetParam().file))) << "reports: " << handler->record_count();
+  }
 };
 
 TEST_P(ShippedFile, OffersTheDeviceIdentifiersPerSourceInTableOrderThenUserSizes) {
@@ -388,9 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
                         L"key 'K': kind \"Integer\" is neither \"Boolean\" nor \"Long\""},
         Bad_Description{"BooleanDefault", "", "custom {\n  K { kind = \"Boolean\"; default = 2; capability = 0 }\n}\n",
                         11, L"'default' = 2 is out of range (0 to 1)"},
-        Bad_Description{"SizeInTwoSources", "  }\n}\nres", "  }\n  P1 { A4 { width = 1; height = 1; x_min = 0; x_max = 1; "
-                                                      "y_min = 0; y_max = 1 } }\n}\nres", 5,
-                        L"size 'A4' is already described on line 3"}),
+        Bad_Description{"SizeInTwoSources", "  }\n}\nres",
+                        "  }\n  P1 { A4 { width = 1; height = 1; x_min = 0; x_max = 1; "
+                        "y_min = 0; y_max = 1 } }\n}\nres",
+                        5, L"size 'A4' is already described on line 3"}),
     [](const testing::TestParamInfo<Bad_Description>& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderTest, AFileWithoutAMediaNodeIsRefusedWithoutALine) {
@@ -412,12 +416,14 @@ class LanguageFolder : public LoaderTest {
 TEST_F(LanguageFolder, ThePlugInsOwnFileLiesInTheLanguageFolderUnderThePlugInsName) {
   hcreg::set_language(L"en");
 #if ZERNA_HOST_VERSION == 10
-  EXPECT_EQ(PM_DRC_Caps_Loader::default_description_file(L"C:\\Host\\plugins\\ZERNA_X.vdi"), L"C:\\Host\\plugins\\ZERNA_X.DRC");
+  EXPECT_EQ(PM_DRC_Caps_Loader::default_description_file(L"C:\\Host\\plugins\\ZERNA_X.vdi"),
+            L"C:\\Host\\plugins\\ZERNA_X.DRC");
 #else
   EXPECT_EQ(PM_DRC_Caps_Loader::default_description_file(L"C:\\Host\\plugins\\ZERNA_X.vdi"),
             L"C:\\Host\\plugins\\en\\ZERNA_X.DRC");
   hcreg::set_language(L"");
-  EXPECT_EQ(PM_DRC_Caps_Loader::default_description_file(L"C:\\Host\\plugins\\ZERNA_X.vdi"), L"C:\\Host\\plugins\\ZERNA_X.DRC")
+  EXPECT_EQ(PM_DRC_Caps_Loader::default_description_file(L"C:\\Host\\plugins\\ZERNA_X.vdi"),
+            L"C:\\Host\\plugins\\ZERNA_X.DRC")
       << "no language folder: the plug-in's folder";
 #endif
   EXPECT_EQ(PM_DRC_Caps_Loader::default_description_file(L""), L"");
@@ -449,22 +455,23 @@ TEST_F(LanguageFolder, WithoutANamedFileTheLoaderReadsThePlugInsOwn) {
 TEST_F(LoaderTest, EveryFailingHostAllocationIsReportedAndNeverCrashes) {
   // Small, but with every kind of part: two sources, two entries, a port, an item and a capability.
   TempFolder temp;
-  const std::wstring file = temp.write("small.DRC",
-                                       "media {\n"
-                                       "  P0 { A { width = 2; height = 3; x_min = 0; x_max = 2; y_min = 0; y_max = 3 } }\n"
-                                       "  P3 { B { width = 1; height = 2; x_min = 0; x_max = 1; y_min = 0; y_max = 2 } }\n"
-                                       "}\n"
-                                       "res_color_mem {\n"
-                                       "  \"e\" { color_system = 1; colors = 256; dpi_x = 360; dpi_y = 360 }\n"
-                                       "  \"f\" { color_system = 2; colors = -2; dpi_x = 720; dpi_y = 720 }\n"
-                                       "}\n"
-                                       "io { ports { \"FILE:\" = 0 } }\n"
-                                       "custom {\n"
-                                       "  K1 { kind = \"Boolean\"; default = 1; capability = 0 }\n"
-                                       "  K2 { kind = \"Long\"; default = 7; capability = 1 }\n"
-                                       "}\n"
-                                       "defaults { media_source = \"P3\"; media_size = \"B\"; res_color_mem = \"f\"; "
-                                       "copies = 2; port = \"FILE:\" }\n");
+  const std::wstring file =
+      temp.write("small.DRC",
+                 "media {\n"
+                 "  P0 { A { width = 2; height = 3; x_min = 0; x_max = 2; y_min = 0; y_max = 3 } }\n"
+                 "  P3 { B { width = 1; height = 2; x_min = 0; x_max = 1; y_min = 0; y_max = 2 } }\n"
+                 "}\n"
+                 "res_color_mem {\n"
+                 "  \"e\" { color_system = 1; colors = 256; dpi_x = 360; dpi_y = 360 }\n"
+                 "  \"f\" { color_system = 2; colors = -2; dpi_x = 720; dpi_y = 720 }\n"
+                 "}\n"
+                 "io { ports { \"FILE:\" = 0 } }\n"
+                 "custom {\n"
+                 "  K1 { kind = \"Boolean\"; default = 1; capability = 0 }\n"
+                 "  K2 { kind = \"Long\"; default = 7; capability = 1 }\n"
+                 "}\n"
+                 "defaults { media_source = \"P3\"; media_size = \"B\"; res_color_mem = \"f\"; "
+                 "copies = 2; port = \"FILE:\" }\n");
   vt_fault::reset();
   ASSERT_TRUE(load(file));
   const long allocations = vt_fault::allocation_count();

@@ -376,7 +376,8 @@ TEST(PmCompound, SplitsAtTheFirstSeparator) {
                         Case{L"", false, L"", L""},
                         Case{nullptr, false, L"", L""}}) {
     VT_String first(L"old"), second(L"old");
-    EXPECT_EQ(extract_compound_str_ex(c.compound, first, second), c.splits) << narrow(c.compound ? c.compound : L"(null)");
+    EXPECT_EQ(extract_compound_str_ex(c.compound, first, second), c.splits)
+        << narrow(c.compound ? c.compound : L"(null)");
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(second, c.second);
   }

@@ -140,7 +140,8 @@ void VD_Standard_Draw_DCI_Image(VT_Renderer_Data* device, const VT_Rendition& re
       }
       default: {
         std::fill(buffer.begin(), buffer.end(), 0);
-        for (int64_t j = 0; j < n; ++j) set_bit(buffer.data(), j, bit_of_color(pixels.color(src, j0 + j), device_format));
+        for (int64_t j = 0; j < n; ++j)
+          set_bit(buffer.data(), j, bit_of_color(pixels.color(src, j0 + j), device_format));
         const Depth_Guard guard;
         vt_call_action(actions.draw_bitonal_image, rendition, a, b, static_cast<int32_t>(buffer.size()),
                        buffer.data(), device_format);

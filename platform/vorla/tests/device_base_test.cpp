@@ -127,7 +127,8 @@ TEST(DeviceBaseTest, SetStandardActions) {
   // A new renderer holds the host's standard routines everywhere.
   d.set_standard_actions(true);
   expect_standard<VT_Dot_Action>(a.draw_dci_dot, &d, &VD_Standard_Draw_DCI_Dot, "dot");
-  expect_standard<VT_Polytriangle_Action>(a.draw_dci_polytriangle, &d, &VD_Standard_Draw_DCI_Polytriangle, "polytriangle");
+  expect_standard<VT_Polytriangle_Action>(a.draw_dci_polytriangle, &d, &VD_Standard_Draw_DCI_Polytriangle,
+                                          "polytriangle");
   expect_standard<VT_DCI_Image_Action>(a.draw_dci_image, &d, &VD_Standard_Draw_DCI_Image, "dci image");
   expect_standard<VT_DC_Image_Action>(a.draw_dc_image, &d, &VD_Standard_Draw_DC_Image, "dc image");
   expect_standard<VT_Clear_Action>(a.clear_drawing_buffer, &d, &VD_Standard_Clear_Drawing_Buffer, "clear");

@@ -164,7 +164,8 @@ TEST(ImageTest, ImagesThatAreNotDrawnHere) {
   auto d = device(1);
   Image_Source source = {};
   source.area = {0, 0, 9, 9};
-  VD_Standard_Draw_DCI_Image(d.get(), VT_Rendition(), {0, 10, 0}, VT_Shared_Image(VT_Image_Record::create_source(source)));
+  VD_Standard_Draw_DCI_Image(d.get(), VT_Rendition(), {0, 10, 0},
+                             VT_Shared_Image(VT_Image_Record::create_source(source)));
   VD_Standard_Draw_DCI_Image(d.get(), VT_Rendition(), {0, 10, 0}, VT_Shared_Image());
   VD_Standard_Draw_DCI_Image(d.get(), VT_Rendition(), {0, 10, 0}, make_image(VT_Image_Kind_Bitonal, VT_Bitonal_None));
   EXPECT_TRUE(d->rows.empty());

@@ -237,7 +237,8 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD shar
   }
   struct stat opened {};
   ::fstat(fd, &opened);
-  auto file = std::make_shared<const OpenFile>(OpenFile{fd, lock_fd, full, access, share, opened.st_dev, opened.st_ino});
+  auto file =
+      std::make_shared<const OpenFile>(OpenFile{fd, lock_fd, full, access, share, opened.st_dev, opened.st_ino});
   const uintptr_t value = t.next;
   t.next += 4;
   t.files.emplace(value, std::move(file));
@@ -304,9 +305,9 @@ extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanc
     return INVALID_SET_FILE_POINTER;
   }
   const long long move = distance_high
-                             ? static_cast<long long>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
-                                                      static_cast<uint32_t>(distance))
-                             : static_cast<long long>(distance);
+      ? static_cast<long long>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
+                               static_cast<uint32_t>(distance))
+      : static_cast<long long>(distance);
   long long base = 0;
   if (move_method == FILE_CURRENT) {
     base = ::lseek(f->fd, 0, SEEK_CUR);
@@ -590,7 +591,11 @@ extern "C" FILE* _wfopen(const wchar_t* file_name, const wchar_t* mode) {
   DWORD access = 0;
   switch (mode[0]) {
     case L'r': flags = plus ? O_RDWR : O_RDONLY; stdio_mode = "r"; access = GENERIC_READ; break;
-    case L'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0); stdio_mode = "w"; access = GENERIC_WRITE; break;
+    case L'w':
+      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
+      stdio_mode = "w";
+      access = GENERIC_WRITE;
+      break;
     case L'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; stdio_mode = "a"; access = GENERIC_WRITE; break;
     default: errno = EINVAL; return nullptr;
   }

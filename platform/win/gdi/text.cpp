@@ -121,7 +121,8 @@ std::vector<Line> layout(const Face& face, const wchar_t* text, int count, UINT 
       if (end < l.text.size() && last_break != std::wstring::npos && last_break > start) end = last_break;
       Line part;
       part.text = l.text.substr(start, end - start);
-      part.underline.assign(l.underline.begin() + static_cast<long>(start), l.underline.begin() + static_cast<long>(end));
+      part.underline.assign(l.underline.begin() + static_cast<long>(start),
+                            l.underline.begin() + static_cast<long>(end));
       while (!part.text.empty() && part.text.back() == L' ' && end < l.text.size()) {
         part.text.pop_back();
         part.underline.pop_back();

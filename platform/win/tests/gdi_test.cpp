@@ -95,7 +95,8 @@ TEST_F(GdiTest, TextIsDrawnInTheBuiltInFontWithItsBackground) {
   SetBkMode(c.dc, OPAQUE);
   SetBkColor(c.dc, RGB(0, 255, 0));
   TextOutW(c.dc, 10, 0, L"I", 1);
-  expect_pixels(c, {{10, 0, RGB(0, 255, 0)}, {13, 12, RGB(0, 255, 0)}, {14, 0, kWhite}, {10, 13, kWhite}}, "opaque cell");
+  expect_pixels(c, {{10, 0, RGB(0, 255, 0)}, {13, 12, RGB(0, 255, 0)}, {14, 0, kWhite}, {10, 13, kWhite}},
+                "opaque cell");
   SIZE s{};
   ASSERT_TRUE(GetTextExtentPoint32W(c.dc, L"Il", 2, &s));
   EXPECT_EQ(s.cx, 4 + 2);

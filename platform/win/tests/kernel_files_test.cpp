@@ -413,8 +413,8 @@ TEST_F(FileTest, MoveFileEx) {
        ERROR_SUCCESS},
       {"target open without sharing delete", true, kReplace, ~0u, FILE_SHARE_READ, std::nullopt, "to",
        ERROR_ACCESS_DENIED},
-      {"replace rule on the new name", true, kReplace, ~0u, ~0u, zwin::fault::Rule{zwin::fault::Op::replace, 1, L"\\to"},
-       "to", ERROR_ACCESS_DENIED},
+      {"replace rule on the new name", true, kReplace, ~0u, ~0u,
+       zwin::fault::Rule{zwin::fault::Op::replace, 1, L"\\to"}, "to", ERROR_ACCESS_DENIED},
       {"replace rule on the old name, own error", true, kReplace, ~0u, ~0u,
        zwin::fault::Rule{zwin::fault::Op::replace, 1, L"\\from", ERROR_DISK_FULL}, "to", ERROR_DISK_FULL},
       {"delayed moves are not offered", true, kReplace | 0x4, ~0u, ~0u, std::nullopt, "to", ERROR_INVALID_PARAMETER},
@@ -425,8 +425,10 @@ TEST_F(FileTest, MoveFileEx) {
     std::filesystem::remove(dir_.unix("to"));
     write_file(dir_.unix("from"), "new");
     if (c.target_exists) write_file(dir_.unix("to"), "old");
-    HANDLE source = c.hold_source_share == ~0u ? INVALID_HANDLE_VALUE : open("from", GENERIC_READ, c.hold_source_share, OPEN_EXISTING);
-    HANDLE target = c.hold_target_share == ~0u ? INVALID_HANDLE_VALUE : open("to", GENERIC_READ, c.hold_target_share, OPEN_EXISTING);
+    HANDLE source = c.hold_source_share == ~0u ? INVALID_HANDLE_VALUE
+                                               : open("from", GENERIC_READ, c.hold_source_share, OPEN_EXISTING);
+    HANDLE target = c.hold_target_share == ~0u ? INVALID_HANDLE_VALUE
+                                               : open("to", GENERIC_READ, c.hold_target_share, OPEN_EXISTING);
     if (c.rule) zwin::fault::arm(*c.rule);
     SetLastError(0);
     EXPECT_EQ(MoveFileExW(dir_.win("from").c_str(), dir_.win(c.to).c_str(), c.flags), c.error == ERROR_SUCCESS);
@@ -572,9 +574,10 @@ TEST_F(ShareBetweenProcessesTest, ShareModesHoldBetweenProcesses) {
 
   // Once the parent has closed it, the child may have the file; a refused _wfopen truncates nothing.
   write_file(dir_.unix("shared"), "parent's data");
-  EXPECT_EQ(run([] {}, [&] { return open("shared", W, 0, CREATE_ALWAYS) != INVALID_HANDLE_VALUE ? kOpened : kOtherError; },
-                [] {}),
-            kOpened);
+  EXPECT_EQ(
+      run([] {}, [&] { return open("shared", W, 0, CREATE_ALWAYS) != INVALID_HANDLE_VALUE ? kOpened : kOtherError; },
+          [] {}),
+      kOpened);
   HANDLE held = INVALID_HANDLE_VALUE;
   write_file(dir_.unix("shared"), "parent's data");
   EXPECT_EQ(run([&] { held = open("shared", R, SR, OPEN_EXISTING); },

@@ -192,7 +192,8 @@ TEST_F(DialogTest, ADialogThatIgnoresCancelIsEndedAnyway) {
 
 TEST_F(DialogTest, AMissingTemplateOrBadOwnerFails) {
   EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(999), nullptr, recording_proc, 0), -1);
-  EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(kTestDialog), reinterpret_cast<HWND>(0x7777), recording_proc, 0), -1);
+  EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(kTestDialog), reinterpret_cast<HWND>(0x7777), recording_proc, 0),
+            -1);
   EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(999), nullptr, recording_proc, 0), nullptr);
 }
 
@@ -307,7 +308,8 @@ TEST_F(DialogTest, OwnerDrawnComboIsMeasuredBeforeInitAndDrawnByItsOwner) {
   const int ox = combo_on_screen.left - dialog_on_screen.left, oy = combo_on_screen.top - dialog_on_screen.top;
   for (int y = d.rcItem.top; y < d.rcItem.bottom; ++y) {
     for (int x = d.rcItem.left; x < d.rcItem.right; ++x) {
-      const bool in_square = x >= d.rcItem.left + 2 && x < d.rcItem.left + 6 && y >= d.rcItem.top + 2 && y < d.rcItem.top + 6;
+      const bool in_square =
+          x >= d.rcItem.left + 2 && x < d.rcItem.left + 6 && y >= d.rcItem.top + 2 && y < d.rcItem.top + 6;
       ASSERT_EQ(picture.at(ox + x, oy + y), in_square ? RGB(255, 0, 0) : RGB(0, 128, 0)) << "at " << x << "," << y;
     }
   }

@@ -81,7 +81,8 @@ TEST_F(WindowTest, CreationFailsWithoutAClassOrAParent) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
   EXPECT_FALSE(EndDialog(reinterpret_cast<HWND>(0x999), 1));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
-  EXPECT_EQ(CreateWindowExW(0, L"button", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr) != nullptr, true)
+  EXPECT_EQ(CreateWindowExW(0, L"button", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr) != nullptr,
+            true)
       << "class names are found without regard to case";
   WNDCLASSW wc{};
   wc.lpfnWndProc = tracing_proc;

@@ -166,7 +166,8 @@ WindowState window_state(HWND hwnd) {
   if (class_is(hwnd, L"Edit")) detail::describe_edit(*w, st);
   if (class_is(hwnd, L"ComboBox")) {
     detail::describe_combobox(*w, st);
-    if ((w->style & 3) == CBS_DROPDOWNLIST) st.text = st.selection >= 0 ? st.items[static_cast<size_t>(st.selection)] : L"";
+    if ((w->style & 3) == CBS_DROPDOWNLIST)
+      st.text = st.selection >= 0 ? st.items[static_cast<size_t>(st.selection)] : L"";
   }
   if (class_is(hwnd, L"msctls_trackbar32")) detail::describe_trackbar(*w, st);
   if (class_is(hwnd, L"msctls_progress32")) detail::describe_progress(*w, st);
@@ -190,7 +191,8 @@ namespace {
 void describe_into(std::wostringstream& o, HWND hwnd, int depth) {
   const WindowState s = window_state(hwnd);
   if (!s.hwnd) return;
-  o << std::wstring(static_cast<size_t>(depth) * 2, L' ') << s.class_name << L" id=" << s.id << L" \"" << s.text << L"\"";
+  o << std::wstring(static_cast<size_t>(depth) * 2, L' ') << s.class_name << L" id=" << s.id << L" \"" << s.text
+    << L"\"";
   if (!s.enabled) o << L" disabled";
   if (!s.visible) o << L" hidden";
   if (s.focused) o << L" focused";

@@ -121,12 +121,14 @@ void paint(HWND hwnd, HDC hdc) {
   // Check boxes and radio buttons: a 13-pixel box beside the text.
   const bool left_text = (w->style & BS_LEFTTEXT) != 0;
   const int box_top = rc.top + (rc.bottom - rc.top - 13) / 2;
-  RECT box = left_text ? RECT{rc.right - 13, box_top, rc.right, box_top + 13} : RECT{rc.left, box_top, rc.left + 13, box_top + 13};
+  RECT box = left_text ? RECT{rc.right - 13, box_top, rc.right, box_top + 13}
+                       : RECT{rc.left, box_top, rc.left + 13, box_top + 13};
   if (is_radio(type))
     draw_radio(hdc, box, s->check == BST_CHECKED, enabled);
   else
     draw_check_box(hdc, box, s->check != BST_UNCHECKED, enabled);
-  RECT text = left_text ? RECT{rc.left, rc.top, rc.right - 17, rc.bottom} : RECT{rc.left + 17, rc.top, rc.right, rc.bottom};
+  RECT text =
+      left_text ? RECT{rc.left, rc.top, rc.right - 17, rc.bottom} : RECT{rc.left + 17, rc.top, rc.right, rc.bottom};
   UINT format = (w->style & BS_MULTILINE) ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER);
   if ((w->style & BS_CENTER) == BS_CENTER)
     format |= DT_CENTER;

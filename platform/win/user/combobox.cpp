@@ -164,8 +164,8 @@ void paint(HWND hwnd, HDC hdc) {
     SendMessageW(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&di));
     return;
   }
-  const std::wstring text = is_drop_list(*w) ? (s->selection >= 0 ? s->items[static_cast<size_t>(s->selection)].text : L"")
-                                             : w->text;
+  const std::wstring text =
+      is_drop_list(*w) ? (s->selection >= 0 ? s->items[static_cast<size_t>(s->selection)].text : L"") : w->text;
   if (highlight && is_drop_list(*w)) FillRect(hdc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
   SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
@@ -194,7 +194,8 @@ LRESULT on_create(HWND hwnd, Window& w, ComboState& s) {
   if (owner_drawn(w) && find(w.parent)) {
     // The owner sizes the selection field (item -1) and the list's entries (item 0).
     for (UINT item : {static_cast<UINT>(-1), 0u}) {
-      MEASUREITEMSTRUCT mi{ODT_COMBOBOX, static_cast<UINT>(w.id), item, 0, item == static_cast<UINT>(-1) ? 15u : 13u, 0};
+      MEASUREITEMSTRUCT mi{
+          ODT_COMBOBOX, static_cast<UINT>(w.id), item, 0, item == static_cast<UINT>(-1) ? 15u : 13u, 0};
       SendMessageW(w.parent, WM_MEASUREITEM, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&mi));
       ComboState* now = state(hwnd);
       if (!now) return -1;

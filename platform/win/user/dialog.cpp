@@ -117,7 +117,8 @@ HWND create_dialog(HINSTANCE instance, const zres::DialogTemplate& tpl, HWND own
   d->log_index = log_index;
   if (scripted_possible) take_script(tpl.id, *d, log_index);
 
-  if ((tpl.style & DS_SETFONT) || !tpl.font_face.empty()) SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if ((tpl.style & DS_SETFONT) || !tpl.font_face.empty())
+    SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (!IsWindow(dlg)) return nullptr;
 
   for (const zres::DialogItem& item : tpl.items) {
@@ -189,7 +190,8 @@ INT_PTR run_modal(HWND dlg) {
     }
     // Nothing left for the user to do: cancel, as the Escape key does.
     by_system = true;
-    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
     settle();
     if (IsWindow(dlg) && !d->ended) EndDialog(dlg, IDCANCEL);
     break;

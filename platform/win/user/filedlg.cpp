@@ -91,7 +91,8 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
     if (!r.default_ext.empty() && path.find(L'.', name) == std::wstring::npos) path += L"." + r.default_ext;
     const bool must_exist = !save && (ofn->Flags & OFN_FILEMUSTEXIST);
     const bool folder_must_exist = (ofn->Flags & (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST)) != 0;
-    if ((must_exist && !exists(path, false)) || (folder_must_exist && name > 0 && !exists(path.substr(0, name), true))) {
+    if ((must_exist && !exists(path, false)) ||
+        (folder_must_exist && name > 0 && !exists(path.substr(0, name), true))) {
       r.refused.push_back(path);
       continue;
     }

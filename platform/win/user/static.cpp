@@ -36,8 +36,9 @@ void draw_bitmap(HDC hdc, HBITMAP image, RECT rc, DWORD style) {
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
     for (int yy = 0; yy < h; ++yy)
       for (int xx = 0; xx < w; ++xx)
-        SetPixel(hdc, rc.left + xx, rc.top + yy,
-                 b->pixels[static_cast<size_t>(yy * b->height / h) * b->width + static_cast<size_t>(xx * b->width / w)]);
+        SetPixel(
+            hdc, rc.left + xx, rc.top + yy,
+            b->pixels[static_cast<size_t>(yy * b->height / h) * b->width + static_cast<size_t>(xx * b->width / w)]);
   } else {
     BitBlt(hdc, x, y, b->width, b->height, mem, 0, 0, SRCCOPY);
   }
@@ -134,9 +135,10 @@ LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       HBITMAP old = s->image;
       const bool was_owned = s->owns_image;
       s->owns_image = false;  // the caller's picture; the old one goes back to the caller
-      set_image(hwnd, reinterpret_cast<HBITMAP>(lp), false, gdi::find_bitmap(reinterpret_cast<HBITMAP>(lp))
-                                                                ? gdi::find_bitmap(reinterpret_cast<HBITMAP>(lp))->resource_id
-                                                                : 0);
+      set_image(hwnd, reinterpret_cast<HBITMAP>(lp), false,
+                gdi::find_bitmap(reinterpret_cast<HBITMAP>(lp))
+                    ? gdi::find_bitmap(reinterpret_cast<HBITMAP>(lp))->resource_id
+                    : 0);
       if (was_owned && old) {
         DeleteObject(old);
         return 0;

@@ -71,7 +71,8 @@ std::vector<int> tick_values(const Window& w, const TrackbarState& s) {
   if (w.style & TBS_NOTICKS) return v;
   v.push_back(s.min);
   if ((w.style & TBS_AUTOTICKS) && s.tic_freq > 0)
-    for (long long t = static_cast<long long>(s.min) + s.tic_freq; t < s.max; t += s.tic_freq) v.push_back(static_cast<int>(t));
+    for (long long t = static_cast<long long>(s.min) + s.tic_freq; t < s.max; t += s.tic_freq)
+      v.push_back(static_cast<int>(t));
   for (int t : s.tics)
     if (t > s.min && t < s.max) v.push_back(t);
   if (s.max != s.min) v.push_back(s.max);
@@ -134,7 +135,8 @@ void paint(HWND hwnd, HDC hdc, bool ask_parent) {
   const LRESULT whole = ask(CDDS_PREPAINT, 0, rc);
   if (!find(hwnd) || !state(hwnd)) return;
   if (!(whole & CDRF_SKIPDEFAULT)) {
-    for (DWORD part : {static_cast<DWORD>(TBCD_TICS), static_cast<DWORD>(TBCD_CHANNEL), static_cast<DWORD>(TBCD_THUMB)}) {
+    for (DWORD part :
+         {static_cast<DWORD>(TBCD_TICS), static_cast<DWORD>(TBCD_CHANNEL), static_cast<DWORD>(TBCD_THUMB)}) {
       const Geometry g = geometry(*find(hwnd), *state(hwnd));
       const RECT pr = part == TBCD_CHANNEL ? g.channel : part == TBCD_THUMB ? g.thumb : rc;
       const LRESULT item = (whole & CDRF_NOTIFYITEMDRAW) ? ask(CDDS_ITEMPREPAINT, part, pr) : CDRF_DODEFAULT;

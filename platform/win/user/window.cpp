@@ -62,7 +62,8 @@ void remove_from_registry(HWND hwnd) {
   auto it = r.windows.find(reinterpret_cast<uintptr_t>(hwnd));
   if (it == r.windows.end()) return;
   std::shared_ptr<Window> w = it->second;
-  if (Window* p = find(w->parent)) p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd), p->children.end());
+  if (Window* p = find(w->parent))
+    p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd), p->children.end());
   r.order.erase(std::remove(r.order.begin(), r.order.end(), hwnd), r.order.end());
   r.windows.erase(it);
   if (w->cls) --w->cls->windows;

@@ -24,7 +24,9 @@ struct Symbol {
 inline std::vector<Symbol> exported_symbols(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto fits = [&](std::size_t offset, std::size_t size) { return offset <= file.size() && size <= file.size() - offset; };
+  auto fits = [&](std::size_t offset, std::size_t size) {
+    return offset <= file.size() && size <= file.size() - offset;
+  };
   if (!fits(0, sizeof(Elf64_Ehdr)) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
       file[EI_CLASS] != ELFCLASS64) {
     *error = "not a 64-bit ELF file";

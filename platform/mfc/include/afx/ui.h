@@ -107,8 +107,9 @@ struct AFX_MSGMAP {
   }
 
 // Handlers are given as &Class::member.
-#define ON_CONTROL(code, id, memberFxn) \
-  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), AfxSig_cmd, static_cast<AFX_PMSG>(memberFxn)},
+#define ON_CONTROL(code, id, memberFxn)                                                       \
+  {WM_COMMAND, static_cast<UINT>(code),         static_cast<UINT>(id), static_cast<UINT>(id), \
+   AfxSig_cmd, static_cast<AFX_PMSG>(memberFxn)},
 #define ON_COMMAND(id, memberFxn) ON_CONTROL(0, id, memberFxn)
 #define ON_CONTROL_RANGE(code, first, last, memberFxn)                                                  \
   {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(first), static_cast<UINT>(last), AfxSig_cmd_range, \

@@ -28,7 +28,8 @@ class PLOTCFG_API VT_String {
 
   // Replaces the text by the printf-style formatting of the arguments, with the platform's wide
   // conventions: %s and %c take wide texts and characters, %S, %hs and %C narrow ones; %ls and %lc
-  // are wide; %ld, %lu and %lx take the host's 32-bit LONG, ULONG or DWORD. False when the format is null or cannot be formatted: the text is then empty.
+  // are wide; %ld, %lu and %lx take the host's 32-bit LONG, ULONG or DWORD. False when the format
+  // is null or cannot be formatted: the text is then empty.
   bool format(const wchar_t* fmt, ...);
   bool format_v(const wchar_t* fmt, va_list args);
   // As format, but appends to the text; on failure the text stays as it was.

@@ -27,10 +27,10 @@ class PM_API PM_DRC_Caps_Loader : public VT_Caps_Loader {
   // the same kind; the others stay. A definition without capabilities or configuration gets new
   // ones from its class factory.
   // False, with nothing filled and the reason reported to the error handler (a VT_Error with a
-  // PM_Message_Id, or VT_Host_Message_No_Memory), when the definition is empty, no file is named and
-  // the definition names no driver, the file is missing or malformed, or it does not describe a
-  // plotter (the detail gives the line and the reason). Should an install run out of memory half way, the parts installed
-  // before it stay.
+  // PM_Message_Id, or VT_Host_Message_No_Memory), when the definition is empty, no file is named
+  // and the definition names no driver, the file is missing or malformed, or it does not describe a
+  // plotter (the detail gives the line and the reason). Should an install run out of memory half
+  // way, the parts installed before it stay.
   bool Load(VT_Smart_Pointer<VT_Plotter_Definition> definition, Load_Policy policy) override;
 
   // Names the description file that Load reads (a Windows path); null or empty: the plug-in's own.

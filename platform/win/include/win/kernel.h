@@ -171,11 +171,12 @@ typedef struct _OVERLAPPED {
 
 // Opens or creates a file. `access` is GENERIC_READ and/or GENERIC_WRITE; `share` says what other
 // handles, of this process and of other processes using this platform, may do with the file while
-// this one is open (a conflict fails with ERROR_SHARING_VIOLATION, before anything is truncated); `disposition` is CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS or
-// TRUNCATE_EXISTING. On success CREATE_ALWAYS and OPEN_ALWAYS leave ERROR_ALREADY_EXISTS when the
-// file existed, else the last error is ERROR_SUCCESS. Failure: INVALID_HANDLE_VALUE with
-// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED (also for a
-// folder), ERROR_SHARING_VIOLATION or ERROR_INVALID_PARAMETER.
+// this one is open (a conflict fails with ERROR_SHARING_VIOLATION, before anything is truncated);
+// `disposition` is CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS or TRUNCATE_EXISTING. On
+// success CREATE_ALWAYS and OPEN_ALWAYS leave ERROR_ALREADY_EXISTS when the file existed, else the
+// last error is ERROR_SUCCESS. Failure: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND,
+// ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED (also for a folder),
+// ERROR_SHARING_VIOLATION or ERROR_INVALID_PARAMETER.
 extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD share,
                                                    LPSECURITY_ATTRIBUTES security, DWORD disposition,
                                                    DWORD flags_and_attributes, HANDLE template_file);

@@ -128,7 +128,8 @@ class Parser {
     return static_cast<int>(ranged("resource id", 1, 65535));
   }
   std::wstring text(const char* what) {
-    if (peek().kind != Tok::String) fail(peek(), std::string("expected ") + what + " in quotes, found " + describe(peek()));
+    if (peek().kind != Tok::String)
+      fail(peek(), std::string("expected ") + what + " in quotes, found " + describe(peek()));
     std::wstring s = next().str;
     while (peek().kind == Tok::String) s += next().str;  // adjacent literals join
     return s;
