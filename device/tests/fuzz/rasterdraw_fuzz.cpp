@@ -99,8 +99,10 @@ class Fuzz_Source {
  public:
   Fuzz_Source(Input& in, int32_t page_width, int32_t page_height) : m_in(in) {
     std::memset(&m_source, 0, sizeof m_source);
-    const int32_t width = in.range(1, 700);
-    const int32_t height = in.range(1, 400);
+    // Mostly small, so that a run is quick; now and then large enough for several chunks.
+    const bool large = in.chance(16);
+    const int32_t width = in.range(1, large ? 700 : 64);
+    const int32_t height = in.range(1, large ? 400 : 48);
     const int32_t x0 = in.chance(32) ? in.coordinate(page_width) : in.range(-50, 50);
     const int32_t y0 = in.chance(32) ? in.coordinate(page_height) : in.range(-50, 50);
     m_source.area = Image_Source_Rect{x0, y0, moved(x0, width - 1), moved(y0, height - 1)};
@@ -289,8 +291,10 @@ class Session {
     RASTER_Driver& d = *m_driver;
     VT_Renderer_Data* device = m_driver.get();
     d.m_color_system = m_in.byte() % 3;
-    d.m_window_width = m_in.range(0, 320);
-    d.m_window_height = m_in.range(0, 200);
+    // Mostly a small page, so that a run is quick (the margin is checked after every step).
+    const bool large = m_in.chance(16);
+    d.m_window_width = m_in.range(0, large ? 320 : 64);
+    d.m_window_height = m_in.range(0, large ? 200 : 48);
     static constexpr int32_t kDpi[] = {100, 360, 400, 401, 600, 601, 720};
     d.m_dpi = kDpi[m_in.byte() % 7];
     static constexpr uint32_t kBack[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF102030u, 0x00000000u};
@@ -390,7 +394,9 @@ class Session {
   // data can cover it.
   void rectangle(VT_DCI_Point& start, VT_DCI_Point& end, int64_t& columns, int64_t& rows) {
     start = point();
-    end = VT_DCI_Point{moved(start.x, m_in.range(-400, 400)), moved(start.y, m_in.range(-60, 60)), 0};
+    const bool large = m_in.chance(16);
+    end = VT_DCI_Point{moved(start.x, large ? m_in.range(-400, 400) : m_in.range(-80, 80)),
+                       moved(start.y, large ? m_in.range(-60, 60) : m_in.range(-24, 24)), 0};
     columns = std::abs(int64_t{end.x} - start.x) + 1;
     rows = std::abs(int64_t{end.y} - start.y) + 1;
   }
@@ -423,7 +429,7 @@ class Session {
     VT_DCI_Point start, end;
     int64_t columns = 0, rows = 0;
     rectangle(start, end, columns, rows);
-    const int32_t row_length = m_in.chance(96) ? m_in.range(-8, 0) : m_in.range(1, 4 * 500);
+    const int32_t row_length = m_in.chance(96) ? m_in.range(-8, 0) : m_in.range(1, 4 * 100);
     const int64_t pixels = row_length > 0 ? row_length / 4 : columns;
     std::vector<uint8_t> data(static_cast<size_t>(rows * pixels * 4) + 4);
     fill(data, m_in);
@@ -454,8 +460,8 @@ class Session {
   void pixel_image() {
     static constexpr int32_t kKinds[] = {VT_Image_Kind_Bitonal, VT_Image_Kind_Index8, VT_Image_Kind_RGB32};
     const int32_t kind = kKinds[m_in.byte() % 3];
-    const int32_t width = m_in.range(1, 120);
-    const int32_t height = m_in.range(1, 80);
+    const int32_t width = m_in.range(1, 48);
+    const int32_t height = m_in.range(1, 32);
     const int32_t stride = static_cast<int32_t>(VT_Image_Record::row_bytes(kind, width)) + m_in.range(0, 3);
     std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height);
     fill(pixels, m_in);
@@ -475,7 +481,8 @@ class Session {
     for (VT_Point& p : points) {
       p = m_in.chance(32)
               ? VT_Point{m_in.real(), m_in.real(), m_in.real()}
-              : VT_Point{static_cast<float>(m_in.range(-20, 340)), static_cast<float>(m_in.range(-20, 220)), 0};
+              : VT_Point{static_cast<float>(m_in.range(-20, m_driver->m_window_width + 20)),
+                         static_cast<float>(m_in.range(-20, m_driver->m_window_height + 20)), 0};
     }
     const int32_t lengths[2] = {m_in.range(-1, count), m_in.range(-1, count)};
     m_rendition.set_clip_region(new VT_Contour_Set_Data(points.data(), count, lengths, m_in.range(0, 2)));

@@ -75,8 +75,11 @@ class Session {
     m_context.reset();
     m_image.reset();
     m_depth = kDepths[m_in.byte() % 3];
-    const int32_t width = 1 + m_in.u16() % 700;
-    const int32_t height = 1 + m_in.byte() % 150;
+    // Mostly small images, so that a run is quick (the dense reference is made anew each time);
+    // now and then a wide, low one, so that a row of 1-bit pixels spans tiles of the small kinds.
+    const bool wide = m_in.byte() < 16;
+    const int32_t width = 1 + m_in.u16() % (wide ? 1100 : 160);
+    const int32_t height = 1 + m_in.byte() % (wide ? 24 : 150);
     const int32_t tileKind = Ovaq::kTileSizeKindMin + m_in.byte() % 6;
     const Ovaq::DataModel model(Ovaq::kDataTypePackedUnsigned, m_depth.kind, m_depth.bits);
     Ovaq::ImagePixel fill(model.pixelType());

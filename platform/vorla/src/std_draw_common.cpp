@@ -23,8 +23,10 @@ Window drawing_window(const VT_Renderer_Data& device, const VT_Rendition& rendit
     if (!clip->bounds(x0, y0, x1, y1)) return w;  // an empty region: nothing lies inside
     // Non-finite bounds cannot narrow anything down; leave the window as it is then.
     if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
-      const auto lo = [](float v) { return static_cast<int64_t>(std::max(std::floor(double{v}), -4e18)); };
-      const auto hi = [](float v) { return static_cast<int64_t>(std::min(std::ceil(double{v}), 4e18)); };
+      // Bounds of any size, cut to a range that int64 holds on both sides.
+      const auto whole = [](double v) { return static_cast<int64_t>(std::clamp(v, -4e18, 4e18)); };
+      const auto lo = [&](float v) { return whole(std::floor(double{v})); };
+      const auto hi = [&](float v) { return whole(std::ceil(double{v})); };
       w.x0 = std::max(w.x0, lo(x0));
       w.y0 = std::max(w.y0, lo(y0));
       w.x1 = std::min(w.x1, hi(x1));

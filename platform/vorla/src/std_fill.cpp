@@ -1,7 +1,10 @@
 // Polygon filling by scanlines with exact integer edge stepping, and the standard polytriangle.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -25,33 +28,45 @@ i128 ceil_div(i128 n, i128 d) {
   return (n % d != 0 && n > 0) ? q + 1 : q;
 }
 
-// An edge that is not horizontal, oriented upwards. At scanline y its crossing lies at
-// lower_x + (y - lower_y) * dx / dy; `x` holds that value rounded up, so the pixels of a span are
-// those from the left crossing's x up to the right crossing's x minus one.
+// An edge that is not horizontal, oriented upwards, from a scanline it covers on. At scanline y its
+// crossing lies at lower_x + (y - lower_y) * dx / dy; x, that value rounded up, is kept doubled
+// with the edge's direction in the low bit, so that the pixels of a span are those from the left
+// crossing's x up to the right crossing's x minus one. Small, as a scanline of a large polygon
+// steps many of them.
 struct Edge {
-  int64_t x;      // rounded-up crossing at the current scanline
-  int64_t error;  // x * dy minus the exact numerator: 0 <= error < dy
-  int64_t step;   // floor(dx / dy)
-  int64_t rem;    // dx - step * dy: 0 <= rem < dy
-  int64_t dx;
-  int64_t dy;
-  int32_t lower_x;
-  int32_t lower_y;  // first scanline
-  int32_t upper_y;  // first scanline no longer covered
-  int32_t winding;  // +1 for an edge going up, -1 going down
+  int64_t x_up;      // 2 x + 1 for an edge going up, 2 x for one going down
+  int64_t step2;     // 2 floor(dx / dy)
+  uint32_t error;    // x * dy minus the exact numerator: 0 <= error < dy
+  uint32_t rem;      // dx - floor(dx / dy) * dy: 0 <= rem < dy
+  uint32_t dy;
+  int32_t upper_y;   // first scanline no longer covered
 
-  void start_at(int64_t y) {
-    const i128 n = static_cast<i128>(y - lower_y) * dx;
-    const i128 q = ceil_div(n, dy);
-    x = lower_x + static_cast<int64_t>(q);
-    error = static_cast<int64_t>(q * dy - n);
+  int64_t x() const { return x_up >> 1; }
+  int32_t winding() const { return (x_up & 1) != 0 ? 1 : -1; }
+  // The edge between a and b (a.y != b.y) at scanline y, which lies in its extent.
+  void start(const VT_DCI_Point& a, const VT_DCI_Point& b, int64_t y) {
+    const bool up = a.y < b.y;
+    const VT_DCI_Point& lo = up ? a : b;
+    const VT_DCI_Point& hi = up ? b : a;
+    const int64_t dx = int64_t{hi.x} - lo.x;
+    const int64_t height = int64_t{hi.y} - lo.y;
+    const auto step = static_cast<int64_t>(floor_div(dx, height));
+    const i128 n = static_cast<i128>(y - lo.y) * dx;
+    const i128 q = ceil_div(n, height);
+    x_up = 2 * (lo.x + static_cast<int64_t>(q)) + (up ? 1 : 0);
+    step2 = 2 * step;
+    error = static_cast<uint32_t>(q * height - n);
+    rem = static_cast<uint32_t>(dx - step * height);
+    dy = static_cast<uint32_t>(height);
+    upper_y = hi.y;
   }
   void advance() {
-    x += step;
-    error -= rem;
-    if (error < 0) {
-      ++x;
-      error += dy;
+    x_up += step2;
+    if (error < rem) {
+      x_up += 2;
+      error += dy - rem;
+    } else {
+      error -= rem;
     }
   }
 };
@@ -67,105 +82,180 @@ struct Fill_Target {
   }
 };
 
-// Edges and the scanline work space of one polygon; small polygons stay on the stack.
+// The edges of one polygon by the scanline they start on, and two rows of scanline work space;
+// small polygons stay on the stack, larger ones take one allocation, which is not cleared: only
+// what is used is touched.
 class Edge_Store {
  public:
-  static constexpr int kInline = 16;
+  static constexpr int32_t kInline = 16;
+  // Room for `count` edges; false without memory.
   bool reserve(int32_t count) {
     if (count <= kInline) {
-      m_edges = m_inline_edges;
+      m_starts = m_inline_starts;
       m_active = m_inline_active;
+      m_incoming = m_inline_incoming;
       return true;
     }
-    try {
-      m_heap_edges.resize(static_cast<size_t>(count));
-      m_heap_active.resize(static_cast<size_t>(count));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    m_edges = m_heap_edges.data();
-    m_active = m_heap_active.data();
+    const auto n = static_cast<size_t>(count);
+    m_heap.reset(new (std::nothrow) std::byte[n * (2 * sizeof(Edge) + sizeof(uint64_t))]);
+    if (!m_heap) return false;
+    m_active = reinterpret_cast<Edge*>(m_heap.get());
+    m_incoming = m_active + n;
+    m_starts = reinterpret_cast<uint64_t*>(m_incoming + n);
     return true;
   }
-  Edge* edges() { return m_edges; }
-  Edge** active() { return m_active; }
+  // First scanline (biased) above the number of the edge's first point.
+  uint64_t* starts() { return m_starts; }
+  // The edges that cross the scanline, in the order of their crossings.
+  Edge* active() { return m_active; }
+  // The edges that start on the scanline.
+  Edge* incoming() { return m_incoming; }
 
  private:
-  Edge m_inline_edges[kInline];
-  Edge* m_inline_active[kInline];
-  std::vector<Edge> m_heap_edges;
-  std::vector<Edge*> m_heap_active;
-  Edge* m_edges = nullptr;
-  Edge** m_active = nullptr;
+  uint64_t m_inline_starts[kInline];
+  Edge m_inline_active[kInline];
+  Edge m_inline_incoming[kInline];
+  std::unique_ptr<std::byte[]> m_heap;
+  uint64_t* m_starts = nullptr;
+  Edge* m_active = nullptr;
+  Edge* m_incoming = nullptr;
 };
 
+// Orders the crossings of a scanline by x (and the edge's direction, which breaks ties). Any order
+// of crossings that lie left or right of the window among themselves leaves the same pixels in it,
+// so the sort by bytes takes x cut to the window's columns: key(edge), below 2^bits.
+struct Crossing_Order {
+  int64_t left, right;  // the window's first column and one past its last
+  int bits;
+
+  uint64_t key(const Edge& e) const {
+    return static_cast<uint64_t>(std::clamp(e.x_up, 2 * left, 2 * right + 1) - 2 * left);
+  }
+
+  // Moves beyond which restoring the order by insertion gives way to a sort by bytes, per crossing.
+  // Moves to a neighbour stay in the cache, the sort's scattered writes do not: measured on tangles
+  // of edges, 16 beat 1 and 4.
+  static constexpr int64_t kMovesPerCrossing = 16;
+
+  // Puts e into edges[0, n] (edges[0, n) in order) at its place, moving the greater ones up;
+  // answers the moves that took.
+  static int32_t insert(Edge* edges, int32_t n, const Edge& e) {
+    int32_t j = n;
+    for (; j > 0 && edges[j - 1].x_up > e.x_up; --j) edges[j] = edges[j - 1];
+    edges[j] = e;
+    return n - j;
+  }
+  // Sorts e[0, n); `spare` has room for n more. Edges keep most of their order from one scanline
+  // to the next, so insertion does it in step with the crossings that changed places; beyond
+  // kMovesPerCrossing moves a crossing, a sort by bytes (least significant first) takes a few passes.
+  void sort(Edge* e, int32_t n, Edge* spare) const {
+    int64_t budget = kMovesPerCrossing * n + 32;
+    for (int32_t i = 1; i < n && budget >= 0; ++i) budget -= insert(e, i, Edge(e[i]));
+    if (budget < 0) sort_by_bytes(e, n, spare);
+  }
+  void sort_by_bytes(Edge* e, int32_t n, Edge* spare) const {
+    Edge* from = e;
+    Edge* to = spare;
+    for (int shift = 0; shift < bits; shift += 8) {
+      uint32_t count[257] = {};
+      for (int32_t i = 0; i < n; ++i) ++count[((key(from[i]) >> shift) & 0xFF) + 1];
+      if (count[((key(from[0]) >> shift) & 0xFF) + 1] == static_cast<uint32_t>(n)) continue;  // one value
+      for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
+      for (int32_t i = 0; i < n; ++i) to[count[(key(from[i]) >> shift) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != e) std::copy(from, from + n, e);
+  }
+};
+
+// Scanlines from the lowest up. The edges that cross a scanline are kept in the order of their
+// crossings, stepped from one scanline to the next; the edges that start on it are ordered among
+// themselves and merged in; the crossings are then paired into spans. Every step runs over the
+// edges in memory order.
 void fill_polygon(const Fill_Target& target, const VT_DCI_Point* p, int32_t count, bool nonzero) {
   if (count < 3) return;
-  Edge_Store store;
-  if (!store.reserve(count)) return;
-  Edge* edges = store.edges();
+  const auto after = [count](int32_t i) { return i + 1 < count ? i + 1 : 0; };
   int32_t n = 0;
   int64_t y_min = INT64_MAX, y_max = INT64_MIN;
   for (int32_t i = 0; i < count; ++i) {
-    const VT_DCI_Point& a = p[i];
-    const VT_DCI_Point& b = p[i + 1 < count ? i + 1 : 0];
-    if (a.y == b.y) continue;
-    const bool up = a.y < b.y;
-    const VT_DCI_Point& lo = up ? a : b;
-    const VT_DCI_Point& hi = up ? b : a;
-    Edge& e = edges[n++];
-    e.lower_x = lo.x;
-    e.lower_y = lo.y;
-    e.upper_y = hi.y;
-    e.dx = int64_t{hi.x} - lo.x;
-    e.dy = int64_t{hi.y} - lo.y;
-    e.step = static_cast<int64_t>(floor_div(e.dx, e.dy));
-    e.rem = e.dx - e.step * e.dy;
-    e.winding = up ? 1 : -1;
-    y_min = std::min<int64_t>(y_min, lo.y);
-    y_max = std::max<int64_t>(y_max, hi.y);
+    if (p[i].y == p[after(i)].y) continue;
+    ++n;
+    y_min = std::min<int64_t>(y_min, std::min(p[i].y, p[after(i)].y));
+    y_max = std::max<int64_t>(y_max, std::max(p[i].y, p[after(i)].y));
   }
   if (n < 2) return;
-  const int64_t y_first = std::max(y_min, target.window.y0);
-  const int64_t y_last = std::min(y_max - 1, target.window.y1);
+  const Window& window = target.window;
+  const int64_t y_first = std::max(y_min, window.y0);
+  const int64_t y_last = std::min(y_max - 1, window.y1);
   if (y_first > y_last) return;
-  std::sort(edges, edges + n, [](const Edge& a, const Edge& b) { return a.lower_y < b.lower_y; });
+  Edge_Store store;
+  if (!store.reserve(n)) return;
+  uint64_t* starts = store.starts();
+  for (int32_t i = 0, k = 0; i < count; ++i) {
+    if (p[i].y == p[after(i)].y) continue;
+    const int64_t lower_y = std::min(p[i].y, p[after(i)].y);
+    starts[k++] = static_cast<uint64_t>(lower_y - INT32_MIN) << 32 | static_cast<uint32_t>(i);
+  }
+  std::sort(starts, starts + n);
 
-  Edge** active = store.active();
+  const int key_bits = static_cast<int>(std::bit_width(static_cast<uint64_t>(window.x1 + 1 - window.x0) * 2 + 1));
+  const Crossing_Order order{window.x0, window.x1 + 1, key_bits};
+  Edge* const active = store.active();
+  Edge* const incoming = store.incoming();
+  const auto first_scanline = [&](int32_t k) { return static_cast<int64_t>(starts[k] >> 32) + INT32_MIN; };
   int32_t active_count = 0;
-  int32_t next = 0;
+  int32_t next = 0;                      // the first edge not taken on yet
+  int64_t next_y = first_scanline(0);  // and its first scanline
   for (int64_t y = y_first; y <= y_last; ++y) {
-    // Drop finished edges, then take on the edges that start here (or started below the window).
+    // The edges that go on, stepped to this scanline and put back in order in the same pass.
     int32_t kept = 0;
+    int64_t budget = Crossing_Order::kMovesPerCrossing * active_count + 32;
+    int64_t last = INT64_MIN;  // x_up of active[kept - 1]
     for (int32_t i = 0; i < active_count; ++i) {
-      if (active[i]->upper_y > y) active[kept++] = active[i];
+      if (active[i].upper_y <= y) continue;
+      active[i].advance();
+      if (active[i].x_up >= last) {
+        last = active[i].x_up;
+        if (kept != i) active[kept] = active[i];
+      } else if (budget >= 0) {
+        budget -= Crossing_Order::insert(active, kept, Edge(active[i]));
+      } else {
+        active[kept] = active[i];  // the sort by bytes below puts it in place
+      }
+      ++kept;
     }
+    if (budget < 0) order.sort_by_bytes(active, kept, incoming);
     active_count = kept;
-    for (; next < n && edges[next].lower_y <= y; ++next) {
-      if (edges[next].upper_y <= y) continue;
-      edges[next].start_at(y);
-      active[active_count++] = &edges[next];
-    }
-    // Keep the crossings in order; the list is nearly sorted from the scanline before.
-    for (int32_t i = 1; i < active_count; ++i) {
-      Edge* e = active[i];
-      int32_t j = i;
-      for (; j > 0 && active[j - 1]->x > e->x; --j) active[j] = active[j - 1];
-      active[j] = e;
+    // The edges that start here (or started below the window), in order, merged in from the end.
+    if (y >= next_y) {
+      int32_t new_count = 0;
+      for (; next < n && first_scanline(next) <= y; ++next) {
+        const auto i = static_cast<int32_t>(starts[next] & 0xFFFFFFFFu);
+        if (std::max(p[i].y, p[after(i)].y) <= y) continue;
+        incoming[new_count++].start(p[i], p[after(i)], y);
+      }
+      next_y = next < n ? first_scanline(next) : INT64_MAX;
+      if (new_count > 1) order.sort(incoming, new_count, active + kept);
+      active_count = kept + new_count;
+      for (int32_t i = kept - 1, j = new_count - 1, k = active_count - 1; j >= 0; --k) {
+        active[k] = i >= 0 && active[i].x_up > incoming[j].x_up ? active[i--] : incoming[j--];
+      }
     }
     if (nonzero) {
       int32_t winding = 0;
       int64_t begin = 0;
       for (int32_t i = 0; i < active_count; ++i) {
         const int32_t before = winding;
-        winding += active[i]->winding;
-        if (before == 0 && winding != 0) begin = active[i]->x;
-        if (before != 0 && winding == 0) target.span(y, begin, active[i]->x);
+        winding += active[i].winding();
+        const int64_t x = active[i].x();
+        if (before == 0) begin = x;
+        if (winding == 0) target.span(y, begin, x);
       }
     } else {
-      for (int32_t i = 0; i + 1 < active_count; i += 2) target.span(y, active[i]->x, active[i + 1]->x);
+      for (int32_t i = 0; i + 1 < active_count; i += 2) {
+        target.span(y, active[i].x(), active[i + 1].x());
+      }
     }
-    for (int32_t i = 0; i < active_count; ++i) active[i]->advance();
   }
 }
 

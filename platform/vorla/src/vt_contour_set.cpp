@@ -1,5 +1,7 @@
 #include "vorla/vt_contour_set.h"
 
+#include "contour_edges.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -18,9 +20,6 @@ VT_Contour_Set_Data::VT_Contour_Set_Data(const VT_Point* points, int32_t point_c
     left -= n;
   }
   m_points.assign(points, points + (point_count - left));
-  m_cacheable = !m_points.empty() && std::all_of(m_points.begin(), m_points.end(), [](const VT_Point& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-  });
   if (!m_points.empty()) {
     m_x0 = m_x1 = m_points[0].x;
     m_y0 = m_y1 = m_points[0].y;
@@ -32,6 +31,19 @@ VT_Contour_Set_Data::VT_Contour_Set_Data(const VT_Point* points, int32_t point_c
     }
   }
 }
+
+// The edges by their extent in y, and the events of the scanline being worked out.
+struct VT_Contour_Set_Data::Edge_Index {
+  // A change along the scanline while it is worked out: an edge's crossing, or where a point starts
+  // or stops lying on an edge.
+  struct Event {
+    double x = 0;
+    int32_t on_edge = 0;  // +1: from here on a point lies on one edge more; -1: one less
+    int32_t toggle = 0;   // 1: from here on this crossing no longer counts
+  };
+  vorla_detail::Contour_Edge_Index edges;
+  std::vector<Event> events;
+};
 
 VT_Contour_Set_Data::~VT_Contour_Set_Data() = default;
 
@@ -47,8 +59,8 @@ bool VT_Contour_Set_Data::point_inside_uncached(const VT_Point& point) const { r
 
 bool VT_Contour_Set_Data::inside_edge_by_edge(const VT_Point& point) const {
   if (m_points.empty()) return false;
-  // Float coordinates are exact in double, and so are their differences and products, so a point
-  // on an edge is found exactly.
+  // Float coordinates are exact in double, and so are their differences and products in the
+  // ranges drawings use, so a point on an edge is found exactly.
   const double px = point.x;
   const double py = point.y;
   if (!(px >= m_x0 && px <= m_x1 && py >= m_y0 && py <= m_y1)) return false;
@@ -59,17 +71,7 @@ bool VT_Contour_Set_Data::inside_edge_by_edge(const VT_Point& point) const {
     base += static_cast<size_t>(n);
     if (n < 3) continue;
     for (int32_t i = 0, j = n - 1; i < n; j = i++) {
-      const double ax = c[j].x, ay = c[j].y, bx = c[i].x, by = c[i].y;
-      const double cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-      if (cross == 0.0 && px >= std::min(ax, bx) && px <= std::max(ax, bx) &&
-          py >= std::min(ay, by) && py <= std::max(ay, by)) {
-        return true;
-      }
-      // Half-open in y, so a vertex on the ray is counted once.
-      if ((ay > py) != (by > py)) {
-        const double x_cross = ax + (py - ay) * (bx - ax) / (by - ay);
-        if (px < x_cross) inside = !inside;
-      }
+      if (vorla_detail::edge_at(c[j].x, c[j].y, c[i].x, c[i].y, px, py, inside)) return true;
     }
   }
   return inside;
@@ -128,46 +130,39 @@ bool zero_run(double a, double b, double ax, float x_lo, float x_hi, int64_t& fi
 // A scanline's answer from the same expressions as point_inside_uncached: each edge that meets
 // the scanline contributes its crossing (counted for points left of it) and the run of points that
 // lie on it. Along the scanline the answer is "on some edge, or an odd count of crossings", which
-// changes only at those places, so it is kept as a short list of breaks.
-bool VT_Contour_Set_Data::cache_scan_line(double py) const {
+// changes only at those places, so it is kept as a list of breaks. An edge with an infinite
+// coordinate is never met exactly (its cross product is never a finite zero), and a crossing that
+// is not a number never counts.
+bool VT_Contour_Set_Data::cache_scan_line(double py, Edge_Index& index) const {
+  using Event = Edge_Index::Event;
   Scan_Line& line = m_scan[scan_slot(py)];
   line.valid = false;
   line.asks = 0;
   try {
-    std::vector<Scan_Event>& events = m_scan_events;
+    std::vector<Event>& events = index.events;
     events.clear();
     bool parity = false;  // left of every crossing all of them count
-    size_t base = 0;
-    for (const int32_t n : m_lengths) {
-      const VT_Point* c = m_points.data() + base;
-      base += static_cast<size_t>(n);
-      if (n < 3) continue;
-      for (int32_t i = 0, j = n - 1; i < n; j = i++) {
-        const double ax = c[j].x, ay = c[j].y, bx = c[i].x, by = c[i].y;
-        if ((ay > py) != (by > py)) {
-          const double x_cross = ax + (py - ay) * (bx - ax) / (by - ay);
+    index.edges.any_at(py, [&](const vorla_detail::Contour_Edge& e) {
+      const double ax = e.ax, ay = e.ay, bx = e.bx, by = e.by;
+      if (vorla_detail::crosses(ay, by, py)) {
+        const double x_cross = vorla_detail::crossing_x(ax, ay, bx, by, py);
+        if (!std::isnan(x_cross)) {
           parity = !parity;
           events.push_back({x_cross, 0, 1});
         }
-        if (py >= std::min(ay, by) && py <= std::max(ay, by)) {
-          int64_t first = 0, last = 0;
-          if (zero_run((bx - ax) * (py - ay), by - ay, ax, std::min(c[j].x, c[i].x), std::max(c[j].x, c[i].x),
-                       first, last)) {
-            // The run ends before the next float (none after the largest).
-            const double after = last < kLargestKey ? key_float(last + 1) : std::numeric_limits<double>::infinity();
-            events.push_back({key_float(first), 1, 0});
-            events.push_back({after, -1, 0});
-          }
+      }
+      if (std::isfinite(e.ax) && std::isfinite(e.ay) && std::isfinite(e.bx) && std::isfinite(e.by)) {
+        int64_t first = 0, last = 0;
+        if (zero_run((bx - ax) * (py - ay), by - ay, ax, std::min(e.ax, e.bx), std::max(e.ax, e.bx), first, last)) {
+          // The run ends before the next float (none after the largest).
+          const double after = last < kLargestKey ? key_float(last + 1) : std::numeric_limits<double>::infinity();
+          events.push_back({key_float(first), 1, 0});
+          events.push_back({after, -1, 0});
         }
       }
-    }
-    // Few events as a rule: an insertion sort.
-    for (size_t k = 1; k < events.size(); ++k) {
-      const Scan_Event e = events[k];
-      size_t m = k;
-      for (; m > 0 && events[m - 1].x > e.x; --m) events[m] = events[m - 1];
-      events[m] = e;
-    }
+      return false;
+    });
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.x < b.x; });
     line.initial = parity;
     line.breaks.clear();
     int32_t on_edge = 0;
@@ -180,7 +175,7 @@ bool VT_Contour_Set_Data::cache_scan_line(double py) const {
       }
       const bool now = on_edge > 0 || parity;
       if (now != value) {
-        line.breaks.push_back({x, now});
+        line.breaks.push_back(x);
         value = now;
       }
     }
@@ -188,15 +183,53 @@ bool VT_Contour_Set_Data::cache_scan_line(double py) const {
     return false;
   }
   line.key = std::bit_cast<uint64_t>(py);
+  line.cursor = 0;
   line.valid = true;
   return true;
 }
 
+size_t VT_Contour_Set_Data::breaks_up_to(Scan_Line& line, double x) {
+  const double* b = line.breaks.data();
+  const size_t n = line.breaks.size();
+  size_t i = line.cursor;
+  if (i == 0 || b[i - 1] <= x) {
+    // Most often the same gap as before or the next one.
+    if (i < n && b[i] <= x) {
+      i = (i + 1 == n || x < b[i + 1]) ? i + 1 : static_cast<size_t>(std::upper_bound(b + i + 1, b + n, x) - b);
+    }
+  } else {
+    i = static_cast<size_t>(std::upper_bound(b, b + i - 1, x) - b);
+  }
+  line.cursor = i;
+  return i;
+}
+
+VT_Contour_Set_Data::Edge_Index* VT_Contour_Set_Data::edge_index() const {
+  if (!m_index && !m_index_failed) {
+    try {
+      m_index.reset(new Edge_Index{
+          vorla_detail::Contour_Edge_Index(m_points.data(), m_lengths.data(), m_lengths.size()), {}});
+    } catch (const std::bad_alloc&) {
+      m_index_failed = true;
+    }
+  }
+  return m_index.get();
+}
+
 bool VT_Contour_Set_Data::point_inside_miss(const VT_Point& point) const {
-  if (!m_cacheable) return inside_edge_by_edge(point);
   const double px = point.x;
   const double py = point.y;
   if (!(px >= m_x0 && px <= m_x1 && py >= m_y0 && py <= m_y1)) return false;
+  Edge_Index* const index = edge_index();
+  if (!index) return inside_edge_by_edge(point);
+  // The plain answer from the edges that meet the scanline.
+  const auto from_edges = [&] {
+    bool inside = false;
+    const bool on_edge = index->edges.any_at(py, [&](const vorla_detail::Contour_Edge& e) {
+      return vorla_detail::edge_at(e.ax, e.ay, e.bx, e.by, px, py, inside);
+    });
+    return on_edge || inside;
+  };
   Scan_Line& line = m_scan[scan_slot(py)];
   const uint64_t key = std::bit_cast<uint64_t>(py);
   const bool again = line.asks > 0 && line.key == key;
@@ -206,9 +239,9 @@ bool VT_Contour_Set_Data::point_inside_miss(const VT_Point& point) const {
     line.key = key;
     line.valid = false;
     line.asks = 1;
-  } else if (!revisit && ++line.asks < kScanAsks) {
-    return inside_edge_by_edge(point);
+    return from_edges();
   }
-  if (!again || !cache_scan_line(py)) return inside_edge_by_edge(point);
+  if (!revisit && ++line.asks < kScanAsks) return from_edges();
+  if (!cache_scan_line(py, *index)) return from_edges();
   return point_inside(point);
 }

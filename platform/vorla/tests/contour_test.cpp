@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -120,62 +121,95 @@ TEST(ContourSetTest, RenditionsHoldTheRegion) {
   // Both renditions are gone and with them the region (ASan reports a leak otherwise).
 }
 
-// The scanline cache must give the answer of the plain edge-by-edge test for every point: regions
-// on a small grid (so that points fall on edges and vertices), with fractions, with points that are
-// not numbers or huge, asked along rows, in the column-by-column order of block dots, and at random.
-TEST(ContourSetTest, CachedScanlinesAnswerAsTheUncachedTest) {
+// point_inside (edges found through the index, scanlines worked out into breaks) must give the
+// answer of the plain edge-by-edge test for every point. Regions of each kind below: on grids (so
+// that points fall on edges and vertices), with fractions, horizontal edges and collinear points,
+// many small contours (many breaks along a scanline), long self-intersecting contours, points that
+// are not numbers, infinite, huge or tiny. Asked along rows both ways, in the column-by-column
+// order of block dots, at random, and on and beside slanted edges.
+TEST(ContourSetTest, AnswersAreThoseOfThePlainTest) {
   std::mt19937 random(20240611);
-  const auto coordinate = [&](int style) -> float {
-    switch (style) {
-      case 0: return static_cast<float>(random() % 21);
-      case 1: return static_cast<float>(random() % 41) * 0.5f;
-      case 2: return std::uniform_real_distribution<float>(-2.0f, 22.0f)(random);
-      default: {
-        const int pick = static_cast<int>(random() % 8);
-        if (pick == 0) return std::numeric_limits<float>::quiet_NaN();
-        if (pick == 1) return 3.0e38f;
-        if (pick == 2) return -3.0e38f;
-        return static_cast<float>(random() % 21);
-      }
+  const auto grid = [&](int steps, float unit) { return static_cast<float>(random() % (steps + 1)) * unit; };
+  const auto special = [&]() -> float {
+    switch (random() % 12) {
+      case 0: return std::numeric_limits<float>::quiet_NaN();
+      case 1: return std::numeric_limits<float>::infinity();
+      case 2: return -std::numeric_limits<float>::infinity();
+      case 3: return 3.0e38f;
+      case 4: return -3.0e38f;
+      case 5: return 1e-40f;
+      case 6: return -0.0f;
+      default: return grid(20, 1.0f);
     }
   };
-  for (int shape = 0; shape < 400; ++shape) {
-    const int style = shape % 4;
-    std::vector<VT_Point> points;
-    std::vector<int32_t> lengths;
-    const int contours = 1 + static_cast<int>(random() % 3);
-    for (int c = 0; c < contours; ++c) {
-      const int n = static_cast<int>(random() % 13);
-      lengths.push_back(n);
-      for (int i = 0; i < n; ++i) points.push_back({coordinate(style), coordinate(style), 0.0f});
+  const auto huge_or_tiny = [&]() -> float {
+    const float g = grid(20, 1.0f);
+    switch (random() % 4) {
+      case 0: return (g - 10.0f) * 1e30f;
+      case 1: return g * 1e-30f;
+      default: return g;
     }
-    VT_Counted_Ref<VT_Contour_Set_Data> r(new VT_Contour_Set_Data(
-        points.data(), static_cast<int32_t>(points.size()), lengths.data(), static_cast<int32_t>(lengths.size())));
-    const auto compare = [&](float x, float y) {
-      const VT_Point p{x, y, 0.0f};
-      ASSERT_EQ(r->point_inside(p), r->point_inside_uncached(p))
-          << "shape " << shape << " at (" << x << ", " << y << ")";
-    };
-    for (float y = -2.0f; y <= 22.0f; y += 0.5f) {
-      for (float x = -2.0f; x <= 22.0f; x += 0.5f) compare(x, y);
-    }
-    for (int top = -3; top <= 21; ++top) {  // 4 x 4 blocks, column by column, over a row of dots
-      for (int left = -3; left <= 21; ++left) {
-        for (int c = 0; c < 4; ++c) {
-          for (int row = 0; row < 4; ++row) compare(static_cast<float>(left + c), static_cast<float>(top + row));
+  };
+  struct Style {
+    const char* name;
+    int contours;    // 1 to this many contours
+    int points;      // of 0 to this many points each
+    int shapes;
+    std::function<float()> x, y;
+  };
+  const Style styles[] = {
+      {"integer grid", 3, 12, 30, [&] { return grid(20, 1.0f); }, [&] { return grid(20, 1.0f); }},
+      {"half-integer grid", 3, 12, 30, [&] { return grid(40, 0.5f); }, [&] { return grid(40, 0.5f); }},
+      {"random floats", 3, 12, 30, [&] { return std::uniform_real_distribution<float>(-2.0f, 22.0f)(random); },
+       [&] { return std::uniform_real_distribution<float>(-2.0f, 22.0f)(random); }},
+      {"horizontal edges, collinear points", 3, 12, 30, [&] { return grid(20, 1.0f); }, [&] { return grid(2, 10.0f); }},
+      {"many small contours", 40, 5, 12, [&] { return grid(20, 1.0f); }, [&] { return grid(40, 0.5f); }},
+      {"long contour", 1, 100, 12, [&] { return grid(40, 0.5f); }, [&] { return grid(20, 1.0f); }},
+      {"not numbers, infinite, huge", 3, 12, 30, special, special},
+      {"huge and tiny", 3, 12, 30, huge_or_tiny, huge_or_tiny},
+  };
+  for (const Style& style : styles) {
+    for (int shape = 0; shape < style.shapes; ++shape) {
+      std::vector<VT_Point> points;
+      std::vector<int32_t> lengths;
+      const int contours = 1 + static_cast<int>(random() % static_cast<unsigned>(style.contours));
+      for (int c = 0; c < contours; ++c) {
+        const int n = static_cast<int>(random() % static_cast<unsigned>(style.points + 1));
+        lengths.push_back(n);
+        for (int i = 0; i < n; ++i) points.push_back({style.x(), style.y(), 0.0f});
+      }
+      VT_Counted_Ref<VT_Contour_Set_Data> r(new VT_Contour_Set_Data(
+          points.data(), static_cast<int32_t>(points.size()), lengths.data(), static_cast<int32_t>(lengths.size())));
+      const auto compare = [&](float x, float y) {
+        const VT_Point p{x, y, 0.0f};
+        ASSERT_EQ(r->point_inside(p), r->point_inside_uncached(p))
+            << style.name << ", shape " << shape << " at (" << x << ", " << y << ")";
+      };
+      for (float y = -2.0f; y <= 22.0f; y += 0.5f) {
+        for (float x = -2.0f; x <= 22.0f; x += 0.5f) compare(x, y);
+        for (float x = 22.0f; x >= -2.0f; x -= 0.5f) compare(x, y);
+      }
+      for (int top = -3; top <= 21; top += 2) {  // 4 x 4 blocks, column by column, over a row of dots
+        for (int left = -3; left <= 21; ++left) {
+          for (int c = 0; c < 4; ++c) {
+            for (int row = 0; row < 4; ++row) compare(static_cast<float>(left + c), static_cast<float>(top + row));
+          }
         }
       }
-    }
-    for (int i = 0; i < 500; ++i) compare(coordinate(style), coordinate(i % 4));
-    // Points on and a few floats beside slanted edges, where the on-edge test decides.
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-      const VT_Point a = points[i], b = points[i + 1];
-      if (!(a.y != b.y) || !std::isfinite(a.x - b.x)) continue;
-      for (int step = 0; step <= 8; ++step) {
-        const float y = a.y + (b.y - a.y) * static_cast<float>(step) / 8.0f;
-        float x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-        for (int k = 0; k < 3; ++k) x = std::nextafter(x, -1e30f);
-        for (int k = 0; k < 7; ++k, x = std::nextafter(x, 1e30f)) compare(x, y);
+      for (int i = 0; i < 500; ++i) compare(style.x(), style.y());
+      // Points on and a few floats beside slanted edges, where the on-edge test decides.
+      for (size_t i = 0; i + 1 < points.size() && i < 24; ++i) {
+        const VT_Point a = points[i], b = points[i + 1];
+        if (!(a.y != b.y) || !std::isfinite(a.x - b.x) || !std::isfinite(a.y - b.y)) continue;
+        for (int step = 0; step <= 8; ++step) {
+          const float y = a.y + (b.y - a.y) * static_cast<float>(step) / 8.0f;
+          float x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+          for (int k = 0; k < 3; ++k) x = std::nextafter(x, -1e30f);
+          for (int k = 0; k < 7; ++k, x = std::nextafter(x, 1e30f)) {
+            compare(x, y);
+            compare(x, y);  // asked again: answered from the scanline's breaks
+          }
+        }
       }
     }
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -77,23 +79,45 @@ TEST(FillTest, KnownShapes) {
   }
 }
 
+// Every pixel of the reference once, scanline by scanline from the bottom, left to right: random
+// polygons of each kind below, with both fill rules.
 TEST(FillTest, RandomPolygonsMatchTheReference) {
   std::mt19937 rng(20240611);
-  for (int round = 0; round < 300; ++round) {
-    const bool huge = round % 3 == 2;  // vertices far outside the window test the exact stepping
-    std::uniform_int_distribution<int32_t> coord = huge ? std::uniform_int_distribution<int32_t>(INT32_MIN, INT32_MAX)
-                                                        : std::uniform_int_distribution<int32_t>(-5, 25);
-    std::uniform_int_distribution<int> count(3, 9);
-    Polygon p(static_cast<size_t>(count(rng)));
-    for (VT_DCI_Point& v : p) v = {coord(rng), coord(rng), 0};
-    const bool nonzero = round % 2 == 0;
-    Recording_Device d(20, 20, 1);
-    fill(d, p, nonzero ? 1 : 0);
-    const Pixels got = painted(d);
-    EXPECT_EQ(got.size(), d.dots.size()) << "round " << round << ": a pixel was handed on twice";
-    const Pixels want = reference_fill(p, nonzero, 0, 0, 20, 20);
-    ASSERT_EQ(got, want) << "round " << round << (nonzero ? " nonzero" : " even-odd") << "\n got: " << show(got)
-                         << "\nwant: " << show(want);
+  const auto any = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  struct Style {
+    const char* name;
+    int32_t width, height;  // the window
+    int points_min, points_max;
+    std::function<VT_DCI_Point()> point;
+  };
+  const Style styles[] = {
+      {"small, on a grid", 20, 20, 3, 9, [&] { return VT_DCI_Point{any(-5, 25), any(-5, 25), 0}; }},
+      {"vertices near the 32-bit limits", 20, 20, 3, 9,
+       [&] { return VT_DCI_Point{any(INT32_MIN, INT32_MAX), any(INT32_MIN, INT32_MAX), 0}; }},
+      {"horizontal edges, collinear points", 20, 20, 3, 24,
+       [&] { return VT_DCI_Point{any(-2, 22), 7 * any(-1, 3), 0}; }},
+      {"many edges, most starting below the window", 20, 20, 17, 64,
+       [&] { return VT_DCI_Point{any(-30, 50), any(-60, 25), 0}; }},
+      {"many edges across a wide window", 300, 3, 17, 48, [&] { return VT_DCI_Point{any(-50, 350), any(-3, 6), 0}; }},
+      {"a tangle of edges that all cross the window", 300, 3, 150, 250,
+       [&] { return VT_DCI_Point{any(-50, 350), any(0, 1) == 0 ? any(-40, -1) : any(4, 40), 0}; }},
+  };
+  for (const Style& style : styles) {
+    for (int round = 0; round < 40; ++round) {
+      Polygon p(static_cast<size_t>(any(style.points_min, style.points_max)));
+      for (VT_DCI_Point& v : p) v = style.point();
+      const bool nonzero = round % 2 == 0;
+      Recording_Device d(style.width, style.height, 1);
+      fill(d, p, nonzero ? 1 : 0);
+      const Pixels want = reference_fill(p, nonzero, 0, 0, style.width, style.height);
+      std::vector<std::pair<int64_t, int64_t>> got;  // (y, x): the order the dots must come in
+      for (const Dot_Call& c : d.dots) got.emplace_back(c.point.y, c.point.x);
+      std::vector<std::pair<int64_t, int64_t>> expected;
+      for (const auto& [x, y] : want) expected.emplace_back(y, x);
+      std::sort(expected.begin(), expected.end());
+      ASSERT_EQ(got, expected) << style.name << ", round " << round << (nonzero ? ", nonzero" : ", even-odd")
+                               << "\n got: " << show(painted(d)) << "\nwant: " << show(want);
+    }
   }
 }
 
@@ -160,6 +184,27 @@ TEST(FillTest, OnlyTheWindowAndTheClipBoundsAreVisited) {
   fill(c, everything, 1, 1, false, false, clipped);
   EXPECT_EQ(painted(c), reference_fill(everything, true, 5, 5, 8, 8))
       << "cut to the region's bounds, floor to ceiling; the device's dot does the exact clip";
+
+  // Region bounds of any size: one beyond the 64-bit range leaves nothing, one around everything
+  // leaves the window.
+  const struct {
+    const char* name;
+    VT_Point corner0, corner1;
+    size_t dots;
+  } regions[] = {
+      {"far below and left", {-3e38f, -3e38f, 0}, {-2e38f, -2e38f, 0}, 0},
+      {"far above and right", {2e38f, 2e38f, 0}, {3e38f, 3e38f, 0}, 0},
+      {"around everything", {-3e38f, -3e38f, 0}, {3e38f, 3e38f, 0}, 21u * 21u},
+  };
+  for (const auto& region : regions) {
+    const VT_Point corners[4] = {region.corner0, {region.corner1.x, region.corner0.y, 0}, region.corner1,
+                                 {region.corner0.x, region.corner1.y, 0}};
+    VT_Rendition r;
+    r.set_clip_region(new VT_Contour_Set_Data(corners, 4, &length, 1));
+    Recording_Device far(20, 20, 1);
+    fill(far, everything, 1, 1, false, false, r);
+    EXPECT_EQ(far.dots.size(), region.dots) << region.name;
+  }
 
   Recording_Device edge(10, 10, 1);
   edge.current_renderer_options().set_window_origin(INT32_MAX - 4, INT32_MAX - 2);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vt_counted.h"
@@ -28,20 +29,22 @@ class VORLA_API VT_Contour_Set_Data : public VT_Counted {
   //
   // The answer along a scanline is worked out once, as the x positions where it changes, for the
   // last few scanlines asked (a fill asks along rows, a block dot over a few adjacent rows); it is
-  // the answer point_inside_uncached gives. Like the reference count, the object is used by one
-  // thread at a time.
+  // the answer point_inside_uncached gives. Only the edges that meet the scanline are looked at, so
+  // the time does not grow with the region's other edges. Like the reference count, the object is
+  // used by one thread at a time.
   bool point_inside(const VT_Point& point) const {
     const double px = point.x;
     const double py = point.y;
-    const Scan_Line& line = m_scan[scan_slot(py)];
+    Scan_Line& line = m_scan[scan_slot(py)];
     if (!line.valid || line.key != std::bit_cast<uint64_t>(py)) [[unlikely]] {
       return point_inside_miss(point);
     }
     if (!(px >= m_x0 && px <= m_x1)) return false;
+    if (line.breaks.size() > kInlineBreaks) [[unlikely]] return line.initial != (breaks_up_to(line, px) % 2 != 0);
     bool inside = line.initial;
-    for (const Scan_Break& b : line.breaks) {
-      if (px < b.x) break;
-      inside = b.value;
+    for (const double x : line.breaks) {
+      if (px < x) break;
+      inside = !inside;
     }
     return inside;
   }
@@ -59,50 +62,48 @@ class VORLA_API VT_Contour_Set_Data : public VT_Counted {
   bool bounds(float& x0, float& y0, float& x1, float& y1) const;
 
  private:
-  // The answer along one scanline y, as a function of x: `initial` left of the first break, then
-  // from each break's x on (included) its value, up to the next break.
-  struct Scan_Break {
-    double x = 0;
-    bool value = false;
-  };
+  // The answer along one scanline y, as a function of x: `initial` left of the first break, and
+  // the opposite from each break's x on (included), up to the next one.
   struct Scan_Line {
     uint64_t key = 0;     // bits of the scanline's y
     bool valid = false;   // the answer below is that of `key`
     int32_t asks = 0;     // while not valid: how often `key` was asked
     bool initial = false;
-    std::vector<Scan_Break> breaks;
+    size_t cursor = 0;    // breaks at or left of the x asked last
+    std::vector<double> breaks;
   };
-  // A change along the scanline while it is worked out: an edge's crossing, or where a point starts
-  // or stops lying on an edge.
-  struct Scan_Event {
-    double x = 0;
-    int32_t on_edge = 0;  // +1: from here on a point lies on one edge more; -1: one less
-    int32_t toggle = 0;   // 1: from here on this crossing no longer counts
-  };
+  // The edges by their extent in y and the work space of a scanline (vt_contour_set.cpp); made when
+  // a question first needs them.
+  struct Edge_Index;
   static constexpr int kScanLines = 8;
   static constexpr int32_t kScanAsks = 4;
+  static constexpr size_t kInlineBreaks = 8;
 
   // The slot of scanline y: rows asked one after another land in different slots.
   static size_t scan_slot(double y) {
     return y > -2147483648.0 && y < 2147483648.0 ? static_cast<uint32_t>(static_cast<int32_t>(y)) % kScanLines : 0;
   }
-  // point_inside for a scanline that is not cached. Working a scanline out costs some edge-by-edge
+  // The number of breaks at or left of x; starts from the place of the x asked before, as the
+  // points of a row come one after another.
+  static size_t breaks_up_to(Scan_Line& line, double x);
+  // point_inside for a scanline that is not cached. Working a scanline out costs some plain
   // answers, so it is done only for a scanline that is asked again after another one was asked
   // between (as the rows of block dots are), or that is asked kScanAsks times in a row (a span of a
-  // fill); a scanline asked a few times only, as across a thin line, is answered edge by edge. So is
-  // every point of a region that cannot be cached (coordinates that are not finite, no memory).
+  // fill); a scanline asked a few times only, as across a thin line, is answered from the edges
+  // that meet it. Without memory for the index every answer is worked out edge by edge.
   bool point_inside_miss(const VT_Point& point) const;
   // The edge-by-edge answer (point_inside_uncached), for the calls inside the library.
-  [[gnu::always_inline]] inline bool inside_edge_by_edge(const VT_Point& point) const;
-
+  bool inside_edge_by_edge(const VT_Point& point) const;
+  // The index, made on first use; null when there is no memory for it.
+  Edge_Index* edge_index() const;
   // Works out the answer along scanline y into its slot; false when it cannot be kept (no memory).
-  bool cache_scan_line(double y) const;
+  bool cache_scan_line(double y, Edge_Index& index) const;
 
   std::vector<VT_Point> m_points;
   std::vector<int32_t> m_lengths;
   float m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
-  bool m_cacheable = false;  // every coordinate finite: the scanline answers are exact
   mutable std::array<Scan_Line, kScanLines> m_scan;
-  mutable std::vector<Scan_Event> m_scan_events;  // work space of cache_scan_line
+  mutable std::unique_ptr<Edge_Index> m_index;
+  mutable bool m_index_failed = false;  // no memory for the index: answers edge by edge
   mutable uint64_t m_last_miss = 0;                // key of the scanline asked last without a cached answer
 };

@@ -87,7 +87,7 @@ std::vector<std::string> check_translation(const Resources& script, const Resour
   }
   for (const auto& [id, size] : sizes) {
     auto it = std::find_if(script.dialogs.begin(), script.dialogs.end(),
-                           [&](const zres::DialogTemplate& d) { return d.id == id; });
+                           [&, id = id](const zres::DialogTemplate& d) { return d.id == id; });
     if (it == script.dialogs.end()) {
       out.push_back("dialog " + std::to_string(id) + " is missing");
     } else if (it->cx != size.cx || it->cy != size.cy) {
