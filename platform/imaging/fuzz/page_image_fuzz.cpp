@@ -45,10 +45,13 @@ struct Depth {
   Ovaq::PixelType type;
   int32_t kind, bits;
 };
-constexpr Depth kDepths[] = {{Ovaq::PixelType::Bit1, 0, 1}, {Ovaq::PixelType::Byte8, 1, 8}, {Ovaq::PixelType::Rgbx32, 3, 32}};
+constexpr Depth kDepths[] = {
+    {Ovaq::PixelType::Bit1, 0, 1}, {Ovaq::PixelType::Byte8, 1, 8}, {Ovaq::PixelType::Rgbx32, 3, 32}};
 
 uint32_t storedValue(Ovaq::PixelType type, uint32_t value) {
-  return type == Ovaq::PixelType::Bit1 ? (value != 0 ? 1u : 0u) : type == Ovaq::PixelType::Byte8 ? value & 0xFFu : value;
+  return type == Ovaq::PixelType::Bit1 ? (value != 0 ? 1u : 0u)
+      : type == Ovaq::PixelType::Byte8 ? value & 0xFFu
+                                       : value;
 }
 
 class Session {

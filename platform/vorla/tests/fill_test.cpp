@@ -284,7 +284,8 @@ TEST(PolytriangleTest, EachTriangleOfTheStripInOrder) {
     const Pixels t = reference_fill({strip[k], strip[k + 1], strip[k + 2]}, true, 0, 0, 20, 20);
     // Triangle k's dots follow those of triangle k - 1.
     Pixels got;
-    for (size_t i = 0; i < t.size() && at < d.dots.size(); ++i, ++at) got.insert({d.dots[at].point.x, d.dots[at].point.y});
+    for (size_t i = 0; i < t.size() && at < d.dots.size(); ++i, ++at)
+      got.insert({d.dots[at].point.x, d.dots[at].point.y});
     EXPECT_EQ(got, t) << "triangle " << k;
     expected.insert(t.begin(), t.end());
   }
