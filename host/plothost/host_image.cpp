@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -264,8 +265,9 @@ constexpr uint8_t kPatternColours[6][3] = {{220, 30, 30}, {30, 140, 40}, {20, 60
 class Pattern_Image final : public Host_Image {
  public:
   Pattern_Image(Pattern pattern, int32_t width, int32_t height) : Host_Image(width, height), pattern_(pattern) {}
-  void row(int32_t y, uint8_t* rgba) const override {
-    for (int32_t x = 0; x < width(); ++x) pixel(x, y, rgba + static_cast<std::size_t>(x) * 4);
+  void row(int32_t y, uint8_t* rgba) const override { row_part(y, 0, width(), rgba); }
+  void row_part(int32_t y, int32_t x0, int32_t x1, uint8_t* rgba) const override {
+    for (int32_t x = std::max(x0, 0); x < std::min(x1, width()); ++x) pixel(x, y, rgba + static_cast<std::size_t>(x) * 4);
   }
 
  private:
@@ -486,38 +488,68 @@ Image_Source_Rows* Image_Feeder::deliver(const Image_Source_Request& request) {
   const uint16_t background16 = static_cast<uint16_t>(request.background[0] | request.background[1] << 8);
   const bool white_background = bits == 1 || background16 == 2;
 
+  // The columns and rows the page may show, with a pixel to spare on every side; the device reads
+  // nothing beyond them, so the rest is delivered unmade (as transparent pixels).
+  const bool bounded = window_width_ > 0 && window_height_ > 0;
+  constexpr int64_t kSpare = 2;
+  const auto seen_x0 = static_cast<int32_t>(bounded ? std::clamp<int64_t>(-kSpare - int64_t{left_}, 0, width) : 0);
+  const auto seen_x1 = static_cast<int32_t>(
+      bounded ? std::clamp<int64_t>(int64_t{window_width_} + kSpare + 1 - left_, seen_x0, width) : width);
+  const auto row_seen = [&](int32_t device_y) {
+    return !bounded || (device_y >= -kSpare && device_y <= int64_t{window_height_} + kSpare);
+  };
+
+  // A pixel the device is handed: its colour when visible, else the request's mark of no pixel
+  // (packed bits take the pixel's colour whether visible or not).
+  const auto put = [&](uint8_t* out, int32_t x, const uint8_t* p, bool visible) {
+    switch (bits) {
+      case 32:
+        if (visible) {
+          out[x * 4] = p[0], out[x * 4 + 1] = p[1], out[x * 4 + 2] = p[2], out[x * 4 + 3] = 255;
+        } else {
+          out[x * 4] = request.transparent_marker[0], out[x * 4 + 1] = request.transparent_marker[1];
+          out[x * 4 + 2] = request.transparent_marker[2], out[x * 4 + 3] = 0;
+        }
+        break;
+      case 8:
+        out[x] = visible ? nearest_index(request.palette, uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2])
+                         : static_cast<uint8_t>(marker16);
+        break;
+      case 2:
+        out[x] = !visible ? 0 : bitonal_bit(p, white_background) ? 1 : 2;
+        break;
+      default:
+        if (p && bitonal_bit(p, white_background)) out[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+        break;
+    }
+  };
+  const auto put_unseen = [&](uint8_t* out, int32_t x0, int32_t x1) {
+    if (bits == 8) {
+      std::memset(out + x0, static_cast<uint8_t>(marker16), static_cast<std::size_t>(x1 - x0));
+    } else if (bits == 32) {
+      for (int32_t x = x0; x < x1; ++x) put(out, x, nullptr, false);
+    }  // 2 and 1 bits: the zeros the delivery starts with
+  };
+
   for (int32_t r = 0; r < rows; ++r) {
     const int32_t image_row = (height - 1 - high) + r;  // the chunk's top row first
-    image_.row(image_row, rgba.data());
     uint8_t* out = delivery->bytes.data() + stride * static_cast<std::size_t>(r);
     const int32_t device_y = top_ - image_row;
-    for (int32_t x = 0; x < width; ++x) {
+    if (!row_seen(device_y)) {
+      put_unseen(out, 0, width);
+      continue;
+    }
+    image_.row_part(image_row, seen_x0, seen_x1, rgba.data());
+    put_unseen(out, 0, seen_x0);
+    for (int32_t x = seen_x0; x < seen_x1; ++x) {
       const uint8_t* p = rgba.data() + static_cast<std::size_t>(x) * 4;
       bool visible = !(transparent_ && p[3] == 0);
       if (visible && clip) {
         visible = clip->point_inside(VT_Point{static_cast<float>(left_ + x), static_cast<float>(device_y), 0.0f});
       }
-      switch (bits) {
-        case 32:
-          if (visible) {
-            out[x * 4] = p[0], out[x * 4 + 1] = p[1], out[x * 4 + 2] = p[2], out[x * 4 + 3] = 255;
-          } else {
-            out[x * 4] = request.transparent_marker[0], out[x * 4 + 1] = request.transparent_marker[1];
-            out[x * 4 + 2] = request.transparent_marker[2], out[x * 4 + 3] = 0;
-          }
-          break;
-        case 8:
-          out[x] = visible ? nearest_index(request.palette, uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2])
-                           : static_cast<uint8_t>(marker16);
-          break;
-        case 2:
-          out[x] = !visible ? 0 : bitonal_bit(p, white_background) ? 1 : 2;
-          break;
-        default:
-          if (bitonal_bit(p, white_background)) out[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
-          break;
-      }
+      put(out, x, p, visible);
     }
+    put_unseen(out, seen_x1, width);
   }
   delivery->rows.first_row = delivery->bytes.data();
   delivery->rows.row_distance = static_cast<int32_t>(stride);

@@ -27,6 +27,9 @@ class Host_Image {
   // Fills `rgba` (width x 4 bytes) with row y (0 = top). A row that cannot be had (a file that
   // changed since it was checked) is filled transparent and failure() says why.
   virtual void row(int32_t y, uint8_t* rgba) const = 0;
+  // Fills at least columns x0 to x1 - 1 of row y (the rest of `rgba` may keep what it held); an
+  // image that can only be had row by row fills the whole row.
+  virtual void row_part(int32_t y, int32_t /*x0*/, int32_t /*x1*/, uint8_t* rgba) const { row(y, rgba); }
   // Why a row could not be had; empty when every row was.
   virtual std::string failure() const { return {}; }
 
@@ -98,6 +101,12 @@ class Image_Feeder {
     left_ = left;
     top_ = top;
   }
+  // The device's window (its page is at most a pixel wider and higher): the pixels that fall
+  // outside it are never made, so an image costs only what the page can show. 0 x 0: every pixel.
+  void window(int32_t width, int32_t height) {
+    window_width_ = width;
+    window_height_ = height;
+  }
   // A new image record of kind 8 whose source calls this feeder back (the caller holds it in a
   // VT_Shared_Image); null when it cannot be made.
   VT_Image_Record* make_record();
@@ -116,6 +125,8 @@ class Image_Feeder {
   bool transparent_;
   int32_t left_ = 0;
   int32_t top_ = 0;
+  int32_t window_width_ = 0;
+  int32_t window_height_ = 0;
   int fetches_ = 0;
   int releases_ = 0;
   std::array<uint8_t, 768> cached_palette_{};

@@ -159,6 +159,7 @@ void Page_Player::draw_image(const Drawing& drawing, const Drawing_Call& call) {
   if (call.image_form == Image_Form::png || call.image_form == Image_Form::pattern) {
     source_image = images_.open(call);
     feeder = std::make_unique<Image_Feeder>(*source_image, call.transparent());
+    feeder->window(geometry_.window_width, geometry_.window_width > 0 ? geometry_.window_height : 0);
     record = feeder->make_record();
   } else {
     const int32_t kind = call.image_form == Image_Form::bitonal ? VT_Image_Kind_Bitonal

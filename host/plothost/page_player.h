@@ -26,6 +26,8 @@ struct Page_Geometry {
   double sheet_height_mm = 0;
   VT_Media_Bounds bounds;
   int32_t window_height = 0;
+  // The device's window width; with the height, what a generated image needs to make (0: all).
+  int32_t window_width = 0;
 
   VT_Point device_point(const Drawing_Point& p, Units units) const;
   // The device point rounded to whole pixels (half away from zero), held to the 32-bit range.

@@ -330,6 +330,7 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
     geometry.sheet_height_mm = plotter.page().sheet_height_mm;
     geometry.bounds = plotter.page().bounds;
     geometry.window_height = device->current_renderer_options().window_height();
+    if (!options.every_image_pixel) geometry.window_width = device->current_renderer_options().window_width();
     Page_Player player(*device, geometry, images);
 
     const int pages = static_cast<int>(drawing.pages.size());

@@ -32,6 +32,9 @@ struct Plot_Options {
   // Asked before every page (from 1): true cancels the plot from that page on, through the
   // plot-status object the device queries.
   std::function<bool(int page)> cancel_before;
+  // Generated images make every pixel, also those outside the page (the plain rule the tests hold
+  // the bounded images to).
+  bool every_image_pixel = false;
 };
 
 struct Plot_Summary {

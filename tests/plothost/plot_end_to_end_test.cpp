@@ -461,6 +461,35 @@ TEST_F(PlotDrawingTest, CancelledPlotLeavesThePreviousOutput) {
   EXPECT_FALSE(fs::exists(output().string() + ".partial"));
 }
 
+// A generated image makes only the pixels the page can show: images that overrun every edge of the
+// page or lie wholly beyond it, opaque and transparent, with and without a clip region, in each
+// colour system, give the printer data of the plot that makes every pixel.
+TEST_F(PlotDrawingTest, GeneratedImagesBeyondThePageGiveThePrinterDataOfEveryPixelMade) {
+  const std::string sheet =
+      "zerna-drawing 1\nunits mm\npage\n"
+      "image -5 45 pattern rings 1300 1300 transparent\n"
+      "image 30 12 pattern gradient 400 500\n"
+      "image -800 20 pattern checker 3000 200 transparent\n"
+      "image 10 900 pattern gradient 200 200\n"
+      "clip 5 5 35 5 35 35 5 35\n"
+      "image -20 60 pattern checker 1500 1500\n"
+      "image 20 20 pattern rings 900 900 transparent\n";
+  const char* const entries[] = {"720 x 720 dpi, Colour (256)", "360 x 360 dpi, Indexed Colour",
+                                 "360 x 360 dpi, Bitonal", "720 x 720 dpi, Indexed Monochrome"};
+  for (const char* entry : entries) {
+    SCOPED_TRACE(entry);
+    const plothost::Plotter_Config config = make_config(user(44, "P0", entry), output());
+    plothost::Plot_Options every_pixel;
+    every_pixel.every_image_pixel = true;
+    plothost::plot(*plugin_, config, drawing(sheet), every_pixel);
+    const std::vector<uint8_t> plain = read_bytes(output());
+    plothost::plot(*plugin_, config, drawing(sheet));
+    const std::vector<uint8_t> bounded = read_bytes(output());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(bounded == plain) << "the printer data differ";
+  }
+}
+
 // A page on which nothing was drawn sends nothing to the printer (the device drops the module's
 // data while no drawing action has named it), and the summary counts nothing rather than data that
 // does not decode.
