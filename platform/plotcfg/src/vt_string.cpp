@@ -28,7 +28,7 @@ struct Spec {
   wchar_t conversion = 0;
 };
 
-// Pads `text` to the spec's width (spaces; left-aligned with '-').
+// Pads `text` to the conversion's width (spaces; left-aligned with '-').
 void append_padded(std::wstring& out, const std::wstring& text, const Spec& spec) {
   const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
   const std::size_t pad = width > text.size() ? width - text.size() : 0;
