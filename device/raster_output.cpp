@@ -434,13 +434,14 @@ void send_band(const RASTER_Driver& driver, const Module_Entries& entries, void*
 // thread (Raster_Row_Prefetch) while the module codes the current band on this thread. A cancel
 // sets the copies to 1; a lone last row goes out as a band of one row. A module failure is raised.
 void send_rows(RASTER_Driver& driver, int32_t depth, const Module_Entries& entries, void* job,
-               Raster_Fetch_Context fetch, int32_t line_pixels, uint8_t* band, float copies_step) {
+               Raster_Fetch_Context fetch, int32_t line_pixels, uint8_t* band, float copies_step, bool blank) {
   // Borderless paper sends one row less. The lowering applies to this page only: lowering the member
   // itself would make every further page of the plot one row shorter than the one before.
   const int32_t page_height =
       driver.m_media_source == kSourceBorderless ? driver.m_window_height - 1 : driver.m_window_height;
   const int64_t end_row = int64_t{page_height} - driver.m_offset_y;
-  Raster_Row_Prefetch rows(fetch, depth, g_grey_rgb32, line_pixels, driver.m_band_width, band);
+  // A blank page's rows are all paper: two lines converted once do for every band.
+  Raster_Row_Prefetch rows(fetch, depth, g_grey_rgb32, line_pixels, driver.m_band_width, band, !blank, blank);
   Copies_Counter counter(copies_step);
   const uint8_t* pending = nullptr;  // the band whose line 0 holds a first row waiting for its partner
   bool ran_to_end = true;
@@ -501,6 +502,7 @@ void RASTER_Driver::end_picture() {
                                                            Ovaq::Point{0, m_offset_y}, 0)
                        : nullptr);
   if (!reader) return;  // nothing to send: no job, no window
+  const bool blank = m_raster.m_image->isBlank();
 
   // Both buffers are had before the job starts, so running short of memory never leaves a job
   // half sent. Band buffer: two lines, the second at m_band_width pixels.
@@ -510,8 +512,9 @@ void RASTER_Driver::end_picture() {
   }
   // Each line receives every pixel the module reads of it (normally the window is the wider).
   const int32_t line_pixels = std::max({m_window_width, m_band_width, 0});
+  const std::size_t band_bytes = static_cast<std::size_t>(line_pixels) * 8 + 8;
   std::unique_ptr<uint8_t[]> band;
-  if (line_pixels <= kLargestLine) band = allocate<uint8_t>(static_cast<std::size_t>(line_pixels) * 8 + 8);
+  if (line_pixels <= kLargestLine && !vt_fault::allocation_should_fail()) band = raster_band_buffers::take(band_bytes);
   if (!band) raise_output_error(RASTER_MSG_MEMORY_ALLOCATION, L"band buffer");
 
   const Name_Parts parts = split_output_name(output_name);
@@ -537,9 +540,9 @@ void RASTER_Driver::end_picture() {
   // Stretches of one value (paper above all) come from the reader as runs, converted once each.
   std::array<Ovaq::RowRun, kRowRuns> runs;
   send_rows(*this, depth, entries, job, Raster_Fetch_Context{reader.get(), &row_buffer, runs.data(), kRowRuns},
-            line_pixels, band.get(), copies_step);
+            line_pixels, band.get(), copies_step, blank);
 
-  band.reset();
+  raster_band_buffers::give(std::move(band), band_bytes);
   entries.terminate_page(job);
   entries.destroy_job(job);
   module.unload();

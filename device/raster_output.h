@@ -98,13 +98,25 @@ void convert_band_row(const uint8_t* source, int32_t source_pixels, const Ovaq::
 // The worker only reads the page image and writes the ring; everything else (the module, the
 // data-write callback, the status window, the cancel query) stays on the caller's thread. The
 // worker is stopped and joined when the object goes, however the band loop ends.
+// Band buffers kept from one page for the next: a plot's pages ask for buffers of one size, and
+// memory the process has touched before costs no page faults again. At most one ring's worth of
+// the size asked last is kept; safe from any thread.
+namespace raster_band_buffers {
+// A buffer of `bytes` bytes holding whatever it held before; null when no memory can be had.
+std::unique_ptr<uint8_t[]> take(std::size_t bytes) noexcept;
+// Keeps `buffer` of `bytes` bytes for a later take, or frees it.
+void give(std::unique_ptr<uint8_t[]> buffer, std::size_t bytes) noexcept;
+}  // namespace raster_band_buffers
+
 class Raster_Row_Prefetch {
  public:
   // Rows of `fetch` at `depth` with the grey flag; `first_band` is the caller's band buffer of
   // line_pixels x 8 + 8 bytes, used as the ring's first buffer. `worker` false converts on the
-  // caller's thread.
+  // caller's thread. `same_rows` says that every row of the reader is the same (a blank page): the
+  // rows are then taken on the caller's thread, each line converted once and kept for the later
+  // rows that land in it, which are stepped over unread (the module only reads the band).
   Raster_Row_Prefetch(Raster_Fetch_Context fetch, int32_t depth, int32_t grey, int32_t line_pixels,
-                      int32_t band_width, uint8_t* first_band, bool worker = true);
+                      int32_t band_width, uint8_t* first_band, bool worker = true, bool same_rows = false);
   ~Raster_Row_Prefetch();
   Raster_Row_Prefetch(const Raster_Row_Prefetch&) = delete;
   Raster_Row_Prefetch& operator=(const Raster_Row_Prefetch&) = delete;
@@ -122,6 +134,7 @@ class Raster_Row_Prefetch {
   struct Shared;
   uint8_t* line_of(int64_t row) const;
   void work() noexcept;
+  void give_back() noexcept;  // the ring's own buffers, for the next page
 
   Raster_Fetch_Context m_fetch;
   int32_t m_depth;
@@ -130,7 +143,10 @@ class Raster_Row_Prefetch {
   int64_t m_line1_offset;
   std::vector<uint8_t*> m_bands;  // the ring: the caller's buffer, then those made here
   std::vector<std::unique_ptr<uint8_t[]>> m_owned;
+  std::size_t m_owned_bytes = 0;  // the size of each of them
   int64_t m_next = 0;  // the row the caller takes next
+  bool m_same_rows = false;
+  int64_t m_lines_converted = 0;  // with m_same_rows: lines (in ring order) that hold the converted row
   std::unique_ptr<Shared> m_shared;
   std::unique_ptr<std::thread> m_thread;
 };

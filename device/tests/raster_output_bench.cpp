@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -96,9 +97,7 @@ class Bench_Device {
     saved_cwd_ = fs::current_path();
     fs::current_path(work_);  // the copies spool goes here
 
-    const fs::path module(ZERNA_OUTPUT_MODULE_PATH);
-    const std::wstring folder = zwin::windows_path(module.parent_path().string()) + L"\\";
-    std::wcsncpy(g_module_folder, folder.c_str(), kModuleFolderLength - 1);
+    use_module(ZERNA_OUTPUT_MODULE_PATH);
     resources_ = LoadLibraryW(zwin::windows_path(ZERNA_RESOURCE_LIBRARY_PATH).c_str());
     theApp.m_hResourceLibrary = resources_;
 
@@ -124,17 +123,28 @@ class Bench_Device {
     fs::remove_all(work_, ec);
   }
 
-  // A new page with the sheet drawn on it (not timed).
-  void start_page(int32_t copies) {
+  // The page output loads the module of that path (by its own name, from its folder).
+  static void use_module(const char* path) {
+    const std::wstring folder = zwin::windows_path(fs::path(path).parent_path().string()) + L"\\";
+    std::wmemset(g_module_folder, 0, kModuleFolderLength);
+    std::wcsncpy(g_module_folder, folder.c_str(), kModuleFolderLength - 1);
+  }
+
+  // A new page with the sheet drawn on it, or left blank and `height` rows high (not timed).
+  void start_page(int32_t copies, bool drawn = true, int32_t height = kHeight) {
     RASTER_Driver& d = *driver_;
     d.m_band_width = kWidth + 1;
     d.m_window_width = kWidth + 10;
-    d.m_window_height = kHeight + 1;
+    d.m_window_height = height + 1;
     d.m_copies = copies;
     d.m_io_failed = 0;
     d.m_raster.create(d.m_window_width + 1, d.m_window_height + 1, kRasterKindRgb, kRasterKindRgb,
                       kRasterImageDataType);
-    draw_sheet(d);
+    if (drawn) {
+      draw_sheet(d);
+    } else {
+      d.set_current_driver(&d);
+    }
   }
 
   RASTER_Driver& driver() { return *driver_; }
@@ -180,6 +190,30 @@ void BM_EndPictureArchE720(benchmark::State& state) {
       static_cast<double>(device.bytes_out()) / static_cast<double>(state.iterations()) / (1 << 20);
 }
 BENCHMARK(BM_EndPictureArchE720)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// end_picture of a page with nothing drawn, the sheet's width and the given rows, through the
+// output module stand-in (0) and through a module that does nothing (1): the latter is the page
+// output's own work. A page of 2 rows shows what a page costs before its rows.
+void BM_EndPictureBlank(benchmark::State& state) {
+  const bool null_module = state.range(0) != 0;
+  const auto height = static_cast<int32_t>(state.range(1));
+  Bench_Device device(1);
+  if (null_module) Bench_Device::use_module(ZERNA_NULL_OUTPUT_MODULE_PATH);
+  for (auto _ : state) {
+    state.PauseTiming();
+    device.start_page(1, false, height);
+    state.ResumeTiming();
+    device.driver().end_picture();
+  }
+  Bench_Device::use_module(ZERNA_OUTPUT_MODULE_PATH);
+  state.SetLabel(null_module ? "module that does nothing" : "output module");
+}
+BENCHMARK(BM_EndPictureBlank)
+    ->Args({0, kHeight})
+    ->Args({1, kHeight})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The row conversion alone on one ARCH E row: untouched paper, a sparse row (a line every 640
 // pixels), and a row drawn all over.

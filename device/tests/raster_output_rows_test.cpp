@@ -236,8 +236,8 @@ TEST_F(RowFetch, NewBitonalAndIndexedPagesReadAsPaperAndBackground) {
 
 namespace {
 
-// A random page image of `depth` (24, 8 or 1) with stretches of paper and of colour.
-void draw_random_page(Raster_Buffer& page, int32_t depth, int32_t width, int32_t height, std::mt19937& random) {
+// A new page image of `depth` (24, 8 or 1), nothing drawn.
+void make_page(Raster_Buffer& page, int32_t depth, int32_t width, int32_t height) {
   const std::array<Ovaq::RgbColor, 256> palette{};
   if (depth == 8) {
     page.create_indexed(width, height, palette.data());
@@ -245,6 +245,11 @@ void draw_random_page(Raster_Buffer& page, int32_t depth, int32_t width, int32_t
     const int32_t kind = depth == 24 ? kRasterKindRgb : kRasterKindBitonal;
     page.create(width, height, kind, kind, kRasterImageDataType);
   }
+}
+
+// A random page image of `depth` (24, 8 or 1) with stretches of paper and of colour.
+void draw_random_page(Raster_Buffer& page, int32_t depth, int32_t width, int32_t height, std::mt19937& random) {
+  make_page(page, depth, width, height);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       if (random() % 3 != 0) continue;
@@ -273,10 +278,11 @@ std::vector<std::vector<uint8_t>> bands_one_buffer(Raster_Fetch_Context fetch, i
 }
 
 std::vector<std::vector<uint8_t>> bands_prefetched(Raster_Fetch_Context fetch, int32_t depth, int32_t line_pixels,
-                                                   int32_t band_width, bool worker, bool slow = false) {
+                                                   int32_t band_width, bool worker, bool slow = false,
+                                                   bool same_rows = false) {
   std::vector<uint8_t> first(static_cast<std::size_t>(line_pixels) * 8 + 8, 0xCD);
-  Raster_Row_Prefetch rows(fetch, depth, 0, line_pixels, band_width, first.data(), worker);
-  EXPECT_EQ(rows.threaded(), worker);
+  Raster_Row_Prefetch rows(fetch, depth, 0, line_pixels, band_width, first.data(), worker, same_rows);
+  EXPECT_EQ(rows.threaded(), worker && !same_rows);
   std::vector<std::vector<uint8_t>> bands;
   const uint8_t* pending = nullptr;
   while (const uint8_t* band = rows.next_row()) {
@@ -318,6 +324,34 @@ TEST_F(RowFetch, RowsConvertedAheadGiveTheBandsOfTheOneBufferLoop) {
     EXPECT_EQ(bands_prefetched({r2.get(), &b2}, depth, line_pixels, band_width, true, slow), plain)
         << "round " << round;
     EXPECT_EQ(bands_prefetched({r3.get(), &b3}, depth, line_pixels, band_width, false), plain) << "round " << round;
+  }
+}
+
+// A blank page's lines are converted once and kept: the module still reads the bands of the
+// one-buffer loop, every row of the page and no more, in every depth and for a band narrower than
+// the lines (line 1 overwrites the end of line 0 once, and the kept lines stay so).
+TEST_F(RowFetch, BlankPagesKeepTheirLinesAndGiveTheBandsOfTheOneBufferLoop) {
+  g_palette_rgb[0] = Raster_Palette_Rgb{250, 240, 230};
+  struct Case {
+    int32_t depth, width, height, line_pixels, band_width;
+  };
+  const Case cases[] = {{24, 70, 1, 70, 70}, {24, 70, 2, 72, 70}, {24, 130, 9, 133, 128},
+                        {8, 65, 7, 65, 60},  {8, 3, 4, 3, 3},     {1, 70, 5, 75, 70}, {1, 9, 12, 9, 4}};
+  for (const Case& c : cases) {
+    Raster_Buffer page;
+    make_page(page, c.depth, c.width, c.height);
+    ASSERT_TRUE(page.m_image->isBlank()) << "depth " << c.depth;
+    const auto reader = [&] {
+      return std::unique_ptr<Ovaq::RowReader>(
+          page.m_image->createRowReader(Ovaq::Size{c.width, c.height}, Ovaq::Point{0, 0}, 0));
+    };
+    Ovaq::DataBuffer b1, b2;
+    auto r1 = reader(), r2 = reader();
+    const auto plain = bands_one_buffer({r1.get(), &b1}, c.depth, c.line_pixels, c.band_width);
+    ASSERT_EQ(plain.size(), static_cast<std::size_t>(c.height + 1) / 2);
+    EXPECT_EQ(bands_prefetched({r2.get(), &b2}, c.depth, c.line_pixels, c.band_width, true, false, true), plain)
+        << "depth " << c.depth << ", " << c.height << " rows";
+    EXPECT_EQ(r2->rowsRemaining(), 0);
   }
 }
 

@@ -267,7 +267,8 @@ class Pattern_Image final : public Host_Image {
   Pattern_Image(Pattern pattern, int32_t width, int32_t height) : Host_Image(width, height), pattern_(pattern) {}
   void row(int32_t y, uint8_t* rgba) const override { row_part(y, 0, width(), rgba); }
   void row_part(int32_t y, int32_t x0, int32_t x1, uint8_t* rgba) const override {
-    for (int32_t x = std::max(x0, 0); x < std::min(x1, width()); ++x) pixel(x, y, rgba + static_cast<std::size_t>(x) * 4);
+    for (int32_t x = std::max(x0, 0); x < std::min(x1, width()); ++x)
+      pixel(x, y, rgba + static_cast<std::size_t>(x) * 4);
   }
 
  private:

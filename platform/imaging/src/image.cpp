@@ -108,6 +108,8 @@ RowReader* Image::createRowReader(Size regionSize, Point origin, int32_t flags) 
 
 int64_t Image::tileCount() const { return isValid() ? m_store->tileCount : 0; }
 
+bool Image::isBlank() const { return isValid() && m_store->tileCount == 0 && !m_store->compactUsed; }
+
 int64_t Image::tileBytes() const { return isValid() ? m_store->tileBytes : 0; }
 
 int64_t Image::tableBytes() const {
@@ -136,6 +138,14 @@ RowReader::~RowReader() = default;
 int32_t RowReader::rowsRemaining() const { return m_store->valid() ? m_size.height - m_nextRow : 0; }
 
 const uint8_t* RowReader::nextRow(DataBuffer& buffer) { return nextRow(buffer, nullptr, 0, nullptr); }
+
+bool RowReader::skipRow() {
+  if (rowsRemaining() < 1) {
+    return false;
+  }
+  ++m_nextRow;
+  return true;
+}
 
 const uint8_t* RowReader::nextRow(DataBuffer& buffer, RowRun* runs, int32_t capacity, int32_t* runCount) {
   if (runCount != nullptr) {

@@ -185,20 +185,40 @@ TEST(Image, NewAndClearedImagesReadZeroWithoutTouchingTiles) {
     auto image = makeImage(depth, 3000, 200);
     EXPECT_TRUE(allZero(ovaq_test::readAll(*image))) << depth.name;
     EXPECT_EQ(image->tileCount(), 0) << depth.name << ": reading made tiles";
+    EXPECT_TRUE(image->isBlank()) << depth.name;
 
     auto context = makeContext(*image);
     for (int32_t i = 0; i < 200; ++i) {
       ovaq_test::put(*context, depth.type, i * 13, i, 0xFFFFFFFF);
     }
     EXPECT_GT(image->tileCount(), 0);
+    EXPECT_FALSE(image->isBlank()) << depth.name;
     EXPECT_FALSE(allZero(ovaq_test::readAll(*image))) << depth.name;
     ASSERT_TRUE(image->clear());
     EXPECT_EQ(image->tileCount(), 0) << depth.name;
+    EXPECT_TRUE(image->isBlank()) << depth.name;
     EXPECT_TRUE(allZero(ovaq_test::readAll(*image))) << depth.name;
     // The context still writes after a clear.
     EXPECT_TRUE(ovaq_test::put(*context, depth.type, 5, 5, 1)) << depth.name;
     EXPECT_EQ(image->tileCount(), 1) << depth.name;
+    EXPECT_FALSE(image->isBlank()) << depth.name;
   }
+}
+
+// Rows written all over with one value leave tiles of one value, which hold no memory: the image
+// is no longer blank all the same.
+TEST(Image, AnImageOfTilesOfOneValueIsNotBlank) {
+  for (const auto& depth : kDepths) {
+    auto image = makeImage(depth, 300, 300);
+    auto context = makeContext(*image);
+    const std::vector<uint8_t> ones(300 * 4, 0xFF);
+    for (int32_t y = 0; y < 300; ++y) ASSERT_EQ(context->putRow(y, 0, 300, ones.data()), 300) << depth.name;
+    EXPECT_FALSE(image->isBlank()) << depth.name << " with " << image->tileCount() << " tiles";
+    ASSERT_TRUE(image->clear());
+    EXPECT_TRUE(image->isBlank()) << depth.name;
+  }
+  const Ovaq::DataModel bad(3, 2, 16);
+  EXPECT_FALSE(Ovaq::Image({10, 10}, bad, Ovaq::ImagePixel(PixelType::Rgbx32), 5).isBlank()) << "not valid";
 }
 
 TEST(Image, WritingTheFillValueIntoAMissingTileMakesNoTile) {
@@ -265,6 +285,19 @@ TEST(RowReader, ReadsTheRegionCutToTheImageFromTheTopDown) {
   }
   EXPECT_EQ(reader->rowsRemaining(), 0);
   EXPECT_EQ(reader->nextRow(buffer), nullptr);
+  EXPECT_FALSE(reader->skipRow());
+
+  // Rows stepped over are not read; the next row read is the one after them.
+  std::unique_ptr<Ovaq::RowReader> skipping(image->createRowReader({100, 100}, {7, 2}, 0));
+  ASSERT_TRUE(skipping->skipRow());
+  ASSERT_TRUE(skipping->skipRow());
+  EXPECT_EQ(skipping->rowsRemaining(), 2);
+  const uint8_t* row = skipping->nextRow(buffer);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row[0], 4 * 16 + 7);
+  EXPECT_TRUE(skipping->skipRow());
+  EXPECT_FALSE(skipping->skipRow());
+  EXPECT_EQ(skipping->rowsRemaining(), 0);
 }
 
 TEST(RowReader, IsRefusedForRegionsOutsideTheImage) {
@@ -300,6 +333,7 @@ TEST(Image, ContextsAndReadersOutliveTheirImageHarmlessly) {
     Ovaq::DataBuffer buffer;
     EXPECT_EQ(reader->rowsRemaining(), 0) << depth.name;
     EXPECT_EQ(reader->nextRow(buffer), nullptr) << depth.name;
+    EXPECT_FALSE(reader->skipRow()) << depth.name;
   }
 }
 

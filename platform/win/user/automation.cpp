@@ -219,17 +219,22 @@ std::vector<Observer*> observers() { return am().observers; }
 
 void notify_progress(HWND bar, bool destroyed) {
   if (am().observers.empty()) return;
-  const WindowState ws = window_state(bar);
+  // Only what a bar's observer is told: a page steps its bars once per row, so the window's whole
+  // state (texts, class name compared) is not gathered here.
   ProgressState p;
   p.bar = bar;
-  p.parent = ws.parent;
-  p.id = ws.id;
-  p.range_min = ws.range_min;
-  p.range_max = ws.range_max;
-  p.position = ws.position;
-  p.step = ws.step;
-  p.visible = ws.visible;
   p.destroyed = destroyed;
+  if (const detail::Window* w = detail::find(bar)) {
+    WindowState ws;
+    detail::describe_progress(*w, ws);
+    p.parent = (w->style & WS_CHILD) ? w->parent : w->owner;
+    p.id = w->id;
+    p.range_min = ws.range_min;
+    p.range_max = ws.range_max;
+    p.position = ws.position;
+    p.step = ws.step;
+    p.visible = IsWindowVisible(bar) != FALSE;
+  }
   for (Observer* o : observers()) o->progress_changed(p);
 }
 

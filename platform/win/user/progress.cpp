@@ -24,9 +24,12 @@ int clamp_to_range(const ProgressBarState& s, int v) {
   return std::clamp(v, lo, hi);
 }
 
-void changed(HWND hwnd) {
-  InvalidateRect(hwnd, nullptr, TRUE);
-  notify_progress(hwnd, false);
+// The bar repaints, erased, and its observers are told. A page steps a bar once per row, so this
+// marks the window itself instead of looking it up again.
+void changed(Window& w) {
+  w.needs_paint = true;
+  w.erase = true;
+  notify_progress(w.handle, false);
 }
 
 void paint(HWND hwnd, HDC hdc) {
@@ -62,7 +65,7 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Window* w = find(hwnd);
   if (!w) return 0;
   if (msg == WM_NCCREATE) w->control = std::make_unique<ProgressBarState>();
-  ProgressBarState* s = state(hwnd);
+  auto* s = static_cast<ProgressBarState*>(w->control.get());
   if (!s) return DefWindowProcW(hwnd, msg, wp, lp);
   switch (msg) {
     case WM_CREATE: notify_progress(hwnd, false); return 0;
@@ -71,7 +74,7 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s->min = LOWORD(lp);
       s->max = HIWORD(lp);
       s->pos = clamp_to_range(*s, s->pos);
-      changed(hwnd);
+      changed(*w);
       return old;
     }
     case PBM_SETRANGE32: {
@@ -79,7 +82,7 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       s->min = static_cast<int>(wp);
       s->max = static_cast<int>(lp);
       s->pos = clamp_to_range(*s, s->pos);
-      changed(hwnd);
+      changed(*w);
       return old;
     }
     case PBM_GETRANGE:
@@ -88,13 +91,13 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case PBM_SETPOS: {
       const int old = s->pos;
       s->pos = clamp_to_range(*s, static_cast<int>(wp));
-      changed(hwnd);
+      changed(*w);
       return old;
     }
     case PBM_DELTAPOS: {
       const int old = s->pos;
       s->pos = clamp_to_range(*s, static_cast<int>(static_cast<long long>(s->pos) + static_cast<int>(wp)));
-      changed(hwnd);
+      changed(*w);
       return old;
     }
     case PBM_SETSTEP: {
@@ -117,7 +120,7 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (p < s->min) p += (s->min - p + span - 1) / span * span;
       }
       s->pos = static_cast<int>(p);
-      changed(hwnd);
+      changed(*w);
       return old;
     }
     case PBM_GETPOS: return s->pos;

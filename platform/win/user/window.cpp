@@ -20,6 +20,19 @@ struct Registry {
   HWND focus = nullptr;
   HWND active = nullptr;
   HWND capture = nullptr;
+  // The window found last: a page steps its progress bars once per row, each step a few look-ups
+  // of the same handle. Map nodes do not move, so the entry stays valid until it is erased.
+  uintptr_t last_key = 0;
+  std::shared_ptr<Window>* last = nullptr;
+
+  std::shared_ptr<Window>* lookup(uintptr_t key) {
+    if (key == last_key && last != nullptr) return last;
+    auto it = windows.find(key);
+    if (it == windows.end()) return nullptr;
+    last_key = key;
+    last = &it->second;
+    return last;
+  }
 };
 
 Registry& reg() {
@@ -65,6 +78,7 @@ void remove_from_registry(HWND hwnd) {
   if (Window* p = find(w->parent))
     p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd), p->children.end());
   r.order.erase(std::remove(r.order.begin(), r.order.end(), hwnd), r.order.end());
+  if (r.last == &it->second) r.last = nullptr;
   r.windows.erase(it);
   if (w->cls) --w->cls->windows;
 }
@@ -73,16 +87,14 @@ void remove_from_registry(HWND hwnd) {
 
 Window* find(HWND hwnd) {
   if (!hwnd) return nullptr;
-  auto& ws = reg().windows;
-  auto it = ws.find(reinterpret_cast<uintptr_t>(hwnd));
-  return it == ws.end() ? nullptr : it->second.get();
+  std::shared_ptr<Window>* const w = reg().lookup(reinterpret_cast<uintptr_t>(hwnd));
+  return w ? w->get() : nullptr;
 }
 
 std::shared_ptr<Window> hold(HWND hwnd) {
   if (!hwnd) return nullptr;
-  auto& ws = reg().windows;
-  auto it = ws.find(reinterpret_cast<uintptr_t>(hwnd));
-  return it == ws.end() ? nullptr : it->second;
+  std::shared_ptr<Window>* const w = reg().lookup(reinterpret_cast<uintptr_t>(hwnd));
+  return w ? *w : nullptr;
 }
 
 std::vector<HWND> all_windows() { return reg().order; }

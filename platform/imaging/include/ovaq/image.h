@@ -121,6 +121,9 @@ class OVAQ_API Image {
   Size tileSize() const;
   // What the image costs in memory: tiles plus tile table.
   int64_t memoryBytes() const { return tileBytes() + tableBytes(); }
+  // True when every pixel still has the fill value (the clear value after a clear): nothing has
+  // been written since, not even a value into a tile of one value. False when the image is not valid.
+  bool isBlank() const;
 
  private:
   std::shared_ptr<detail::ImageStore> m_store;
@@ -244,6 +247,8 @@ class OVAQ_API RowReader {
   // they were. `runCount` receives the number given (0 for 1-bit images). Nothing else differs.
   static constexpr int32_t kMinRun = 64;
   const uint8_t* nextRow(DataBuffer& buffer, RowRun* runs, int32_t capacity, int32_t* runCount);
+  // Steps over the next row without reading it; false, with nothing consumed, when no row remains.
+  bool skipRow();
 
  private:
   friend class Image;
