@@ -434,14 +434,16 @@ void send_band(const RASTER_Driver& driver, const Module_Entries& entries, void*
 // thread (Raster_Row_Prefetch) while the module codes the current band on this thread. A cancel
 // sets the copies to 1; a lone last row goes out as a band of one row. A module failure is raised.
 void send_rows(RASTER_Driver& driver, int32_t depth, const Module_Entries& entries, void* job,
-               Raster_Fetch_Context fetch, int32_t line_pixels, uint8_t* band, float copies_step, bool blank) {
+               Raster_Fetch_Context fetch, const Raster_Reader_Source& more_readers, int32_t line_pixels,
+               uint8_t* band, float copies_step, bool blank) {
   // Borderless paper sends one row less. The lowering applies to this page only: lowering the member
   // itself would make every further page of the plot one row shorter than the one before.
   const int32_t page_height =
       driver.m_media_source == kSourceBorderless ? driver.m_window_height - 1 : driver.m_window_height;
   const int64_t end_row = int64_t{page_height} - driver.m_offset_y;
   // A blank page's rows are all paper: two lines converted once do for every band.
-  Raster_Row_Prefetch rows(fetch, depth, g_grey_rgb32, line_pixels, driver.m_band_width, band, !blank, blank);
+  Raster_Row_Prefetch rows(fetch, depth, g_grey_rgb32, line_pixels, driver.m_band_width, band,
+                           blank ? 0 : Raster_Row_Prefetch::default_workers(), blank, more_readers);
   Copies_Counter counter(copies_step);
   const uint8_t* pending = nullptr;  // the band whose line 0 holds a first row waiting for its partner
   bool ran_to_end = true;
@@ -539,8 +541,15 @@ void RASTER_Driver::end_picture() {
   const float copies_step = open_status_window(*this, !parts.file.empty(), window);
   // Stretches of one value (paper above all) come from the reader as runs, converted once each.
   std::array<Ovaq::RowRun, kRowRuns> runs;
+  // The workers that convert rows ahead read the same region through readers of their own.
+  const Raster_Reader_Source more_readers = [this] {
+    return std::unique_ptr<Ovaq::RowReader>(
+        m_raster.m_image ? m_raster.m_image->createRowReader(Ovaq::Size{m_raster.m_width, m_raster.m_height},
+                                                             Ovaq::Point{0, m_offset_y}, 0)
+                         : nullptr);
+  };
   send_rows(*this, depth, entries, job, Raster_Fetch_Context{reader.get(), &row_buffer, runs.data(), kRowRuns},
-            line_pixels, band.get(), copies_step, blank);
+            more_readers, line_pixels, band.get(), copies_step, blank);
 
   raster_band_buffers::give(std::move(band), band_bytes);
   entries.terminate_page(job);

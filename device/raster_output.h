@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -87,17 +88,6 @@ void convert_band_row(const uint8_t* source, int32_t source_pixels, int32_t dept
 void convert_band_row(const uint8_t* source, int32_t source_pixels, const Ovaq::RowRun* runs, int32_t run_count,
                       int32_t depth, int32_t grey, int32_t count, uint8_t* line);
 
-// The rows of a page converted ahead of the band loop. A worker thread reads and converts the
-// next rows into a ring of band buffers while the caller's thread hands the current band to the
-// output module; the caller takes the rows in order, one at a time. Each band buffer is laid out
-// as end_picture's (line 0 at its start, line 1 at `band_width` pixels), and each line receives
-// `line_pixels` pixels, line 0 before line 1, so the module reads the bytes the one-buffer loop
-// gives. Without a worker (no thread, no memory for the ring) the rows are converted on the
-// caller's thread into the first buffer, as they always were.
-//
-// The worker only reads the page image and writes the ring; everything else (the module, the
-// data-write callback, the status window, the cancel query) stays on the caller's thread. The
-// worker is stopped and joined when the object goes, however the band loop ends.
 // Band buffers kept from one page for the next: a plot's pages ask for buffers of one size, and
 // memory the process has touched before costs no page faults again. At most one ring's worth of
 // the size asked last is kept; safe from any thread.
@@ -108,32 +98,56 @@ std::unique_ptr<uint8_t[]> take(std::size_t bytes) noexcept;
 void give(std::unique_ptr<uint8_t[]> buffer, std::size_t bytes) noexcept;
 }  // namespace raster_band_buffers
 
+// Makes another reader of the same rows as the fetch context's (same region of the same image);
+// null when none can be had.
+using Raster_Reader_Source = std::function<std::unique_ptr<Ovaq::RowReader>()>;
+
+// The rows of a page converted ahead of the band loop. Worker threads read and convert the next
+// rows into a ring of band buffers while the caller's thread hands the current band to the output
+// module; the caller takes the rows in order, one at a time. Each band buffer is laid out as
+// end_picture's (line 0 at its start, line 1 at `band_width` pixels), and each line receives
+// `line_pixels` pixels, line 0 before line 1, so the module reads the bytes the one-buffer loop
+// gives. With several workers, worker k converts bands k, k + n, k + 2n, ... through a reader of
+// its own that steps over the other workers' rows. Without a worker (no thread, no memory for the
+// ring) the rows are converted on the caller's thread into the first buffer, as they always were.
+//
+// The workers only read the page image and write the ring; everything else (the module, the
+// data-write callback, the status window, the cancel query) stays on the caller's thread. The
+// workers are stopped and joined when the object goes, however the band loop ends.
 class Raster_Row_Prefetch {
  public:
   // Rows of `fetch` at `depth` with the grey flag; `first_band` is the caller's band buffer of
-  // line_pixels x 8 + 8 bytes, used as the ring's first buffer. `worker` false converts on the
-  // caller's thread. `same_rows` says that every row of the reader is the same (a blank page): the
-  // rows are then taken on the caller's thread, each line converted once and kept for the later
-  // rows that land in it, which are stepped over unread (the module only reads the band).
+  // line_pixels x 8 + 8 bytes, used as the ring's first buffer. `workers` 0 converts on the
+  // caller's thread; more than one needs `more_readers` for all but the first (fewer are started
+  // when readers or memory cannot be had). `same_rows` says that every row of the reader is the
+  // same (a blank page): the rows are then taken on the caller's thread, each line converted once
+  // and kept for the later rows that land in it, which are stepped over unread (the module only
+  // reads the band).
   Raster_Row_Prefetch(Raster_Fetch_Context fetch, int32_t depth, int32_t grey, int32_t line_pixels,
-                      int32_t band_width, uint8_t* first_band, bool worker = true, bool same_rows = false);
+                      int32_t band_width, uint8_t* first_band, int32_t workers = 1, bool same_rows = false,
+                      const Raster_Reader_Source& more_readers = {});
   ~Raster_Row_Prefetch();
   Raster_Row_Prefetch(const Raster_Row_Prefetch&) = delete;
   Raster_Row_Prefetch& operator=(const Raster_Row_Prefetch&) = delete;
 
   // The band buffer holding the next row (row i lands in line i % 2 of its band's buffer); null,
   // as fetch_band_row's false, when the reader has no row left. Asking for the first row of a band
-  // gives the buffer of the band before it back to the worker.
+  // gives the buffer of the band before it back to the workers.
   uint8_t* next_row();
-  // Stops the worker and waits for it; rows not taken are dropped. Called by the destructor too.
+  // Stops the workers and waits for them; rows not taken are dropped. Called by the destructor too.
   void stop() noexcept;
-  // True while a worker converts the rows.
-  bool threaded() const { return m_thread != nullptr; }
+  // The worker threads converting the rows (0: the caller's thread does).
+  int32_t workers() const { return static_cast<int32_t>(m_threads.size()); }
+  bool threaded() const { return !m_threads.empty(); }
+
+  // Workers worth starting on this machine: the processors beside the caller's, at most three.
+  static int32_t default_workers();
 
  private:
   struct Shared;
+  struct Worker;
   uint8_t* line_of(int64_t row) const;
-  void work() noexcept;
+  void work(Worker& worker) noexcept;
   void give_back() noexcept;  // the ring's own buffers, for the next page
 
   Raster_Fetch_Context m_fetch;
@@ -148,7 +162,8 @@ class Raster_Row_Prefetch {
   bool m_same_rows = false;
   int64_t m_lines_converted = 0;  // with m_same_rows: lines (in ring order) that hold the converted row
   std::unique_ptr<Shared> m_shared;
-  std::unique_ptr<std::thread> m_thread;
+  std::vector<std::unique_ptr<Worker>> m_workers;
+  std::vector<std::thread> m_threads;
 };
 
 // ---- Data-write callback and the copies spool ---------------------------------------------------

@@ -277,12 +277,15 @@ std::vector<std::vector<uint8_t>> bands_one_buffer(Raster_Fetch_Context fetch, i
   }
 }
 
+// The bands as the band loop takes them from Raster_Row_Prefetch with `workers` worker threads
+// (0: on the caller's thread); `more` makes the further workers' readers. With `slow` the module
+// takes its time over every band, so that the workers run a whole ring ahead.
 std::vector<std::vector<uint8_t>> bands_prefetched(Raster_Fetch_Context fetch, int32_t depth, int32_t line_pixels,
-                                                   int32_t band_width, bool worker, bool slow = false,
-                                                   bool same_rows = false) {
+                                                   int32_t band_width, int32_t workers, bool slow = false,
+                                                   bool same_rows = false, const Raster_Reader_Source& more = {}) {
   std::vector<uint8_t> first(static_cast<std::size_t>(line_pixels) * 8 + 8, 0xCD);
-  Raster_Row_Prefetch rows(fetch, depth, 0, line_pixels, band_width, first.data(), worker, same_rows);
-  EXPECT_EQ(rows.threaded(), worker && !same_rows);
+  Raster_Row_Prefetch rows(fetch, depth, 0, line_pixels, band_width, first.data(), workers, same_rows, more);
+  EXPECT_EQ(rows.workers(), same_rows ? 0 : workers);
   std::vector<std::vector<uint8_t>> bands;
   const uint8_t* pending = nullptr;
   while (const uint8_t* band = rows.next_row()) {
@@ -298,33 +301,65 @@ std::vector<std::vector<uint8_t>> bands_prefetched(Raster_Fetch_Context fetch, i
   return bands;
 }
 
-// Rows converted ahead on the worker thread reach the module as the bytes of the one-buffer loop,
-// in every depth, for pages of odd and even row counts that wrap round the ring many times, with a
-// band narrower than the lines (line 1 then overwrites the end of line 0, as it always did).
+// Rows converted ahead by one to three workers reach the module as the bytes of the one-buffer
+// loop, in every depth, for pages of odd and even row counts that wrap round the ring many times,
+// with a band narrower than the lines (line 1 then overwrites the end of line 0, as it always did).
 TEST_F(RowFetch, RowsConvertedAheadGiveTheBandsOfTheOneBufferLoop) {
   std::mt19937 random(4711);
   for (int round = 0; round < 12; ++round) {
     const int32_t depth = round % 3 == 0 ? 24 : round % 3 == 1 ? 8 : 1;
     const auto width = static_cast<int32_t>(1 + random() % 150);
-    const auto height = static_cast<int32_t>(1 + random() % 60);
+    const auto height = static_cast<int32_t>(1 + random() % 90);
     const int32_t line_pixels = width + static_cast<int32_t>(random() % 5);
     const int32_t band_width = std::max<int32_t>(1, line_pixels - static_cast<int32_t>(random() % 8));
     Raster_Buffer page;
     draw_random_page(page, depth, width, height, random);
-    const auto reader = [&] {
+    const Raster_Reader_Source reader = [&] {
       return std::unique_ptr<Ovaq::RowReader>(
           page.m_image->createRowReader(Ovaq::Size{width, height}, Ovaq::Point{0, 0}, 0));
     };
-    Ovaq::DataBuffer b1, b2, b3;
-    auto r1 = reader(), r2 = reader(), r3 = reader();
+    Ovaq::DataBuffer b1;
+    auto r1 = reader();
     const auto plain = bands_one_buffer({r1.get(), &b1}, depth, line_pixels, band_width);
     ASSERT_EQ(plain.size(), static_cast<std::size_t>(height + 1) / 2);
-    // Now and then the module takes its time over a band, so that the worker runs a whole ring ahead.
-    const bool slow = round % 4 == 0;
-    EXPECT_EQ(bands_prefetched({r2.get(), &b2}, depth, line_pixels, band_width, true, slow), plain)
-        << "round " << round;
-    EXPECT_EQ(bands_prefetched({r3.get(), &b3}, depth, line_pixels, band_width, false), plain) << "round " << round;
+    for (int32_t workers = 0; workers <= 3; ++workers) {
+      // Now and then the module takes its time over a band, so that the workers run a whole ring ahead.
+      const bool slow = workers > 0 && round % 4 == workers - 1;
+      Ovaq::DataBuffer buffer;
+      std::array<Ovaq::RowRun, 8> runs;
+      auto r = reader();
+      EXPECT_EQ(bands_prefetched({r.get(), &buffer, runs.data(), 8}, depth, line_pixels, band_width, workers, slow,
+                                 false, reader),
+                plain)
+          << "round " << round << ", " << workers << " workers";
+    }
   }
+}
+
+// Workers whose readers cannot be had are not started: the rows still come, from fewer workers.
+TEST_F(RowFetch, RowsConvertedAheadByFewerWorkersWhenReadersCannotBeHad) {
+  std::mt19937 random(99);
+  Raster_Buffer page;
+  draw_random_page(page, 24, 30, 41, random);
+  const auto reader = [&] {
+    return std::unique_ptr<Ovaq::RowReader>(page.m_image->createRowReader(Ovaq::Size{30, 41}, Ovaq::Point{0, 0}, 0));
+  };
+  Ovaq::DataBuffer b1, b2;
+  auto r1 = reader(), r2 = reader();
+  const auto plain = bands_one_buffer({r1.get(), &b1}, 24, 30, 30);
+  int made = 0;
+  const Raster_Reader_Source one_more = [&] { return made++ == 0 ? reader() : nullptr; };
+  std::vector<uint8_t> first(30 * 8 + 8);
+  Raster_Row_Prefetch rows({r2.get(), &b2}, 24, 0, 30, 30, first.data(), 3, false, one_more);
+  EXPECT_EQ(rows.workers(), 2);
+  std::vector<std::vector<uint8_t>> bands;
+  for (int64_t row = 0;; ++row) {
+    const uint8_t* band = rows.next_row();
+    if (band == nullptr) break;
+    if (row % 2 == 1) bands.emplace_back(band, band + 30 * 8);
+    if (row == 40) bands.emplace_back(band, band + 30 * 4);
+  }
+  EXPECT_EQ(bands, plain);
 }
 
 // A blank page's lines are converted once and kept: the module still reads the bands of the
@@ -349,7 +384,7 @@ TEST_F(RowFetch, BlankPagesKeepTheirLinesAndGiveTheBandsOfTheOneBufferLoop) {
     auto r1 = reader(), r2 = reader();
     const auto plain = bands_one_buffer({r1.get(), &b1}, c.depth, c.line_pixels, c.band_width);
     ASSERT_EQ(plain.size(), static_cast<std::size_t>(c.height + 1) / 2);
-    EXPECT_EQ(bands_prefetched({r2.get(), &b2}, c.depth, c.line_pixels, c.band_width, true, false, true), plain)
+    EXPECT_EQ(bands_prefetched({r2.get(), &b2}, c.depth, c.line_pixels, c.band_width, 1, false, true), plain)
         << "depth " << c.depth << ", " << c.height << " rows";
     EXPECT_EQ(r2->rowsRemaining(), 0);
   }
@@ -361,14 +396,19 @@ TEST_F(RowFetch, RowsConvertedAheadStopWhereverTheLoopEnds) {
   std::mt19937 random(815);
   Raster_Buffer page;
   draw_random_page(page, 24, 40, 50, random);
-  for (int taken = 0; taken <= 50; taken += 7) {
-    Ovaq::DataBuffer buffer;
-    std::unique_ptr<Ovaq::RowReader> reader(page.m_image->createRowReader(Ovaq::Size{40, 50}, Ovaq::Point{0, 0}, 0));
-    std::vector<uint8_t> first(40 * 8 + 8);
-    Raster_Row_Prefetch rows({reader.get(), &buffer}, 24, 0, 40, 40, first.data());
-    ASSERT_TRUE(rows.threaded());
-    for (int i = 0; i < taken; ++i) ASSERT_NE(rows.next_row(), nullptr) << "row " << i;
-    if (taken % 2 == 0) rows.stop();  // else the destructor stops it
+  const Raster_Reader_Source source = [&] {
+    return std::unique_ptr<Ovaq::RowReader>(page.m_image->createRowReader(Ovaq::Size{40, 50}, Ovaq::Point{0, 0}, 0));
+  };
+  for (int32_t workers = 1; workers <= 3; ++workers) {
+    for (int taken = 0; taken <= 50; taken += 7) {
+      Ovaq::DataBuffer buffer;
+      const auto reader = source();
+      std::vector<uint8_t> first(40 * 8 + 8);
+      Raster_Row_Prefetch rows({reader.get(), &buffer}, 24, 0, 40, 40, first.data(), workers, false, source);
+      ASSERT_EQ(rows.workers(), workers);
+      for (int i = 0; i < taken; ++i) ASSERT_NE(rows.next_row(), nullptr) << "row " << i;
+      if (taken % 2 == 0) rows.stop();  // else the destructor stops it
+    }
   }
 }
 
