@@ -28,7 +28,9 @@ uint32_t plain_value(const RASTER_Driver& d, const VT_Rendition& rendition, cons
   }
 }
 
+// Writes pixel (c, r) when it lies on the page (W + 1 by H + 1 pixels).
 void plain_put(RASTER_Driver& d, int64_t c, int64_t r, uint32_t value) {
+  if (c < 0 || r < 0 || c > d.m_window_width || r > d.m_window_height) return;
   Ovaq::ImageContext& context = *d.m_raster.m_context;
   const auto x = static_cast<int32_t>(c);
   const auto y = static_cast<int32_t>(r);
@@ -135,11 +137,20 @@ TEST_F(BatchTest, DotsWrittenAsSpansLeaveThePageAsThePerPixelRulesDo) {
         }
       }
     };
-    // Settings the next dots are worked out with.
+    // Settings the next dots are worked out with; now and then the window shrinks a little (the
+    // pad right of and below the page stays unwritten) and the offsets move.
     const auto change_settings = [&] {
+      const bool move = below(2) == 0;
+      const int32_t width = kW - below(4), height = kH - below(4), dx = below(5) - 2, dy = below(5) - 2;
       for (RASTER_Driver* d : both) {
         if (system == kColorSystemBitonal) d->m_back_color ^= 0x00FFFFFFu;
         if (d->m_dpi > 400) d->m_dpi = d->m_dpi == 720 ? 600 : 720;
+        if (move) {
+          d->m_window_width = width;
+          d->m_window_height = height;
+          d->m_offset_x = dx;
+          d->m_offset_y = dy;
+        }
       }
     };
     VT_DCI_Point last{};  // the last dot of the last fill
@@ -157,7 +168,13 @@ TEST_F(BatchTest, DotsWrittenAsSpansLeaveThePageAsThePerPixelRulesDo) {
         const int32_t lines = 1 + below(30), slope = below(5) - 2;
         for (int32_t line = 0; line < lines; ++line) {
           const int32_t from = x0 + slope * line + below(2), to = from + below(25);
+          bool stepped_back = false;
           for (int32_t x = from; x <= to; ++x) {
+            // Once in a while a few dots of the scanline again: a dot inside the open run.
+            if (!stepped_back && x > from + 3 && below(20) == 0) {
+              stepped_back = true;
+              x -= 1 + below(3);
+            }
             // Between two dots of a run: another action, new settings, another clip region.
             if (below(150) == 0) rows_at(VT_DCI_Point{x - below(20), y0 + line + below(4), 0});
             if (below(150) == 0) change_settings();
