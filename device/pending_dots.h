@@ -58,9 +58,12 @@ struct Dot_Memo {
   uint32_t color = 0;  // the colour the value came from (a given colour, or the rendition's)
   bool given = false;  // the colour was given with the dot
   int32_t z = 0;
-  // The driver's settings the dot was worked out with.
-  int32_t color_system = 0, dpi = 0, width = 0, height = 0, offset_x = 0, offset_y = 0;
+  // The driver's settings the dot was worked out with, in the order the driver keeps them: the
+  // resolution beside the background, the window beside the offsets.
+  int32_t dpi = 0;
   uint32_t back_color = 0;
+  int32_t width = 0, height = 0, offset_x = 0, offset_y = 0;
+  int32_t color_system = 0;
   int32_t page_width = 0, page_height = 0;  // the page area
 };
 

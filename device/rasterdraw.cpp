@@ -8,8 +8,11 @@
 #include <vorla/vt_standard_draw.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "device/rasterdraw_internal.h"
@@ -96,6 +99,41 @@ constexpr int32_t depth_of(int32_t color_system) {
   return color_system == kColorSystemIndexed ? rendition.color_index() : rendition.current_color();
 }
 
+// The bytes of `object` from `field` on, `size` of them, as one value: fields the object keeps side
+// by side read as one wide word.
+template <typename Word, typename Object, typename Field>
+[[gnu::always_inline]] inline Word bytes_from(const Object& object, const Field& field) {
+  const auto* base = reinterpret_cast<const unsigned char*>(&object);
+  Word word;
+  std::memcpy(&word, base + (reinterpret_cast<const unsigned char*>(&field) - base), sizeof word);
+  return word;
+}
+
+// True when the driver's resolution, background, window and offsets are the memo's. Where the
+// driver keeps them side by side as the memo does (known when compiling), they are compared as
+// three words instead of six fields.
+[[gnu::always_inline]] inline bool same_settings(const Dot_Memo& memo, const RASTER_Driver& driver) {
+  static_assert(offsetof(Dot_Memo, back_color) == offsetof(Dot_Memo, dpi) + 4 &&
+                offsetof(Dot_Memo, height) == offsetof(Dot_Memo, width) + 4 &&
+                offsetof(Dot_Memo, offset_x) == offsetof(Dot_Memo, width) + 8 &&
+                offsetof(Dot_Memo, offset_y) == offsetof(Dot_Memo, width) + 12);
+  const auto at = [&](const auto& field) {
+    return reinterpret_cast<const unsigned char*>(&field) - reinterpret_cast<const unsigned char*>(&driver);
+  };
+  const auto window = at(driver.m_window_width);
+  if (at(driver.m_back_color) == at(driver.m_dpi) + 4 && at(driver.m_window_height) == window + 4 &&
+      at(driver.m_offset_x) == window + 8 && at(driver.m_offset_y) == window + 12) {
+    using Pair = std::array<uint64_t, 2>;
+    const auto w = bytes_from<Pair>(driver, driver.m_window_width);
+    const auto m = bytes_from<Pair>(memo, memo.width);
+    return bytes_from<uint64_t>(driver, driver.m_dpi) == bytes_from<uint64_t>(memo, memo.dpi) &&
+           ((w[0] ^ m[0]) | (w[1] ^ m[1])) == 0;
+  }
+  return driver.m_back_color == memo.back_color && driver.m_dpi == memo.dpi && driver.m_window_width == memo.width &&
+         driver.m_window_height == memo.height && driver.m_offset_x == memo.offset_x &&
+         driver.m_offset_y == memo.offset_y;
+}
+
 // True when the dot is drawn with the memo's inputs: same rendition, clip region, colour, z and
 // driver settings (colour system, background, resolution, window, offsets). With `same_write` it
 // then has the batch's write, and only its place is new.
@@ -104,9 +142,7 @@ constexpr int32_t depth_of(int32_t color_system) {
                                                const uint32_t* color) {
   return point.z == memo.z && &rendition == memo.rendition && rendition.clip_region() == memo.clip &&
          driver.m_color_system == memo.color_system && (color != nullptr) == memo.given &&
-         source_color(memo.color_system, rendition, color) == memo.color && driver.m_back_color == memo.back_color &&
-         driver.m_dpi == memo.dpi && driver.m_window_width == memo.width && driver.m_window_height == memo.height &&
-         driver.m_offset_x == memo.offset_x && driver.m_offset_y == memo.offset_y;
+         source_color(memo.color_system, rendition, color) == memo.color && same_settings(memo, driver);
 }
 
 [[gnu::always_inline]] inline bool same_write(const Dot_Memo& memo, const RASTER_Driver& driver,
