@@ -135,8 +135,8 @@ template <typename Word, typename Object, typename Field>
 }
 
 // True when the dot is drawn with the memo's inputs: same rendition, clip region, colour, z and
-// driver settings (colour system, background, resolution, window, offsets). With `same_write` it
-// then has the batch's write, and only its place is new.
+// driver settings (colour system, background, resolution, window, offsets). With `same_write`
+// naming its action it then has the batch's write, and only its place is new.
 [[gnu::always_inline]] inline bool same_inputs(const Dot_Memo& memo, const RASTER_Driver& driver,
                                                const VT_Rendition& rendition, const VT_DCI_Point& point,
                                                const uint32_t* color) {
@@ -145,27 +145,27 @@ template <typename Word, typename Object, typename Field>
          source_color(memo.color_system, rendition, color) == memo.color && same_settings(memo, driver);
 }
 
-[[gnu::always_inline]] inline bool same_write(const Dot_Memo& memo, const RASTER_Driver& driver,
+[[gnu::always_inline]] inline bool same_write(Dot_Kind kind, const Dot_Memo& memo, const RASTER_Driver& driver,
                                               const VT_Rendition& rendition, const VT_DCI_Point& point,
                                               const uint32_t* color) {
-  return memo.same_write && same_inputs(memo, driver, rendition, point, color);
+  return memo.same_write == kind && same_inputs(memo, driver, rendition, point, color);
 }
 
 // True when the dot is the next one along the scanline of the memo's dot (x one further), whose
 // run is still open.
 [[gnu::always_inline]] inline bool next_on_scanline(const Dot_Memo& memo, const VT_DCI_Point& point) {
-  return memo.run_open && int64_t{point.x} == int64_t{memo.x} + 1 && point.y == memo.y;
+  return memo.run_open != Dot_Kind::none && int64_t{point.x} == int64_t{memo.x} + 1 && point.y == memo.y;
 }
 
 // The common dot: the next one along the scanline of the memo's dot, in the memo's stretch, with
 // the batch's write. The open run then ends with its pixels, and nothing else is worked out. The
 // cheap tests of its place come first; `run_open` implies `same_write`.
-[[gnu::always_inline]] inline bool widen_open_run(Pending_Dots& pending, const RASTER_Driver& driver,
+[[gnu::always_inline]] inline bool widen_open_run(Dot_Kind kind, Pending_Dots& pending, const RASTER_Driver& driver,
                                                   const VT_Rendition& rendition, const VT_DCI_Point& point,
                                                   const uint32_t* color) {
   Dot_Memo& memo = pending.memo();
   const int64_t x = point.x;
-  if (!memo.run_open || x != int64_t{memo.x} + 1 || point.y != memo.y ||
+  if (memo.run_open != kind || x != int64_t{memo.x} + 1 || point.y != memo.y ||
       static_cast<uint64_t>(x) - static_cast<uint64_t>(memo.fast_x0) > memo.fast_span ||
       !same_inputs(memo, driver, rendition, point, color)) {
     return false;
@@ -210,11 +210,12 @@ void set_block_stretch(Dot_Memo& memo, const RASTER_Driver& driver, int64_t page
 // After a dot ending at column `c1` (excluded) joined the open run: the run is open for the next
 // dot when it ends with this dot's pixels.
 [[gnu::always_inline]] inline void note_run_end(Pending_Dots& pending, int32_t c1) {
-  pending.memo().run_open = pending.run_end() == c1;
+  Dot_Memo& memo = pending.memo();
+  memo.run_open = pending.run_end() == c1 ? memo.same_write : Dot_Kind::none;
 }
 
 // Remembers the dot just handed on, whose pixels end at column c1 (excluded) of the open run.
-void remember(Pending_Dots& pending, const RASTER_Driver& driver, const VT_Rendition& rendition,
+void remember(Dot_Kind kind, Pending_Dots& pending, const RASTER_Driver& driver, const VT_Rendition& rendition,
               const VT_DCI_Point& point, const uint32_t* color, const Page_Area& page, int32_t c1) {
   Dot_Memo& memo = pending.memo();
   memo.rendition = &rendition;
@@ -233,7 +234,7 @@ void remember(Pending_Dots& pending, const RASTER_Driver& driver, const VT_Rendi
   memo.offset_y = driver.m_offset_y;
   memo.page_width = static_cast<int32_t>(page.width);
   memo.page_height = static_cast<int32_t>(page.height);
-  memo.same_write = true;
+  memo.same_write = kind;
   note_run_end(pending, c1);
 }
 
@@ -295,7 +296,7 @@ bool truncate_coordinate(float value, int32_t& result) {
   pend_dot(driver, page, system, value, clip, static_cast<float>(point.z), -int64_t{driver.m_offset_x},
            int64_t{driver.m_window_height} - driver.m_offset_y, c, c + 1, r, r + 1);
   Pending_Dots& pending = driver.m_raster.m_pending_dots;
-  remember(pending, driver, rendition, point, color, page, c + 1);
+  remember(Dot_Kind::single, pending, driver, rendition, point, color, page, c + 1);
   set_dot_stretch(pending.memo(), driver, page.width);
 }
 
@@ -326,7 +327,7 @@ bool truncate_coordinate(float value, int32_t& result) {
   pend_dot(driver, page, dot.color_system, dot.value, rendition.clip_region(), static_cast<float>(point.z), 0, h,
            part.c0, part.c1, part.r0, part.r1);
   Pending_Dots& pending = driver.m_raster.m_pending_dots;
-  remember(pending, driver, rendition, point, color, page, part.c1);
+  remember(Dot_Kind::block, pending, driver, rendition, point, color, page, part.c1);
   set_block_stretch(pending.memo(), driver, page.width);
 }
 
@@ -403,10 +404,10 @@ void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& r
   RASTER_Driver* driver = driver_of(device);
   if (driver == nullptr || !begin_action(*driver)) return;
   Pending_Dots& pending = driver->m_raster.m_pending_dots;
-  if (widen_open_run(pending, *driver, rendition, point, color)) [[likely]] {
+  if (widen_open_run(Dot_Kind::single, pending, *driver, rendition, point, color)) [[likely]] {
     return;
   }
-  if (same_write(pending.memo(), *driver, rendition, point, color)) {
+  if (same_write(Dot_Kind::single, pending.memo(), *driver, rendition, point, color)) {
     pend_same_dot(pending, *driver, point);
   } else {
     pend_new_dot(*driver, rendition, point, color);
@@ -418,10 +419,10 @@ void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_R
   RASTER_Driver* driver = driver_of(device);
   if (driver == nullptr || !begin_action(*driver)) return;
   Pending_Dots& pending = driver->m_raster.m_pending_dots;
-  if (widen_open_run(pending, *driver, rendition, point, color)) [[likely]] {
+  if (widen_open_run(Dot_Kind::block, pending, *driver, rendition, point, color)) [[likely]] {
     return;
   }
-  if (same_write(pending.memo(), *driver, rendition, point, color)) {
+  if (same_write(Dot_Kind::block, pending.memo(), *driver, rendition, point, color)) {
     pend_same_block(pending, point);
   } else {
     pend_new_block(*driver, rendition, point, color);

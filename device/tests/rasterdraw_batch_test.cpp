@@ -52,10 +52,12 @@ bool plain_begin(RASTER_Driver& d) {
 }
 
 // The dot as the rules say it: one write per pixel, each pixel of a block clip-tested on its own.
-void plain_dot(RASTER_Driver& d, const VT_Rendition& rendition, const VT_DCI_Point& p, const uint32_t* color) {
+// `single`: the single-pixel dot's action, else the block dot's.
+void plain_dot(RASTER_Driver& d, const VT_Rendition& rendition, const VT_DCI_Point& p, const uint32_t* color,
+               bool single) {
   const int64_t w = d.m_window_width, h = d.m_window_height;
   VT_Contour_Set_Data* clip = rendition.clip_region();
-  if (d.m_dpi <= 400) {
+  if (single) {
     if (!plain_begin(d) || p.y < 0 || p.y > h || p.x < 0 || p.x > w) return;
     if (clip && !clip->point_inside(VT_Point{float(p.x), float(p.y), float(p.z)})) return;
     if (!d.m_raster.m_context) return;
@@ -108,13 +110,15 @@ TEST_F(BatchTest, DotsWrittenAsSpansLeaveThePageAsThePerPixelRulesDo) {
       r.set_color_index(static_cast<uint8_t>(below(256)));
     }
 
+    // The action the resolution calls for; now and then the other one, with the same inputs.
     const auto dot = [&](const VT_Rendition& rendition, const VT_DCI_Point& p, const uint32_t* color) {
-      if (fast.m_dpi <= 400) {
+      const bool single = (fast.m_dpi <= 400) != (below(40) == 0);
+      if (single) {
         raster_plotter_draw_dci_dot(&fast, rendition, p, color);
       } else {
         raster_plotter_draw_over400dpi_dci_dot(&fast, rendition, p, color);
       }
-      plain_dot(*plain, rendition, p, color);
+      plain_dot(*plain, rendition, p, color, single);
     };
 
     // Another action over the dots: rows of the page's own kind from `start`.
