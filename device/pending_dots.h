@@ -54,7 +54,7 @@ struct Dot_Memo {
   Dot_Kind same_write = Dot_Kind::none;  // the action whose dot the inputs below give the batch's write
   Dot_Kind run_open = Dot_Kind::none;    // the open run ends with the pixels of that action's dot at (x, y)
   int32_t x = 0, y = 0;
-  int64_t fast_x0 = 0;      // the stretch, in device x; an empty one starts at INT64_MIN
+  int64_t fast_x0 = 0;  // the stretch, in device x; an empty one starts at INT64_MIN
   uint64_t fast_span = 0;
   int64_t fast_delta = 0;
   const void* rendition = nullptr;

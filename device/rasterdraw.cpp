@@ -99,8 +99,8 @@ constexpr int32_t depth_of(int32_t color_system) {
   return color_system == kColorSystemIndexed ? rendition.color_index() : rendition.current_color();
 }
 
-// The bytes of `object` from `field` on, `size` of them, as one value: fields the object keeps side
-// by side read as one wide word.
+// The bytes of `object` from `field` on, as many as a Word holds, as one value: fields the object
+// keeps side by side read as one wide word.
 template <typename Word, typename Object, typename Field>
 [[gnu::always_inline]] inline Word bytes_from(const Object& object, const Field& field) {
   const auto* base = reinterpret_cast<const unsigned char*>(&object);
@@ -145,6 +145,7 @@ template <typename Word, typename Object, typename Field>
          source_color(memo.color_system, rendition, color) == memo.color && same_settings(memo, driver);
 }
 
+// True when a dot of the action `kind` has the batch's write.
 [[gnu::always_inline]] inline bool same_write(Dot_Kind kind, const Dot_Memo& memo, const RASTER_Driver& driver,
                                               const VT_Rendition& rendition, const VT_DCI_Point& point,
                                               const uint32_t* color) {
@@ -191,8 +192,8 @@ void set_fast_stretch(Dot_Memo& memo, int64_t x_lo, int64_t x_hi, int64_t delta)
 // The stretch of single dots: x on the page (0 to W) and its column in the page area.
 void set_dot_stretch(Dot_Memo& memo, const RASTER_Driver& driver, int64_t page_width) {
   const int64_t offset = driver.m_offset_x;
-  set_fast_stretch(memo, std::max<int64_t>(0, -offset), std::min<int64_t>(driver.m_window_width, page_width - 1 - offset),
-                   offset + 1);
+  const int64_t last = std::min<int64_t>(driver.m_window_width, page_width - 1 - offset);
+  set_fast_stretch(memo, std::max<int64_t>(0, -offset), last, offset + 1);
 }
 
 // The stretch of block dots: x + offset x where the block's left column is x + offset x - 1 (4 x 4)
