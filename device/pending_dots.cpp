@@ -28,7 +28,7 @@ void Pending_Dots::start(const Dot_Write& write, int32_t image_height) {
 }
 
 void Pending_Dots::end_run() {
-  m_memo.run_open = false;
+  m_memo.run_open = Dot_Kind::none;
   const Run run = m_run;
   m_run = Run{};
   if (run.r0 == run.r1) return;
@@ -130,8 +130,8 @@ void Pending_Dots::drop() {
   }
   m_touched.clear();
   m_run = Run{};
-  m_memo.run_open = false;
-  m_memo.same_write = false;
+  m_memo.run_open = Dot_Kind::none;
+  m_memo.same_write = Dot_Kind::none;
   m_write = Dot_Write{};
   m_clip = VT_Counted_Ref<VT_Contour_Set_Data>();
 }

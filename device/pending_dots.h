@@ -40,21 +40,34 @@ struct Dot_Write {
   float z() const { return std::bit_cast<float>(z_bits); }
 };
 
-// What the dot actions remember of the last dot they handed on. While `same_write` holds, a dot
-// drawn with the same rendition, colour, z and driver settings has the batch's write, so only its
-// place needs working out; while `run_open` holds too, the dot at the next x of the same scanline
-// merely widens the open run.
+// The dot action a memo's dot came from: the single-pixel dot or the block dot, whose pixels are
+// placed otherwise; none: no dot.
+enum class Dot_Kind : uint8_t { none, single, block };
+
+// What the dot actions remember of the last dot they handed on. While `same_write` names the
+// action, its dot drawn with the same rendition, colour, z and driver settings has the batch's
+// write, so only its place needs working out. While `run_open` names it too, the open run ends with the pixels of the
+// dot at (x, y): its rows and its last column. The dot at the next x of that scanline then merely
+// widens the run, and when that x lies in the stretch [fast_x0, fast_x0 + fast_span] the run ends
+// at column x + fast_delta (excluded), with nothing else to work out.
 struct Dot_Memo {
-  bool same_write = false;  // the inputs below give the batch's write
-  bool run_open = false;    // the open run ends with the pixels of the dot at (x, y)
+  Dot_Kind same_write = Dot_Kind::none;  // the action whose dot the inputs below give the batch's write
+  Dot_Kind run_open = Dot_Kind::none;    // the open run ends with the pixels of that action's dot at (x, y)
+  int32_t x = 0, y = 0;
+  int64_t fast_x0 = 0;  // the stretch, in device x; an empty one starts at INT64_MIN
+  uint64_t fast_span = 0;
+  int64_t fast_delta = 0;
   const void* rendition = nullptr;
   const void* clip = nullptr;
   uint32_t color = 0;  // the colour the value came from (a given colour, or the rendition's)
   bool given = false;  // the colour was given with the dot
-  int32_t x = 0, y = 0, z = 0;
-  // The driver's settings the dot was worked out with.
-  int32_t color_system = 0, dpi = 0, width = 0, height = 0, offset_x = 0, offset_y = 0;
+  int32_t z = 0;
+  // The driver's settings the dot was worked out with, in the order the driver keeps them: the
+  // resolution beside the background, the window beside the offsets.
+  int32_t dpi = 0;
   uint32_t back_color = 0;
+  int32_t width = 0, height = 0, offset_x = 0, offset_y = 0;
+  int32_t color_system = 0;
   int32_t page_width = 0, page_height = 0;  // the page area
 };
 
@@ -82,11 +95,16 @@ class Pending_Dots {
     run = Run{c0, c1, r0, r1};
   }
 
-  // The memo of the last dot handed on: `run_open` is cleared whenever the open run ends, and
-  // `same_write` too when the batch ends.
+  // The memo of the last dot handed on: `run_open` is cleared (none) whenever the open run ends,
+  // and `same_write` too when the batch ends.
   Dot_Memo& memo() { return m_memo; }
   // Widens the open run, which the memo's dot began or widened, to column c1 (excluded) on its rows.
   void widen(int32_t c1) { m_run.c1 = std::max(m_run.c1, c1); }
+  // The open run's end column (excluded).
+  int32_t run_end() const { return m_run.c1; }
+  // Moves the open run's end to column c1 (excluded), which is not left of its end (`run_open`
+  // and a column right of the memo dot's).
+  void set_run_end(int32_t c1) { m_run.c1 = c1; }
   // Adds pixels [c0, c1) x [r0, r1) inside the page image with the batch's write, which the memo
   // says holds for them (same_write).
   void add_same(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {

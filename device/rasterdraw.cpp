@@ -8,8 +8,11 @@
 #include <vorla/vt_standard_draw.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "device/rasterdraw_internal.h"
@@ -96,29 +99,126 @@ constexpr int32_t depth_of(int32_t color_system) {
   return color_system == kColorSystemIndexed ? rendition.color_index() : rendition.current_color();
 }
 
-// True when the dot is drawn exactly as the memo's dot was: same rendition, clip region, colour,
-// z and driver settings (colour system, background, resolution, window, offsets). It then has the
-// batch's write, and only its place is new.
-[[gnu::always_inline]] inline bool same_write(const Dot_Memo& memo, const RASTER_Driver& driver,
-                                              const VT_Rendition& rendition, const VT_DCI_Point& point,
-                                              const uint32_t* color) {
-  return memo.same_write && point.z == memo.z && &rendition == memo.rendition &&
-         rendition.clip_region() == memo.clip && driver.m_color_system == memo.color_system &&
-         (color != nullptr) == memo.given && source_color(memo.color_system, rendition, color) == memo.color &&
-         driver.m_back_color == memo.back_color && driver.m_dpi == memo.dpi && driver.m_window_width == memo.width &&
+// The bytes of `object` from `field` on, as many as a Word holds, as one value: fields the object
+// keeps side by side read as one wide word.
+template <typename Word, typename Object, typename Field>
+[[gnu::always_inline]] inline Word bytes_from(const Object& object, const Field& field) {
+  const auto* base = reinterpret_cast<const unsigned char*>(&object);
+  Word word;
+  std::memcpy(&word, base + (reinterpret_cast<const unsigned char*>(&field) - base), sizeof word);
+  return word;
+}
+
+// True when the driver's resolution, background, window and offsets are the memo's. Where the
+// driver keeps them side by side as the memo does (known when compiling), they are compared as
+// three words instead of six fields.
+[[gnu::always_inline]] inline bool same_settings(const Dot_Memo& memo, const RASTER_Driver& driver) {
+  static_assert(offsetof(Dot_Memo, back_color) == offsetof(Dot_Memo, dpi) + 4 &&
+                offsetof(Dot_Memo, height) == offsetof(Dot_Memo, width) + 4 &&
+                offsetof(Dot_Memo, offset_x) == offsetof(Dot_Memo, width) + 8 &&
+                offsetof(Dot_Memo, offset_y) == offsetof(Dot_Memo, width) + 12);
+  const auto at = [&](const auto& field) {
+    return reinterpret_cast<const unsigned char*>(&field) - reinterpret_cast<const unsigned char*>(&driver);
+  };
+  const auto window = at(driver.m_window_width);
+  if (at(driver.m_back_color) == at(driver.m_dpi) + 4 && at(driver.m_window_height) == window + 4 &&
+      at(driver.m_offset_x) == window + 8 && at(driver.m_offset_y) == window + 12) {
+    using Pair = std::array<uint64_t, 2>;
+    const auto w = bytes_from<Pair>(driver, driver.m_window_width);
+    const auto m = bytes_from<Pair>(memo, memo.width);
+    return bytes_from<uint64_t>(driver, driver.m_dpi) == bytes_from<uint64_t>(memo, memo.dpi) &&
+           ((w[0] ^ m[0]) | (w[1] ^ m[1])) == 0;
+  }
+  return driver.m_back_color == memo.back_color && driver.m_dpi == memo.dpi && driver.m_window_width == memo.width &&
          driver.m_window_height == memo.height && driver.m_offset_x == memo.offset_x &&
          driver.m_offset_y == memo.offset_y;
+}
+
+// True when the dot is drawn with the memo's inputs: same rendition, clip region, colour, z and
+// driver settings (colour system, background, resolution, window, offsets). With `same_write`
+// naming its action it then has the batch's write, and only its place is new.
+[[gnu::always_inline]] inline bool same_inputs(const Dot_Memo& memo, const RASTER_Driver& driver,
+                                               const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                               const uint32_t* color) {
+  return point.z == memo.z && &rendition == memo.rendition && rendition.clip_region() == memo.clip &&
+         driver.m_color_system == memo.color_system && (color != nullptr) == memo.given &&
+         source_color(memo.color_system, rendition, color) == memo.color && same_settings(memo, driver);
+}
+
+// True when a dot of the action `kind` has the batch's write.
+[[gnu::always_inline]] inline bool same_write(Dot_Kind kind, const Dot_Memo& memo, const RASTER_Driver& driver,
+                                              const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                              const uint32_t* color) {
+  return memo.same_write == kind && same_inputs(memo, driver, rendition, point, color);
 }
 
 // True when the dot is the next one along the scanline of the memo's dot (x one further), whose
 // run is still open.
 [[gnu::always_inline]] inline bool next_on_scanline(const Dot_Memo& memo, const VT_DCI_Point& point) {
-  return memo.run_open && int64_t{point.x} == int64_t{memo.x} + 1 && point.y == memo.y;
+  return memo.run_open != Dot_Kind::none && int64_t{point.x} == int64_t{memo.x} + 1 && point.y == memo.y;
 }
 
-// Remembers the dot just handed on, whose run is open.
-void remember(Dot_Memo& memo, const RASTER_Driver& driver, const VT_Rendition& rendition, const VT_DCI_Point& point,
-              const uint32_t* color, const Page_Area& page) {
+// The common dot: the next one along the scanline of the memo's dot, in the memo's stretch, with
+// the batch's write. The open run then ends with its pixels, and nothing else is worked out. The
+// cheap tests of its place come first; `run_open` implies `same_write`.
+[[gnu::always_inline]] inline bool widen_open_run(Dot_Kind kind, Pending_Dots& pending, const RASTER_Driver& driver,
+                                                  const VT_Rendition& rendition, const VT_DCI_Point& point,
+                                                  const uint32_t* color) {
+  Dot_Memo& memo = pending.memo();
+  const int64_t x = point.x;
+  if (memo.run_open != kind || x != int64_t{memo.x} + 1 || point.y != memo.y ||
+      static_cast<uint64_t>(x) - static_cast<uint64_t>(memo.fast_x0) > memo.fast_span ||
+      !same_inputs(memo, driver, rendition, point, color)) {
+    return false;
+  }
+  pending.set_run_end(static_cast<int32_t>(x + memo.fast_delta));
+  memo.x = point.x;
+  return true;
+}
+
+// The device x from x_lo to x_hi (an empty stretch when x_hi < x_lo) where a next dot's pixels end
+// at column x + delta.
+void set_fast_stretch(Dot_Memo& memo, int64_t x_lo, int64_t x_hi, int64_t delta) {
+  if (x_hi < x_lo) {
+    memo.fast_x0 = std::numeric_limits<int64_t>::min();
+    memo.fast_span = 0;
+  } else {
+    memo.fast_x0 = x_lo;
+    memo.fast_span = static_cast<uint64_t>(x_hi - x_lo);
+  }
+  memo.fast_delta = delta;
+}
+
+// The stretch of single dots: x on the page (0 to W) and its column in the page area.
+void set_dot_stretch(Dot_Memo& memo, const RASTER_Driver& driver, int64_t page_width) {
+  const int64_t offset = driver.m_offset_x;
+  const int64_t last = std::min<int64_t>(driver.m_window_width, page_width - 1 - offset);
+  set_fast_stretch(memo, std::max<int64_t>(0, -offset), last, offset + 1);
+}
+
+// The stretch of block dots: x + offset x where the block's left column is x + offset x - 1 (4 x 4)
+// or x + offset x (2 x 2), from column 0 on, and its right edge in the page area.
+void set_block_stretch(Dot_Memo& memo, const RASTER_Driver& driver, int64_t page_width) {
+  const int64_t offset = driver.m_offset_x;
+  const int64_t w = driver.m_window_width;
+  if (driver.m_dpi > 600) {
+    set_fast_stretch(memo, 1 - offset, std::min(w - 3, page_width - 3) - offset, offset + 3);
+  } else {
+    set_fast_stretch(memo, -offset, std::min(w - 1, page_width - 2) - offset, offset + 2);
+  }
+}
+
+// After a dot ending at column `c1` (excluded) joined the open run: the run is open for the next
+// dot when it ends with this dot's pixels.
+[[gnu::always_inline]] inline void note_run_end(Pending_Dots& pending, int32_t c1) {
+  Dot_Memo& memo = pending.memo();
+  memo.run_open = pending.run_end() == c1 ? memo.same_write : Dot_Kind::none;
+}
+
+// Remembers the dot just handed on, whose pixels end at column c1 (excluded) of the open run.
+void remember(Dot_Kind kind, Pending_Dots& pending, const RASTER_Driver& driver, const VT_Rendition& rendition,
+              const VT_DCI_Point& point, const uint32_t* color, const Page_Area& page, int32_t c1) {
+  Dot_Memo& memo = pending.memo();
   memo.rendition = &rendition;
   memo.clip = rendition.clip_region();
   memo.color = source_color(driver.m_color_system, rendition, color);
@@ -135,8 +235,8 @@ void remember(Dot_Memo& memo, const RASTER_Driver& driver, const VT_Rendition& r
   memo.offset_y = driver.m_offset_y;
   memo.page_width = static_cast<int32_t>(page.width);
   memo.page_height = static_cast<int32_t>(page.height);
-  memo.same_write = true;
-  memo.run_open = true;
+  memo.same_write = kind;
+  note_run_end(pending, c1);
 }
 
 // The left column of a block dot at image column x (before it is cut to the page): the 4 x 4 block
@@ -196,7 +296,9 @@ bool truncate_coordinate(float value, int32_t& result) {
   const auto r = static_cast<int32_t>(row);
   pend_dot(driver, page, system, value, clip, static_cast<float>(point.z), -int64_t{driver.m_offset_x},
            int64_t{driver.m_window_height} - driver.m_offset_y, c, c + 1, r, r + 1);
-  remember(driver.m_raster.m_pending_dots.memo(), driver, rendition, point, color, page);
+  Pending_Dots& pending = driver.m_raster.m_pending_dots;
+  remember(Dot_Kind::single, pending, driver, rendition, point, color, page, c + 1);
+  set_dot_stretch(pending.memo(), driver, page.width);
 }
 
 // The block dot that does not continue the open run.
@@ -225,7 +327,57 @@ bool truncate_coordinate(float value, int32_t& result) {
   // Each pixel (c, r) of the block is clip-tested at (c, H - r, z).
   pend_dot(driver, page, dot.color_system, dot.value, rendition.clip_region(), static_cast<float>(point.z), 0, h,
            part.c0, part.c1, part.r0, part.r1);
-  remember(driver.m_raster.m_pending_dots.memo(), driver, rendition, point, color, page);
+  Pending_Dots& pending = driver.m_raster.m_pending_dots;
+  remember(Dot_Kind::block, pending, driver, rendition, point, color, page, part.c1);
+  set_block_stretch(pending.memo(), driver, page.width);
+}
+
+// A dot with the batch's write that does not continue the open run within its stretch.
+[[gnu::noinline]] void pend_same_dot(Pending_Dots& pending, const RASTER_Driver& driver, const VT_DCI_Point& point) {
+  Dot_Memo& memo = pending.memo();
+  if (!rasterdraw::point_on_page(driver, point)) return;
+  const int64_t column = page_image::column_of(point.x, memo.offset_x);
+  const int64_t row = page_image::row_of(point.y, memo.height, memo.offset_y);
+  if (static_cast<uint64_t>(column) >= static_cast<uint64_t>(memo.page_width) ||
+      static_cast<uint64_t>(row) >= static_cast<uint64_t>(memo.page_height)) {
+    return;
+  }
+  const auto c = static_cast<int32_t>(column);
+  if (next_on_scanline(memo, point)) {
+    pending.widen(c + 1);  // the pixel right of the run's last one
+  } else {
+    const auto r = static_cast<int32_t>(row);
+    pending.add_same(c, c + 1, r, r + 1);
+    memo.y = point.y;
+  }
+  note_run_end(pending, c + 1);
+  memo.x = point.x;
+}
+
+// A block dot with the batch's write that does not continue the open run within its stretch.
+[[gnu::noinline]] void pend_same_block(Pending_Dots& pending, const VT_DCI_Point& point) {
+  Dot_Memo& memo = pending.memo();
+  const bool big = memo.dpi > 600;
+  const int64_t left = block_left(int64_t{point.x} + memo.offset_x, memo.width, big);
+  const int64_t size = big ? 4 : 2;
+  if (next_on_scanline(memo, point)) {
+    // The same rows; the block's right edge moves at most one column.
+    const auto c1 = static_cast<int32_t>(std::clamp<int64_t>(left + size, 0, memo.page_width));
+    pending.widen(c1);
+    note_run_end(pending, c1);
+    memo.x = point.x;
+    return;
+  }
+  const int64_t y = int64_t{point.y} + memo.offset_y;
+  const int64_t h = memo.height;
+  const int64_t top =
+      big ? std::min(std::max<int64_t>(h - y - 2, 0), h - 3) : std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
+  const Block_Part part = cut_block(Block{left, top, size}, Page_Area{nullptr, memo.page_width, memo.page_height});
+  if (part.empty()) return;
+  pending.add_same(part.c0, part.c1, part.r0, part.r1);
+  memo.x = point.x;
+  memo.y = point.y;
+  note_run_end(pending, part.c1);
 }
 
 }  // namespace
@@ -253,28 +405,14 @@ void raster_plotter_draw_dci_dot(VT_Renderer_Data* device, const VT_Rendition& r
   RASTER_Driver* driver = driver_of(device);
   if (driver == nullptr || !begin_action(*driver)) return;
   Pending_Dots& pending = driver->m_raster.m_pending_dots;
-  Dot_Memo& memo = pending.memo();
-  if (!same_write(memo, *driver, rendition, point, color)) {
-    pend_new_dot(*driver, rendition, point, color);
+  if (widen_open_run(Dot_Kind::single, pending, *driver, rendition, point, color)) [[likely]] {
     return;
   }
-  if (!rasterdraw::point_on_page(*driver, point)) return;
-  const int64_t column = page_image::column_of(point.x, memo.offset_x);
-  const int64_t row = page_image::row_of(point.y, memo.height, memo.offset_y);
-  if (static_cast<uint64_t>(column) >= static_cast<uint64_t>(memo.page_width) ||
-      static_cast<uint64_t>(row) >= static_cast<uint64_t>(memo.page_height)) {
-    return;
-  }
-  const auto c = static_cast<int32_t>(column);
-  if (next_on_scanline(memo, point)) {
-    pending.widen(c + 1);  // the pixel right of the run's last one
+  if (same_write(Dot_Kind::single, pending.memo(), *driver, rendition, point, color)) {
+    pend_same_dot(pending, *driver, point);
   } else {
-    const auto r = static_cast<int32_t>(row);
-    pending.add_same(c, c + 1, r, r + 1);
-    memo.y = point.y;
-    memo.run_open = true;
+    pend_new_dot(*driver, rendition, point, color);
   }
-  memo.x = point.x;
 }
 
 void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_Rendition& rendition,
@@ -282,30 +420,14 @@ void raster_plotter_draw_over400dpi_dci_dot(VT_Renderer_Data* device, const VT_R
   RASTER_Driver* driver = driver_of(device);
   if (driver == nullptr || !begin_action(*driver)) return;
   Pending_Dots& pending = driver->m_raster.m_pending_dots;
-  Dot_Memo& memo = pending.memo();
-  if (!same_write(memo, *driver, rendition, point, color)) {
+  if (widen_open_run(Dot_Kind::block, pending, *driver, rendition, point, color)) [[likely]] {
+    return;
+  }
+  if (same_write(Dot_Kind::block, pending.memo(), *driver, rendition, point, color)) {
+    pend_same_block(pending, point);
+  } else {
     pend_new_block(*driver, rendition, point, color);
-    return;
   }
-  const bool big = memo.dpi > 600;
-  const int64_t left = block_left(int64_t{point.x} + memo.offset_x, memo.width, big);
-  const int64_t size = big ? 4 : 2;
-  if (next_on_scanline(memo, point)) {
-    // The same rows; the block's right edge moves at most one column.
-    pending.widen(static_cast<int32_t>(std::clamp<int64_t>(left + size, 0, memo.page_width)));
-    memo.x = point.x;
-    return;
-  }
-  const int64_t y = int64_t{point.y} + memo.offset_y;
-  const int64_t h = memo.height;
-  const int64_t top =
-      big ? std::min(std::max<int64_t>(h - y - 2, 0), h - 3) : std::min(std::max<int64_t>(h - y - 1, 0), h - 1);
-  const Block_Part part = cut_block(Block{left, top, size}, Page_Area{nullptr, memo.page_width, memo.page_height});
-  if (part.empty()) return;
-  pending.add_same(part.c0, part.c1, part.r0, part.r1);
-  memo.x = point.x;
-  memo.y = point.y;
-  memo.run_open = true;
 }
 
 void draw_polytriangle(VT_Renderer_Data* device, const VT_Rendition& rendition, int32_t count,

@@ -28,7 +28,9 @@ uint32_t plain_value(const RASTER_Driver& d, const VT_Rendition& rendition, cons
   }
 }
 
+// Writes pixel (c, r) when it lies on the page (W + 1 by H + 1 pixels).
 void plain_put(RASTER_Driver& d, int64_t c, int64_t r, uint32_t value) {
+  if (c < 0 || r < 0 || c > d.m_window_width || r > d.m_window_height) return;
   Ovaq::ImageContext& context = *d.m_raster.m_context;
   const auto x = static_cast<int32_t>(c);
   const auto y = static_cast<int32_t>(r);
@@ -50,10 +52,12 @@ bool plain_begin(RASTER_Driver& d) {
 }
 
 // The dot as the rules say it: one write per pixel, each pixel of a block clip-tested on its own.
-void plain_dot(RASTER_Driver& d, const VT_Rendition& rendition, const VT_DCI_Point& p, const uint32_t* color) {
+// `single`: the single-pixel dot's action, else the block dot's.
+void plain_dot(RASTER_Driver& d, const VT_Rendition& rendition, const VT_DCI_Point& p, const uint32_t* color,
+               bool single) {
   const int64_t w = d.m_window_width, h = d.m_window_height;
   VT_Contour_Set_Data* clip = rendition.clip_region();
-  if (d.m_dpi <= 400) {
+  if (single) {
     if (!plain_begin(d) || p.y < 0 || p.y > h || p.x < 0 || p.x > w) return;
     if (clip && !clip->point_inside(VT_Point{float(p.x), float(p.y), float(p.z)})) return;
     if (!d.m_raster.m_context) return;
@@ -106,13 +110,15 @@ TEST_F(BatchTest, DotsWrittenAsSpansLeaveThePageAsThePerPixelRulesDo) {
       r.set_color_index(static_cast<uint8_t>(below(256)));
     }
 
+    // The action the resolution calls for; now and then the other one, with the same inputs.
     const auto dot = [&](const VT_Rendition& rendition, const VT_DCI_Point& p, const uint32_t* color) {
-      if (fast.m_dpi <= 400) {
+      const bool single = (fast.m_dpi <= 400) != (below(40) == 0);
+      if (single) {
         raster_plotter_draw_dci_dot(&fast, rendition, p, color);
       } else {
         raster_plotter_draw_over400dpi_dci_dot(&fast, rendition, p, color);
       }
-      plain_dot(*plain, rendition, p, color);
+      plain_dot(*plain, rendition, p, color, single);
     };
 
     // Another action over the dots: rows of the page's own kind from `start`.
@@ -135,11 +141,20 @@ TEST_F(BatchTest, DotsWrittenAsSpansLeaveThePageAsThePerPixelRulesDo) {
         }
       }
     };
-    // Settings the next dots are worked out with.
+    // Settings the next dots are worked out with; now and then the window shrinks a little (the
+    // pad right of and below the page stays unwritten) and the offsets move.
     const auto change_settings = [&] {
+      const bool move = below(2) == 0;
+      const int32_t width = kW - below(4), height = kH - below(4), dx = below(5) - 2, dy = below(5) - 2;
       for (RASTER_Driver* d : both) {
         if (system == kColorSystemBitonal) d->m_back_color ^= 0x00FFFFFFu;
         if (d->m_dpi > 400) d->m_dpi = d->m_dpi == 720 ? 600 : 720;
+        if (move) {
+          d->m_window_width = width;
+          d->m_window_height = height;
+          d->m_offset_x = dx;
+          d->m_offset_y = dy;
+        }
       }
     };
     VT_DCI_Point last{};  // the last dot of the last fill
@@ -157,7 +172,13 @@ TEST_F(BatchTest, DotsWrittenAsSpansLeaveThePageAsThePerPixelRulesDo) {
         const int32_t lines = 1 + below(30), slope = below(5) - 2;
         for (int32_t line = 0; line < lines; ++line) {
           const int32_t from = x0 + slope * line + below(2), to = from + below(25);
+          bool stepped_back = false;
           for (int32_t x = from; x <= to; ++x) {
+            // Once in a while a few dots of the scanline again: a dot inside the open run.
+            if (!stepped_back && x > from + 3 && below(20) == 0) {
+              stepped_back = true;
+              x -= 1 + below(3);
+            }
             // Between two dots of a run: another action, new settings, another clip region.
             if (below(150) == 0) rows_at(VT_DCI_Point{x - below(20), y0 + line + below(4), 0});
             if (below(150) == 0) change_settings();

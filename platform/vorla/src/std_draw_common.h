@@ -33,14 +33,15 @@ class Dot_Writer {
     m_record.routine(m_record.owner, m_rendition, p, color);
   }
   // Dots at x0 to x1 (both included) of row y, left to right, with the rendition's colour. The
-  // record is read once into locals, which a call cannot change, instead of once per dot.
+  // record is read once into locals, which a call cannot change, instead of once per dot; the point
+  // handed on is const to the action, so only its x is stored again for each dot.
   void put_span(int64_t x0, int64_t x1, int64_t y) const {
     const auto routine = m_record.routine;
     VT_Renderer_Data* const owner = m_record.owner;
     const VT_Rendition& rendition = m_rendition;
-    const int32_t z = m_z;
+    VT_DCI_Point p{0, static_cast<int32_t>(y), m_z};
     for (int64_t x = x0; x <= x1; ++x) {
-      const VT_DCI_Point p{static_cast<int32_t>(x), static_cast<int32_t>(y), z};
+      p.x = static_cast<int32_t>(x);
       routine(owner, rendition, p, nullptr);
     }
   }
