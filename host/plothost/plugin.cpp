@@ -138,11 +138,16 @@ fs::path Plugin::description_file(const std::string& model) const {
   const fs::path file = description_folder() / (model + ".DRC");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    // The models are the description files beside the plug-in's own.
+    // The models are the description files beside the plug-ins' own: a plug-in's description file
+    // bears its name, and one folder may hold the plug-ins of several languages.
     std::vector<std::string> models;
-    for (const auto& entry : fs::directory_iterator(description_folder(), ec)) {
+    const fs::path folder = description_folder();
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
       const fs::path name = entry.path().filename();
-      if (name.extension() == ".DRC" && name.stem() != file_.stem()) models.push_back(name.stem().string());
+      if (name.extension() != ".DRC" || name.stem() == file_.stem()) continue;
+      std::error_code missing;
+      if (fs::exists(file_.parent_path() / (name.stem().string() + file_.extension().string()), missing)) continue;
+      models.push_back(name.stem().string());
     }
     std::sort(models.begin(), models.end());
     std::string list;
