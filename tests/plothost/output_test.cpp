@@ -224,7 +224,9 @@ class TwoPlotsTest : public OutputTest {
         EXPECT_NE(std::find(allowed_b.begin(), allowed_b.end(), now_b), allowed_b.end())
             << "the second output holds something else: " << now_b.size() << " bytes";
       }
-      EXPECT_FALSE(fs::exists(file(output_a + ".partial")));
+      EXPECT_FALSE(fs::exists(file(output_a + ".partial")))
+          << "first plot: status " << runs[0].status << ", " << runs[0].err << "second plot: status " << runs[1].status
+          << ", " << runs[1].err;
     }
     EXPECT_GT(finished, 0);
     RecordProperty("finished", finished);

@@ -71,8 +71,8 @@ bool sharing_violated(dev_t dev, ino_t ino, DWORD access, DWORD share) {
 // Every handle holds shared locks, owned by its open file description, on four bytes far beyond any
 // file's content: "open for reading", "open for writing", "does not share reading", "does not share
 // writing". A new handle first takes its own bytes, then asks whether another description holds a
-// byte that conflicts with them. Two handles that race both see each other and both fail; never do
-// both succeed. Descriptions of this process count too, so the rule also covers _wfopen's streams.
+// byte that conflicts with them. Two handles that race both see each other and both fail (and a
+// file the refused open made is taken away again); never do both succeed. Descriptions of this process count too, so the rule also covers _wfopen's streams.
 
 constexpr off_t kShareLockBase = std::numeric_limits<off_t>::max() - 8;
 enum Share_Byte { kReading, kWriting, kRefusesReading, kRefusesWriting, kShareByteCount };
@@ -113,18 +113,37 @@ int lock_descriptor_for(int fd, int flags) {
   return ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+// Removes the file of `fd` from `unix_file` when the name still leads to it.
+void remove_if_still_named(int fd, const std::string& unix_file) {
+  struct stat opened {}, named {};
+  if (::fstat(fd, &opened) == 0 && ::stat(unix_file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino) {
+    ::unlink(unix_file.c_str());
+  }
+}
+
 // Opens `unix_file` through the file layer with `flags`, takes the share locks of `access` and
 // `share`, and only then truncates when `flags` ask for it, so that a refused open changes nothing.
-// Answers the descriptor and its lock descriptor (-1 when it is the same or there is none), or -1 with
-// the Windows error (ERROR_SHARING_VIOLATION when another handle conflicts).
-int open_with_share(const std::wstring& full, const std::string& unix_file, int flags, DWORD access, DWORD share,
-                    int* lock_fd_out, DWORD* error) {
+// `was_there` says whether the file existed a moment before: if not, it is created as this open's
+// own, so that a refused open also takes away the file it made (two plots racing for one new file
+// both refuse, and neither may leave it behind). Answers the descriptor and its lock descriptor (-1
+// when it is the same or there is none), or -1 with the Windows error (ERROR_SHARING_VIOLATION when
+// another handle conflicts).
+int open_with_share(const std::wstring& full, const std::string& unix_file, int flags, bool was_there, DWORD access,
+                    DWORD share, int* lock_fd_out, DWORD* error) {
   *lock_fd_out = -1;
-  const int fd = zwin::detail::file_system().open(full, unix_file, flags & ~O_TRUNC, error);
+  const bool creates = (flags & O_CREAT) && !(flags & O_EXCL) && !was_there;
+  int fd = zwin::detail::file_system().open(full, unix_file, (flags & ~O_TRUNC) | (creates ? O_EXCL : 0), error);
+  bool created = creates && fd >= 0;
+  if (fd < 0 && creates && (*error == ERROR_ALREADY_EXISTS || *error == ERROR_FILE_EXISTS)) {
+    // Another open made it meanwhile: it is opened as an existing file.
+    fd = zwin::detail::file_system().open(full, unix_file, flags & ~O_TRUNC & ~O_CREAT, error);
+  }
   if (fd < 0) return -1;
   const int lock_fd = lock_descriptor_for(fd, flags);
   const Cross_Share held = lock_fd < 0 ? Cross_Share::unsupported : take_share_locks(lock_fd, access, share);
   if (held == Cross_Share::conflict) {
+    if (created) remove_if_still_named(fd, unix_file);
     if (lock_fd != fd) ::close(lock_fd);
     ::close(fd);
     *error = ERROR_SHARING_VIOLATION;
@@ -230,7 +249,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD shar
 
   DWORD error = ERROR_SUCCESS;
   int lock_fd = -1;
-  const int fd = open_with_share(full, unix_file, flags, access, share, &lock_fd, &error);
+  const int fd = open_with_share(full, unix_file, flags, existed, access, share, &lock_fd, &error);
   if (fd < 0) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -604,15 +623,16 @@ extern "C" FILE* _wfopen(const wchar_t* file_name, const wchar_t* mode) {
     access = GENERIC_READ | GENERIC_WRITE;
   }
   struct stat st;
-  if (::stat(unix_file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool existed = ::stat(unix_file.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) {
     errno = EACCES;
     return nullptr;
   }
   // The C runtime's streams share everything; a handle that refuses their access still stops them.
   DWORD error = ERROR_SUCCESS;
   int lock_fd = -1;
-  const int fd = open_with_share(full, unix_file, flags, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 &lock_fd, &error);
+  const int fd = open_with_share(full, unix_file, flags, existed, access,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &lock_fd, &error);
   if (fd < 0) {
     errno = errno_from_error(error);
     return nullptr;
