@@ -110,6 +110,10 @@ std::vector<std::pair<std::string, std::string>> config_lines(const Plotter_Conf
   return lines;
 }
 
+// What goes between a key and its value: a value that begins with '#' follows the '=' without a
+// blank, where it cannot be taken for a comment.
+const char* separator(std::string_view value) { return !value.empty() && value.front() == '#' ? " =" : " = "; }
+
 // Why a value would not read back as it stands, or nothing.
 std::optional<std::string> unwritable(const std::string& value) {
   const bool control = std::any_of(value.begin(), value.end(), [](char c) {
@@ -279,7 +283,7 @@ std::string config_text(const Plotter_Config& config, std::string_view previous,
   std::string out;
   if (previous.empty()) {
     out = "# plothost plotter configuration (docs/plothost.md)\n" + std::string(kHeader) + "\n";
-    for (const auto& [key, value] : lines) out += key + " = " + value + "\n";
+    for (const auto& [key, value] : lines) out += key + separator(value) + value + "\n";
     return out;
   }
   // What the previous text meant, line by line, to tell a changed value from one written otherwise.
@@ -311,14 +315,14 @@ std::string config_text(const Plotter_Config& config, std::string_view previous,
     if (value_of(before, key) == now) {
       out.append(raw).append("\n");
     } else {
-      out.append(parts->indent).append(parts->key).append(" = ").append(*now).append(parts->comment);
+      out.append(parts->indent).append(parts->key).append(separator(*now)).append(*now).append(parts->comment);
       if (!raw.empty() && raw.back() == '\r') out += '\r';
       out += "\n";
     }
   }
   // New lines; a key the text left to its default stays left out while that is its value.
   for (const auto& [key, value] : lines) {
-    if (!written.count(key) && value_of(before, key) != value) out += key + " = " + value + "\n";
+    if (!written.count(key) && value_of(before, key) != value) out += key + separator(value) + value + "\n";
   }
   return out;
 }

@@ -153,6 +153,23 @@ TEST(ConfigFileTest, CommentAfterAValueIsNotPartOfIt) {
   EXPECT_EQ(config.custom[0].value, "0");
 }
 
+// A value may begin with '#' when no blank comes before it ("key=#7"); written back, fresh, changed or
+// new, it must not turn into a comment (found by the fuzz target).
+TEST(ConfigFileTest, ValueBeginningWithAHashReadsBack) {
+  const std::string previous =
+      "zerna-plotter-config 1\nmedia_size = A1\nres_color_mem = x\noutput = /p.prn\ncustom Note_720=#7\n";
+  plothost::Plotter_Config config = plothost::parse_config(previous, "cfg", "/");
+  ASSERT_EQ(config.custom.size(), 1u);
+  EXPECT_EQ(config.custom[0].value, "#7");
+  EXPECT_EQ(plothost::parse_config(plothost::config_text(config), "back", "/").custom[0].value, "#7");
+  plothost::set_custom_item(config, "Note_720", "#8");
+  plothost::set_custom_item(config, "Other_720", "#9");
+  const plothost::Plotter_Config back = plothost::parse_config(plothost::config_text(config, previous, "/"), "back", "/");
+  ASSERT_EQ(back.custom.size(), 2u);
+  EXPECT_EQ(back.custom[0].value, "#8");
+  EXPECT_EQ(back.custom[1].value, "#9");
+}
+
 // config set rewrites only what changed: the user's comments, blank lines and order stay, a
 // comment after a changed value stays with it, a key that is gone goes, a new one follows at the end
 // (a key the file leaves to its default only once its value changes).
