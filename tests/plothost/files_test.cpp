@@ -164,7 +164,8 @@ TEST(ConfigFileTest, ValueBeginningWithAHashReadsBack) {
   EXPECT_EQ(plothost::parse_config(plothost::config_text(config), "back", "/").custom[0].value, "#7");
   plothost::set_custom_item(config, "Note_720", "#8");
   plothost::set_custom_item(config, "Other_720", "#9");
-  const plothost::Plotter_Config back = plothost::parse_config(plothost::config_text(config, previous, "/"), "back", "/");
+  const plothost::Plotter_Config back =
+      plothost::parse_config(plothost::config_text(config, previous, "/"), "back", "/");
   ASSERT_EQ(back.custom.size(), 2u);
   EXPECT_EQ(back.custom[0].value, "#8");
   EXPECT_EQ(back.custom[1].value, "#9");
