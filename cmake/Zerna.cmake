@@ -7,7 +7,8 @@ include_guard(GLOBAL)
 option(ZERNA_WERROR "Treat compiler warnings as errors (the presets and CI turn it on)" OFF)
 function(zerna_target_defaults tgt)
   target_compile_features(${tgt} PUBLIC cxx_std_20)
-  target_compile_options(${tgt} PRIVATE -Wall -Wextra $<$<BOOL:${ZERNA_WERROR}>:-Werror>)
+  # -Wundef: a build constant left undefined in an #if must not quietly read as 0.
+  target_compile_options(${tgt} PRIVATE -Wall -Wextra -Wundef $<$<BOOL:${ZERNA_WERROR}>:-Werror>)
   target_include_directories(${tgt} PRIVATE ${ZERNA_GENERATED_DIR})
 endfunction()
 

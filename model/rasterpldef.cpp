@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <zerna_build_config.h>
 
 #include "model/app.h"
 #include "model/errors.h"

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <zerna_build_config.h>
 
 #include "device/tests/raster_test_support.h"
 #include "device/rasterdraw.h"

@@ -25,6 +25,7 @@
 #include "device/raster.h"
 #include "model/app.h"
 #include <zerna_test/temp_folder.h>
+#include <zerna_build_config.h>
 
 namespace raster_test {
 

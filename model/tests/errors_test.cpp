@@ -7,6 +7,7 @@
 #include <string>
 
 #include <win/zres.h>
+#include <zerna_build_config.h>
 
 #include "model/app.h"
 #include "model/errors.h"

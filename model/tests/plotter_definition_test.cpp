@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <zerna_build_config.h>
 
 #include "model/errors.h"
 #include "model/rasterplcaps.h"

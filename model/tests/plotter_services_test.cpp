@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <zerna_build_config.h>
 
 #include "model/rastercapsloader.h"
 #include "model/rasterpldef.h"

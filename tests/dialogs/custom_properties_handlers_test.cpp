@@ -3,6 +3,7 @@
 // bidirectional controls, and help. The user is played by the automation; the items, the working
 // settings file and the controls are checked afterwards.
 #include <win/gdi.h>
+#include <zerna_build_config.h>
 
 #include "dialog_test_support.h"
 #include "host/plothost/text.h"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <zerna_build_config.h>
 
 #include "plothost_test_support.h"
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <zerna_build_config.h>
 
 #include "plothost_test_support.h"
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include <win/kernel.h>
+#include <zerna_build_config.h>
 
 namespace {
 

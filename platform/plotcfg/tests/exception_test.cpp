@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <string>
+#include <zerna_build_config.h>
 
 #include "test_support.h"
 

@@ -12,6 +12,7 @@
 #include <plotcfg/vt_plotter_caps.h>
 #include <plotcfg/vt_plotter_io.h>
 #include <plotcfg/vt_rescolormem.h>
+#include <zerna_build_config.h>
 
 #include "drc_description.h"
 #include "pm/pm_object.h"

@@ -9,6 +9,7 @@
 #include <plotcfg/plotcfg.h>
 #include <pm/pm_drc_caps_loader.h>
 #include <pm/pm_object.h>
+#include <zerna_build_config.h>
 
 #include "device/media_size_tables.h"
 #include "pm_test_util.h"

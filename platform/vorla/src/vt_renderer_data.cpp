@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <zerna_build_config.h>
 
 #include "vorla/vt_plotter_device_data.h"
 #include "vorla/vt_standard_draw.h"

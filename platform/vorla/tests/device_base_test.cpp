@@ -8,6 +8,7 @@
 #include <plotcfg/vt_error_handler.h>
 #include <plotcfg/vt_smart_pointer.h>
 #include <vorla/vorla.h>
+#include <zerna_build_config.h>
 
 #include "recording_device.h"
 

@@ -2,6 +2,8 @@
 // to show the message (looked up by id in the resource module), the location, detail and trace.
 #pragma once
 
+#include <zerna_build_config.h>
+
 #include <exception>
 
 #include <win/types.h>

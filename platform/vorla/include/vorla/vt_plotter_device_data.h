@@ -1,6 +1,8 @@
 // VT_Plotter_Device_Data: the base of a plotter device (a device bound to a plotter definition).
 #pragma once
 
+#include <zerna_build_config.h>
+
 #include <cstdint>
 
 #include <plotcfg/vt_smart_pointer.h>
