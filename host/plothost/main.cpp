@@ -87,9 +87,14 @@ constexpr const char* kPlotUsage =
     "  a summary: pages, bands, bytes, seconds, peak memory.\n";
 
 constexpr const char* kDecodeUsage =
-    "usage: plothost decode STREAM [--out DIR] [--no-pictures]\n"
-    "  Writes DIR/<stream name>-records.txt (the record values) and one PNG per page,\n"
-    "  DIR/<stream name>-job<j>-page<p>.png. DIR defaults to the stream's folder.\n";
+    "usage: plothost decode STREAM [--out DIR] [--scale N] [--no-pictures]\n"
+    "  Writes DIR/<stream name>-records.txt (the record values) and per page a preview,\n"
+    "  DIR/<stream name>-job<j>-page<p>-preview.png, and the picture at full resolution,\n"
+    "  DIR/<stream name>-job<j>-page<p>.png, both made in one pass (grey for a monochrome page).\n"
+    "  DIR defaults to the stream's folder.\n"
+    "  --scale N       the preview is 1/N of the page each way, each pixel the mean of N x N (1 to 10000;\n"
+    "                  default: the smallest N that keeps its longer side within 2000 pixels)\n"
+    "  --no-pictures   the record values only\n";
 
 constexpr const char* kSampleUsage =
     "usage: plothost sample --config FILE OUTPUT\n"
@@ -350,13 +355,21 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
 
 int run_decode(Arguments args) {
   std::optional<fs::path> stream, folder;
-  bool pictures = true;
+  Decode_Options options;
   while (!args.done()) {
     const std::string item = args.take();
     if (item == "--out") {
       folder = args.value(item);
     } else if (item == "--no-pictures") {
-      pictures = false;
+      options.pictures = false;
+    } else if (item == "--scale") {
+      const std::string text = args.value(item);
+      const auto scale = parse_int32(text);
+      if (!scale || *scale < 1 || static_cast<uint32_t>(*scale) > kMaxPreviewScale || text.rfind("0x", 0) == 0) {
+        throw Usage_Error("--scale takes 1 to " + std::to_string(kMaxPreviewScale) + ", not '" + text + "'",
+                          args.help());
+      }
+      options.preview_scale = static_cast<uint32_t>(*scale);
     } else if (item.rfind("--", 0) != 0 && !stream) {
       stream = item;
     } else {
@@ -364,13 +377,13 @@ int run_decode(Arguments args) {
     }
   }
   if (!stream) throw Usage_Error("decode needs the printer data file", args.help());
-  const bool terminal = isatty(STDERR_FILENO) != 0;
-  const Decode_Result result = decode_printer_data(
-      *stream, folder.value_or(fs::absolute(*stream).parent_path()), pictures, [&](int page, int pages) {
-        std::fprintf(stderr, terminal ? "\rdecoded page %d of %d\x1b[K%s" : "decoded page %d of %d%s", page, pages,
-                     terminal && page < pages ? "" : "\n");
-        std::fflush(stderr);
-      });
+  Progress_Display progress(stderr, isatty(STDERR_FILENO) != 0);
+  options.progress = [&](int page, int pages, uint32_t done, uint32_t rows) {
+    progress.decoding(page, pages, done, rows);
+  };
+  const Decode_Result result =
+      decode_printer_data(*stream, folder.value_or(fs::absolute(*stream).parent_path()), options);
+  progress.finish();
   if (result.records.empty()) {
     std::printf("no job: %s holds no printer data (a plot on whose pages nothing was drawn sends none)\n",
                 stream->string().c_str());
@@ -379,7 +392,12 @@ int run_decode(Arguments args) {
   std::printf("%d job%s, %d page%s\n", result.jobs, result.jobs == 1 ? "" : "s", result.pages,
               result.pages == 1 ? "" : "s");
   std::printf("record values: %s\n", result.records.string().c_str());
-  for (const fs::path& picture : result.pictures) std::printf("picture:       %s\n", picture.string().c_str());
+  for (const Page_Pictures& page : result.pictures) {
+    const char* kind = page.grey ? "grey" : "RGB";
+    std::printf("preview:       %s (%u x %u, %s, 1/%u of the page)\n", page.preview.string().c_str(),
+                page.preview_width, page.preview_height, kind, page.scale);
+    std::printf("picture:       %s (%u x %u, %s)\n", page.picture.string().c_str(), page.width, page.height, kind);
+  }
   return 0;
 }
 

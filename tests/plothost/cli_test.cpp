@@ -218,6 +218,14 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
        1,
        "plothost: no description file for model QZ46X86X-36 (looked for "},
       {"short option for help", {"-x"}, 2, "plothost: unknown command '-x' (see 'plothost --help')"},
+      {"preview scale of 0",
+       {"decode", "none.prn", "--scale", "0"},
+       2,
+       "plothost: --scale takes 1 to 10000, not '0' (see 'plothost decode --help')"},
+      {"preview scale that is no number",
+       {"decode", "none.prn", "--scale", "half"},
+       2,
+       "plothost: --scale takes 1 to 10000, not 'half' (see 'plothost decode --help')"},
       {"missing printer data",
        {"decode", "none.prn"},
        1,
@@ -287,12 +295,21 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   EXPECT_NE(run.err.find("Drawing page 1 of 1\n"), std::string::npos) << "the drawing's own progress: " << run.err;
   EXPECT_NE(run.err.find("  drawn 100%\n"), std::string::npos) << run.err;
 
-  run = plothost({"decode", "a.prn", "--out", "decoded"});
+  run = plothost({"decode", "a.prn", "--out", "decoded", "--scale", "4"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "decoded page 1 of 2\ndecoded page 2 of 2\n");
-  EXPECT_TRUE(fs::exists(file("decoded/a-records.txt")));
-  EXPECT_TRUE(fs::exists(file("decoded/a-job1-page1.png")));
-  EXPECT_TRUE(fs::exists(file("decoded/a-job2-page1.png")));
+  EXPECT_EQ(run.err.rfind("Decoding page 1 of 2\n  decoded 0%\n", 0), 0u) << "progress per tenth: " << run.err;
+  EXPECT_NE(run.err.find("  decoded 100%\nDecoding page 2 of 2\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - 15), "  decoded 100%\n") << run.err;
+  // 40 x 30 mm on the manual feed, less its margins, at 720 dpi: 966 x 370 pixels.
+  const std::string pictures = "preview:       decoded/a-job1-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
+                               "picture:       decoded/a-job1-page1.png (966 x 370, RGB)\n"
+                               "preview:       decoded/a-job2-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
+                               "picture:       decoded/a-job2-page1.png (966 x 370, RGB)\n";
+  EXPECT_NE(run.out.find("record values: decoded/a-records.txt\n" + pictures), std::string::npos) << run.out;
+  for (const char* name : {"a-records.txt", "a-job1-page1.png", "a-job1-page1-preview.png", "a-job2-page1.png",
+                           "a-job2-page1-preview.png"}) {
+    EXPECT_TRUE(fs::exists(file("decoded") / name)) << name;
+  }
   const auto records = read_bytes(file("decoded/a-records.txt"));
   const std::string text(records.begin(), records.end());
   EXPECT_NE(text.find("job1.adjustment.ink_density = 1095\n"), std::string::npos);
