@@ -67,7 +67,8 @@ constexpr const char* kConfigUsage =
     "  create starts from the model's default configuration and refuses to replace an existing file\n"
     "  unless --force is given; set changes an existing file, keeping its comments and the order of\n"
     "  its lines. The result is checked against the model before it is written; a custom value that\n"
-    "  the device cannot use is warned of, naming the values its key allows.\n"
+    "  the device cannot use is warned of, naming the values its key allows. Prints the lines that\n"
+    "  changed ('config show' prints the whole file).\n"
     "  --source P0|P1|P2|P3      media source (roll, save roll, borderless roll, manual feed)\n"
     "  --size NAME               media size: a listed identifier, or a custom name beginning with User-\n"
     "  --width MM --height MM    the sheet of a custom User- size\n"
@@ -75,7 +76,8 @@ constexpr const char* kConfigUsage =
     "  --copies N                1 to 9999\n"
     "  --port NAME               FILE: plots to the output file; USB001: to the printer (its data\n"
     "                            kept in the output file)\n"
-    "  --output FILE             the printer data file (default for create: FILE with .prn)\n"
+    "  --output FILE             the printer data file (default for create: FILE with .prn), in a folder\n"
+    "                            that exists and can be written\n"
     "  --background 0xBBGGRR|none  the device's background colour item (red in the low byte)\n"
     "  --set KEY=VALUE           a custom item (plothost info lists the keys and their values,\n"
     "                            docs/custom-keys.md explains them); repeatable\n";
@@ -260,7 +262,9 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     return 0;
   }
   Plotter_Config config;
+  Plotter_Config before;  // what the lines printed are changes of
   std::string previous;
+  std::vector<std::string> warnings;
   if (action == "create") {
     // The model first: the other options change its defaults.
     std::string model = "QZ46X86X-44";
@@ -283,21 +287,38 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     }
     const Plugin plugin(plugin_file);
     config = Plotter(plugin, model).current_config();
+    before = config;
     config.output = fs::absolute(file).replace_extension(".prn").lexically_normal();
     apply_config_options(args, config, true);
     const Plotter check(plugin, config);
     warn_of_custom_values(config, check);
+    warnings = config_warnings(config, check);
   } else {
     previous = read_config_text(file);
     config = parse_config(previous, quoted_path(file), fs::absolute(file).parent_path());
+    before = config;
     apply_config_options(args, config, false);
     const Plugin plugin(plugin_file);
     const Plotter check(plugin, config);
     warn_of_custom_values(config, check);
+    warnings = config_warnings(config, check);
   }
+  for (const std::string& warning : warnings) std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str());
   check_output_name(config.output, {{"configuration", file}});
+  // A file that config writes plots: its output must have a folder the plot can write into.
+  if (const auto problem = output_problem(config.output)) {
+    throw Host_Error("cannot plot into " + quoted_path(config.output) + ": " + *problem + "; " + quoted_path(file) +
+                     " is not written");
+  }
   write_config(config, file, previous);
-  std::fputs(config_text(config, previous, fs::absolute(file).parent_path()).c_str(), stdout);
+  std::printf("written: %s\n", file.string().c_str());
+  const std::vector<std::string> changes = changed_lines(before, config);
+  if (changes.empty()) {
+    std::printf("no value changed\n");
+  } else {
+    std::printf(action == "create" ? "changed from the defaults of %s:\n" : "changed:\n", config.model.c_str());
+    for (const std::string& line : changes) std::printf("  %s\n", line.c_str());
+  }
   return 0;
 }
 
