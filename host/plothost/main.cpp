@@ -361,6 +361,7 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   options.drawing = [&](int page, int pages, std::size_t played, std::size_t calls) {
     progress.drawing(page, pages, played, calls);
   };
+  options.warning = [](const std::string& warning) { std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str()); };
   Plot_Summary summary;
   try {
     summary = plot(plugin, config, drawing, options);
