@@ -9,7 +9,8 @@
 #include "plothost_test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count (its allocator replaces the one mallinfo2 reports on).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace plothost_test {
@@ -109,16 +110,16 @@ TEST_F(DecodeTest, EachPageGetsAPreviewThatIsTheMeanOfItsPicture) {
   }
 }
 
-// The largest sheet at the finest resolution: the preview keeps within 2000 pixels a side, and the
-// picture and the preview are made while the rows pass, in the memory of the printer data (read
-// whole) and its index of bands, and a few rows of the page besides, never a page or a preview
-// held whole.
+// The largest sheet at the finest resolution, monochrome: the preview keeps within 2000 pixels a
+// side, both files are grey, and the picture and the preview are made while the rows pass, in the
+// memory of the printer data (read whole) with its index of bands, and a few rows of the page
+// besides: nothing grows with the rows done, and no page or preview is held whole.
 TEST_F(DecodeTest, AnArchEPageAt720DpiIsDecodedInTheMemoryOfAFewRows) {
   Plot_Setup setup;
   setup.size = "ARCH_E_Roll_Paper_Portrait";
   setup.width_mm = 0;
-  setup.entry = "720 x 720 dpi, Colour (256)";
-  // Colour from top to bottom, so that no row is left to a run of paper.
+  setup.entry = "720 x 720 dpi, Monochrome (256)";
+  // Ink from top to bottom, so that no row is left to a run of paper.
   std::string text = "zerna-drawing 1\nunits mm\npage\n";
   for (int k = 0; k < 12; ++k) {
     const int y = 20 + k * 100;
@@ -129,12 +130,14 @@ TEST_F(DecodeTest, AnArchEPageAt720DpiIsDecodedInTheMemoryOfAFewRows) {
   const std::size_t stream_bytes = fs::file_size(output());
 
   const std::size_t before = bytes_in_use();
-  std::size_t peak = before;
+  std::size_t at_first_row = 0, peak = before;
   uint32_t last_done = 0, rows = 0;
   bool in_order = true;
   plothost::Decode_Options options;
   options.progress = [&](int page, int pages, uint32_t done, uint32_t total) {
-    peak = std::max(peak, bytes_in_use());
+    const std::size_t now = bytes_in_use();
+    if (done == 1) at_first_row = now;
+    peak = std::max(peak, now);
     in_order = in_order && page == 1 && pages == 1 && done == last_done + 1;
     last_done = done;
     rows = total;
@@ -147,7 +150,7 @@ TEST_F(DecodeTest, AnArchEPageAt720DpiIsDecodedInTheMemoryOfAFewRows) {
   EXPECT_EQ(made.scale, 18u);
   EXPECT_EQ(made.preview_width, 1431u);
   EXPECT_EQ(made.preview_height, 1911u);
-  EXPECT_FALSE(made.grey);
+  EXPECT_TRUE(made.grey);
   EXPECT_TRUE(in_order) << "the progress counts every row of the page once";
   EXPECT_EQ(last_done, rows);
   EXPECT_EQ(rows, 34392u);
@@ -156,13 +159,15 @@ TEST_F(DecodeTest, AnArchEPageAt720DpiIsDecodedInTheMemoryOfAFewRows) {
   ASSERT_TRUE(read_png(made.preview, preview));
   EXPECT_EQ(preview.width, 1431u);
   EXPECT_EQ(preview.height, 1911u);
-  EXPECT_TRUE(preview.colour);
+  EXPECT_FALSE(preview.colour);
 
-  const std::size_t row = std::size_t{made.width} * 3;
-  const std::size_t allowed = 2 * stream_bytes + 8 * row + (std::size_t{1} << 20);
-  const std::size_t preview_whole = std::size_t{made.preview_width} * made.preview_height * 3;
-  EXPECT_GT(preview_whole, allowed) << "the bound tells a preview held whole from one made row by row";
-  EXPECT_LE(peak - before, allowed) << "the stream is " << stream_bytes << " bytes, a row " << row << " bytes";
+  const std::size_t row = made.width;  // a grey row
+  const std::size_t growth_allowed = 8 * row + (std::size_t{1} << 20);
+  const std::size_t preview_whole = std::size_t{made.preview_width} * made.preview_height;
+  EXPECT_GT(preview_whole, growth_allowed) << "the bound tells a preview held whole from one made row by row";
+  EXPECT_LE(peak - at_first_row, growth_allowed) << "memory taken while the rows pass";
+  EXPECT_LE(peak - before, 2 * stream_bytes + growth_allowed)
+      << "the stream is " << stream_bytes << " bytes, a row " << row << " bytes";
 }
 
 }  // namespace
