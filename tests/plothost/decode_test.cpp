@@ -119,13 +119,10 @@ TEST_F(DecodeTest, AnArchEPageAt720DpiIsDecodedInTheMemoryOfAFewRows) {
   setup.size = "ARCH_E_Roll_Paper_Portrait";
   setup.width_mm = 0;
   setup.entry = "720 x 720 dpi, Monochrome (256)";
-  // Ink from top to bottom, so that no row is left to a run of paper.
-  std::string text = "zerna-drawing 1\nunits mm\npage\n";
-  for (int k = 0; k < 12; ++k) {
-    const int y = 20 + k * 100;
-    text += "color 0x" + std::string(k % 2 ? "C81E1E" : "1E64C8") + "\npolygon 10 " + std::to_string(y) + " 900 " +
-            std::to_string(y + 30) + " 900 " + std::to_string(y + 90) + " 10 " + std::to_string(y + 60) + "\n";
-  }
+  // Ink on every row, little of it: three lines from corner to corner and across.
+  const std::string text =
+      "zerna-drawing 1\nunits mm\npage\ncolor 0xC81E1E\npolytriangle 10 10 10.5 10 900 1200 900.5 1200\n"
+      "color 0x1E64C8\npolytriangle 900 10 900.5 10 10 1200 10.5 1200\npolytriangle 450 10 450.5 10 450 1200 450.5 1200\n";
   plothost::plot(*plugin_, make_config(setup, output()), drawing(text));
   const std::size_t stream_bytes = fs::file_size(output());
 
