@@ -120,3 +120,9 @@ foreach(lang IN LISTS ZERNA_LANGUAGES)
   endif()
   add_dependencies(zerna_plugin_${lang} zerna_drc_${lang})
 endforeach()
+
+# Every language's plug-in of the build with its resource library and description files, for a
+# build that wants them all without the tests (scripts/run-main.sh).
+get_property(zerna_plugin_targets GLOBAL PROPERTY ZERNA_PLUGIN_TARGETS)
+add_custom_target(zerna_plugins)
+add_dependencies(zerna_plugins ${zerna_plugin_targets})

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The main job: builds what plothost needs in the default preset, then plots the sample drawing on
-# the 44-inch model (A1 roll paper, 720 dpi) through the plug-in into printer data, and decodes that
-# data into a PNG picture of the page and the record values.
+# The main job: builds plothost and every language's plug-in in the default preset, then plots the
+# sample drawing on the 44-inch model (A1 roll paper, 720 dpi) through the plug-in into printer data,
+# and decodes that data into a preview and a full-resolution picture of the page and the record
+# values.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-echo "=== configure and build (preset default, target plothost)"
+echo "=== configure and build (preset default: plothost and every language's plug-in)"
 cmake --preset default >/dev/null
-cmake --build --preset default --target plothost -j "$(nproc)"
+cmake --build --preset default --target plothost zerna_plugins -j "$(nproc)"
 
 plothost=build/default/bin/plothost
 out=build/default/main-job
@@ -32,9 +33,10 @@ echo "=== decode the printer data"
 
 echo
 echo "Done. Everything is in $out:"
+echo "  preview of the page  $out/sample-a1-720-job1-page1-preview.png (open this one)"
 echo "  plug-in report       $out/plugin-info.txt"
 echo "  configuration        $out/a1-720.cfg"
 echo "  drawing              $out/sample-a1.drawing"
 echo "  printer data         $out/sample-a1-720.prn"
 echo "  record values        $out/sample-a1-720-records.txt"
-echo "  picture of the page  $out/sample-a1-720-job1-page1.png"
+echo "  picture of the page  $out/sample-a1-720-job1-page1.png (16670 x 23672 pixels)"

@@ -106,8 +106,16 @@ std::vector<Entry> read_entries(Reader& r) {
   return entries;
 }
 
+bool grey_pixels(const uint8_t* rgb, std::size_t pixels) {
+  for (std::size_t i = 0; i < pixels; ++i, rgb += 3) {
+    if (rgb[0] != rgb[1] || rgb[1] != rgb[2]) return false;
+  }
+  return true;
+}
+
 // Walks one coded row without expanding it: the operations must cover exactly `width` pixels.
-void check_coded_row(Reader& r, uint32_t width) {
+// With `grey`, clears it when a pixel of the row is not grey.
+void check_coded_row(Reader& r, uint32_t width, bool* grey) {
   const std::size_t at = r.pos();
   const uint32_t length = r.u32("coded row length");
   if (length > r.left()) {
@@ -149,7 +157,8 @@ void check_coded_row(Reader& r, uint32_t width) {
     if (end - ops.pos() < data) {
       throw Stream_Error(opAt, "pixels of a row operation run past its row");
     }
-    ops.take(data, "pixels");
+    const uint8_t* pixels = ops.take(data, "pixels");
+    if (grey && *grey) *grey = grey_pixels(pixels, data / 3);
     remaining -= n;
   }
   if (ops.pos() != end) {
@@ -260,7 +269,7 @@ std::size_t Stream_Checker::Parser::block(std::span<const uint8_t> bytes, std::s
     }
     band.offset = r.pos();
     for (uint32_t i = 0; i < band.rows; ++i) {
-      check_coded_row(r, width);
+      check_coded_row(r, width, keep_ ? &page.grey : nullptr);
     }
     if (!r.done()) {
       throw Stream_Error(r.pos(), std::to_string(r.left()) + " byte(s) left over after the band's rows");

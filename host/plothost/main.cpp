@@ -67,7 +67,8 @@ constexpr const char* kConfigUsage =
     "  create starts from the model's default configuration and refuses to replace an existing file\n"
     "  unless --force is given; set changes an existing file, keeping its comments and the order of\n"
     "  its lines. The result is checked against the model before it is written; a custom value that\n"
-    "  the device cannot use is warned of, naming the values its key allows.\n"
+    "  the device cannot use is warned of, naming the values its key allows. Prints the lines that\n"
+    "  changed ('config show' prints the whole file).\n"
     "  --source P0|P1|P2|P3      media source (roll, save roll, borderless roll, manual feed)\n"
     "  --size NAME               media size: a listed identifier, or a custom name beginning with User-\n"
     "  --width MM --height MM    the sheet of a custom User- size\n"
@@ -75,7 +76,8 @@ constexpr const char* kConfigUsage =
     "  --copies N                1 to 9999\n"
     "  --port NAME               FILE: plots to the output file; USB001: to the printer (its data\n"
     "                            kept in the output file)\n"
-    "  --output FILE             the printer data file (default for create: FILE with .prn)\n"
+    "  --output FILE             the printer data file (default for create: FILE with .prn), in a folder\n"
+    "                            that exists and can be written\n"
     "  --background 0xBBGGRR|none  the device's background colour item (red in the low byte)\n"
     "  --set KEY=VALUE           a custom item (plothost info lists the keys and their values,\n"
     "                            docs/custom-keys.md explains them); repeatable\n";
@@ -87,9 +89,14 @@ constexpr const char* kPlotUsage =
     "  a summary: pages, bands, bytes, seconds, peak memory.\n";
 
 constexpr const char* kDecodeUsage =
-    "usage: plothost decode STREAM [--out DIR] [--no-pictures]\n"
-    "  Writes DIR/<stream name>-records.txt (the record values) and one PNG per page,\n"
-    "  DIR/<stream name>-job<j>-page<p>.png. DIR defaults to the stream's folder.\n";
+    "usage: plothost decode STREAM [--out DIR] [--scale N] [--no-pictures]\n"
+    "  Writes DIR/<stream name>-records.txt (the record values) and per page a preview,\n"
+    "  DIR/<stream name>-job<j>-page<p>-preview.png, and the picture at full resolution,\n"
+    "  DIR/<stream name>-job<j>-page<p>.png, both made in one pass (grey for a monochrome page).\n"
+    "  DIR defaults to the stream's folder.\n"
+    "  --scale N       the preview is 1/N of the page each way, each pixel the mean of N x N (1 to 10000;\n"
+    "                  default: the smallest N that keeps its longer side within 2000 pixels)\n"
+    "  --no-pictures   the record values only\n";
 
 constexpr const char* kSampleUsage =
     "usage: plothost sample --config FILE OUTPUT\n"
@@ -255,7 +262,9 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     return 0;
   }
   Plotter_Config config;
+  Plotter_Config before;  // what the lines printed are changes of
   std::string previous;
+  std::vector<std::string> warnings;
   if (action == "create") {
     // The model first: the other options change its defaults.
     std::string model = "QZ46X86X-44";
@@ -278,21 +287,38 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     }
     const Plugin plugin(plugin_file);
     config = Plotter(plugin, model).current_config();
+    before = config;
     config.output = fs::absolute(file).replace_extension(".prn").lexically_normal();
     apply_config_options(args, config, true);
     const Plotter check(plugin, config);
     warn_of_custom_values(config, check);
+    warnings = config_warnings(config, check);
   } else {
     previous = read_config_text(file);
     config = parse_config(previous, quoted_path(file), fs::absolute(file).parent_path());
+    before = config;
     apply_config_options(args, config, false);
     const Plugin plugin(plugin_file);
     const Plotter check(plugin, config);
     warn_of_custom_values(config, check);
+    warnings = config_warnings(config, check);
   }
+  for (const std::string& warning : warnings) std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str());
   check_output_name(config.output, {{"configuration", file}});
+  // A file that config writes plots: its output must have a folder the plot can write into.
+  if (const auto problem = output_problem(config.output)) {
+    throw Host_Error("cannot plot into " + quoted_path(config.output) + ": " + *problem + "; " + quoted_path(file) +
+                     " is not written");
+  }
   write_config(config, file, previous);
-  std::fputs(config_text(config, previous, fs::absolute(file).parent_path()).c_str(), stdout);
+  std::printf("written: %s\n", file.string().c_str());
+  const std::vector<std::string> changes = changed_lines(before, config);
+  if (changes.empty()) {
+    std::printf("no value changed\n");
+  } else {
+    std::printf(action == "create" ? "changed from the defaults of %s:\n" : "changed:\n", config.model.c_str());
+    for (const std::string& line : changes) std::printf("  %s\n", line.c_str());
+  }
   return 0;
 }
 
@@ -335,6 +361,7 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   options.drawing = [&](int page, int pages, std::size_t played, std::size_t calls) {
     progress.drawing(page, pages, played, calls);
   };
+  options.warning = [](const std::string& warning) { std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str()); };
   Plot_Summary summary;
   try {
     summary = plot(plugin, config, drawing, options);
@@ -350,13 +377,21 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
 
 int run_decode(Arguments args) {
   std::optional<fs::path> stream, folder;
-  bool pictures = true;
+  Decode_Options options;
   while (!args.done()) {
     const std::string item = args.take();
     if (item == "--out") {
       folder = args.value(item);
     } else if (item == "--no-pictures") {
-      pictures = false;
+      options.pictures = false;
+    } else if (item == "--scale") {
+      const std::string text = args.value(item);
+      const auto scale = parse_int32(text);
+      if (!scale || *scale < 1 || static_cast<uint32_t>(*scale) > kMaxPreviewScale || text.rfind("0x", 0) == 0) {
+        throw Usage_Error("--scale takes 1 to " + std::to_string(kMaxPreviewScale) + ", not '" + text + "'",
+                          args.help());
+      }
+      options.preview_scale = static_cast<uint32_t>(*scale);
     } else if (item.rfind("--", 0) != 0 && !stream) {
       stream = item;
     } else {
@@ -364,13 +399,13 @@ int run_decode(Arguments args) {
     }
   }
   if (!stream) throw Usage_Error("decode needs the printer data file", args.help());
-  const bool terminal = isatty(STDERR_FILENO) != 0;
-  const Decode_Result result = decode_printer_data(
-      *stream, folder.value_or(fs::absolute(*stream).parent_path()), pictures, [&](int page, int pages) {
-        std::fprintf(stderr, terminal ? "\rdecoded page %d of %d\x1b[K%s" : "decoded page %d of %d%s", page, pages,
-                     terminal && page < pages ? "" : "\n");
-        std::fflush(stderr);
-      });
+  Progress_Display progress(stderr, isatty(STDERR_FILENO) != 0);
+  options.progress = [&](int page, int pages, uint32_t done, uint32_t rows) {
+    progress.decoding(page, pages, done, rows);
+  };
+  const Decode_Result result =
+      decode_printer_data(*stream, folder.value_or(fs::absolute(*stream).parent_path()), options);
+  progress.finish();
   if (result.records.empty()) {
     std::printf("no job: %s holds no printer data (a plot on whose pages nothing was drawn sends none)\n",
                 stream->string().c_str());
@@ -379,7 +414,12 @@ int run_decode(Arguments args) {
   std::printf("%d job%s, %d page%s\n", result.jobs, result.jobs == 1 ? "" : "s", result.pages,
               result.pages == 1 ? "" : "s");
   std::printf("record values: %s\n", result.records.string().c_str());
-  for (const fs::path& picture : result.pictures) std::printf("picture:       %s\n", picture.string().c_str());
+  for (const Page_Pictures& page : result.pictures) {
+    const char* kind = page.grey ? "grey" : "RGB";
+    std::printf("preview:       %s (%u x %u, %s, 1/%u of the page)\n", page.preview.string().c_str(),
+                page.preview_width, page.preview_height, kind, page.scale);
+    std::printf("picture:       %s (%u x %u, %s)\n", page.picture.string().c_str(), page.width, page.height, kind);
+  }
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "host/decoder/printer_stream.h"
+#include "host/plothost/conversion.h"
 #include "host/plothost/page_player.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/text.h"
@@ -324,6 +325,16 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
       device->set_plotter_definition(plotter.definition());
       device->establish_configuration();
     });
+    if (options.warning) {
+      std::vector<uint32_t> palette;
+      const VT_Palette& device_palette = device->renderer_options().palette();
+      for (int i = 0; i < device_palette.size(); ++i) {
+        if (const VT_Palette_Entry* entry = device_palette.entry(i)) palette.push_back(entry->color & 0xFFFFFFu);
+      }
+      if (const auto warning = conversion_warning(read_conversion(plotter), plotter.page(), drawing, palette)) {
+        options.warning(*warning);
+      }
+    }
     Page_Geometry geometry;
     geometry.dpi_x = plotter.page().dpi_x;
     geometry.dpi_y = plotter.page().dpi_y;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <win/automation.h>
@@ -32,6 +33,9 @@ struct Plot_Options {
   // Asked before every page (from 1): true cancels the plot from that page on, through the
   // plot-status object the device queries.
   std::function<bool(int page)> cancel_before;
+  // Told once, before the first page, of what the plot will not show as configured: colour
+  // conversion switched on for a drawing with nothing it acts on (conversion.h).
+  std::function<void(const std::string& warning)> warning;
   // Generated images make every pixel, also those outside the page (the plain rule the tests hold
   // the bounded images to).
   bool every_image_pixel = false;

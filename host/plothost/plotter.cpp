@@ -3,6 +3,7 @@
 #include <pm/pm_drc_caps_loader.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "host/plothost/host_error.h"
 #include "host/plothost/text.h"
@@ -16,14 +17,15 @@ T& need(const VT_Smart_Pointer<T>& part, const char* what) {
   return *part;
 }
 
-// "a, b, c" of the names in a list.
+// "a, b, c" of the names in a list; with `quoted`, "\"a\", \"b\"" for names that hold commas.
 template <class List>
-std::string names_of(const List& list) {
+std::string names_of(const List& list, bool quoted = false) {
   std::string names;
   for (const auto& item : list) {
     if (!item) continue;
     if (!names.empty()) names += ", ";
-    names += narrow(item->get_name().c_str());
+    const std::string name = narrow(item->get_name().c_str());
+    names += quoted ? "\"" + name + "\"" : name;
   }
   return names.empty() ? "none" : names;
 }
@@ -168,8 +170,8 @@ void Plotter::apply(const Plotter_Config& config) {
   const std::wstring entry_name = widen(config.res_color_mem);
   const int index = rcm.get_entries().index_of(entry_name.c_str());
   if (index < 0) {
-    throw Host_Error("res_color_mem '" + excerpt(config.res_color_mem) + "' is not offered by " + model_ + " (" +
-                     names_of(rcm.get_entries()) + ")");
+    throw Host_Error("res_color_mem '" + excerpt(config.res_color_mem) + "' is not offered by " + model_ +
+                     "; it offers " + names_of(rcm.get_entries(), true));
   }
   if (!rcm_config.select(&rcm, index)) throw Host_Error("the resolution/colour/memory entry cannot be selected");
 
@@ -232,6 +234,36 @@ Plotter_Config Plotter::current_config() const {
     }
   }
   return config;
+}
+
+std::vector<std::string> config_warnings(const Plotter_Config& config, const Plotter& plotter) {
+  std::vector<std::string> warnings;
+  const auto caps = plotter.definition().get_plotter_capabilities();
+  const auto media = caps ? caps->get_media_capabilities() : VT_Smart_Pointer<VT_Media_Capabilities>();
+  if (media && config.media_width_mm) {
+    // The model's own sizes: the custom size the configuration added is left out.
+    const std::wstring custom = widen(config.media_size);
+    const VT_Media_Size* widest = nullptr;
+    for (const auto& size : media->get_media_sizes()) {
+      if (!size || custom == size->get_name().c_str()) continue;
+      if (!widest || size->get_width() > widest->get_width()) widest = size.get();
+    }
+    // Compared as the definition holds sheets, in single precision.
+    if (widest && static_cast<float>(*config.media_width_mm) > widest->get_width()) {
+      char text[256];
+      std::snprintf(text, sizeof text, "the sheet of %s is %g mm wide; %s takes media up to %g mm wide (its widest "
+                    "size, %s): the printer cannot print it as configured",
+                    excerpt(config.media_size).c_str(), *config.media_width_mm, plotter.model().c_str(),
+                    static_cast<double>(widest->get_width()), narrow(widest->get_name().c_str()).c_str());
+      warnings.push_back(text);
+    }
+  }
+  if (plotter.page().color_system == 0 && !config.background) {
+    warnings.push_back("the entry \"" + excerpt(config.res_color_mem) +
+                       "\" has no background: the device prints the untouched paper in palette entry 0, black, so "
+                       "the whole sheet comes out black (--background 0xFFFFFF gives white paper)");
+  }
+  return warnings;
 }
 
 }  // namespace plothost

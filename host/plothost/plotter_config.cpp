@@ -240,8 +240,13 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
       if (!colour || static_cast<uint32_t>(*colour) > 0xFFFFFFu)
         throw fail("background must be a colour 0x000000 to 0xFFFFFF");
       config.background = static_cast<uint32_t>(*colour);
+    } else if (std::any_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      // The file's own keys are lower case; the plug-in's custom keys are written after "custom".
+      throw fail("unknown key '" + excerpt(key) + "': a custom key of the plug-in is written 'custom " + excerpt(key) +
+                 " = " + excerpt(std::string(value)) + "'");
     } else {
-      throw fail("unknown key '" + excerpt(key) + "'");
+      throw fail("unknown key '" + excerpt(key) + "' (the keys are model, media_source, media_size, media_width, "
+                 "media_height, res_color_mem, copies, port, output, background and 'custom KEY')");
     }
   }
   if (!header) throw Host_Error(one_line(name + ": empty, not a plotter configuration"));
@@ -325,6 +330,23 @@ std::string config_text(const Plotter_Config& config, std::string_view previous,
     if (!written.count(key) && value_of(before, key) != value) out += key + separator(value) + value + "\n";
   }
   return out;
+}
+
+std::vector<std::string> changed_lines(const Plotter_Config& before, const Plotter_Config& after) {
+  const auto old_lines = config_lines(before);
+  const auto new_lines = config_lines(after);
+  auto find = [](const auto& lines, const std::string& key) {
+    return std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return line.first == key; });
+  };
+  std::vector<std::string> changes;
+  for (const auto& [key, value] : new_lines) {
+    const auto was = find(old_lines, key);
+    if (was == old_lines.end() || was->second != value) changes.push_back(key + separator(value) + value);
+  }
+  for (const auto& [key, value] : old_lines) {
+    if (find(new_lines, key) == new_lines.end()) changes.push_back(key + " (removed)");
+  }
+  return changes;
 }
 
 void write_config(const Plotter_Config& config, const fs::path& file, std::string_view previous) {

@@ -54,6 +54,9 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
 // relative output is taken from.
 std::string config_text(const Plotter_Config& config, std::string_view previous = {},
                         const std::filesystem::path& base = {});
+// What `after` changes of `before`, one line each in the order a new file lists them: "key = value"
+// for a value that is new or changed, then "key (removed)" for a key that `after` leaves out.
+std::vector<std::string> changed_lines(const Plotter_Config& before, const Plotter_Config& after);
 // Writes config_text to the file, under a temporary name renamed when complete. Raises Host_Error
 // when it cannot be written (the previous file stays whole), or when a text value would not read
 // back (a control character, a blank at an end, a '#' after a blank, or empty).

@@ -46,8 +46,17 @@ void Progress_Display::plain_line(const Bar& bar, int percent) {
 }
 
 void Progress_Display::drawing(int page, int pages, std::size_t played, std::size_t calls) {
+  page_step("Drawing", "drawn", page, pages, played, calls);
+}
+
+void Progress_Display::decoding(int page, int pages, std::size_t done, std::size_t rows) {
+  page_step("Decoding", "decoded", page, pages, done, rows);
+}
+
+void Progress_Display::page_step(const char* title, const char* word, int page, int pages, std::size_t done,
+                                 std::size_t total) {
   forget_closed_window();
-  const int p = calls == 0 ? 100 : static_cast<int>(played * 100 / calls);
+  const int p = total == 0 ? 100 : static_cast<int>(done * 100 / total);
   const bool new_page = page != drawing_page_;
   drawing_page_ = page;
   if (terminal_) {
@@ -55,15 +64,15 @@ void Progress_Display::drawing(int page, int pages, std::size_t played, std::siz
     drawing_shown_ = p;
     constexpr int kWidth = 30;
     const int filled = p * kWidth / 100;
-    std::fprintf(out_, "\rDrawing page %d of %d:  [%s%s] %d%%\x1b[K", page, pages,
+    std::fprintf(out_, "\r%s page %d of %d:  [%s%s] %d%%\x1b[K", title, page, pages,
                  std::string(static_cast<std::size_t>(filled), '#').c_str(),
                  std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), p);
     line_open_ = true;
   } else {
     if (!new_page && p / 10 == drawing_shown_) return;
-    if (new_page) std::fprintf(out_, "Drawing page %d of %d\n", page, pages);
+    if (new_page) std::fprintf(out_, "%s page %d of %d\n", title, page, pages);
     drawing_shown_ = p / 10;
-    std::fprintf(out_, "  drawn %d%%\n", p / 10 * 10);
+    std::fprintf(out_, "  %s %d%%\n", word, p / 10 * 10);
     titled_ = nullptr;
   }
   std::fflush(out_);

@@ -1,7 +1,8 @@
 // The status window's progress as the terminal shows it: the device's "Print Spool Status" window
 // has a page bar and, for two or more copies, a copies bar; this observer of the window system
 // draws them as a progress line on a terminal, or prints plain lines at every tenth otherwise.
-// Before the window, while the host draws a page, the drawing's own progress is shown the same way.
+// Before the window, while the host draws a page, the drawing's own progress is shown the same way,
+// and so is the decoding of a page's rows.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,8 @@ class Progress_Display final : public zwin::Observer {
   void progress_changed(const zwin::ProgressState& state) override;
   // The host has played `played` of the `calls` drawing calls of page `page` of `pages`.
   void drawing(int page, int pages, std::size_t played, std::size_t calls);
+  // `done` of the `rows` rows of page `page` of `pages` are decoded (0 of 0: the page is done).
+  void decoding(int page, int pages, std::size_t done, std::size_t rows);
   // The page went out whole: the bars of its status window are shown at 100 %.
   void page_finished();
   // Ends a progress line still open on the terminal.
@@ -47,6 +50,9 @@ class Progress_Display final : public zwin::Observer {
   // The status window's title as it is now (the device sets the copies count after creating it).
   static std::string title_of(HWND window);
   static int percent(const Bar& bar);
+  // A page's own progress: "Drawing page 1 of 3: [###   ] 40%" on a terminal, else the title
+  // line "Drawing page 1 of 3" and a line "  drawn 40%" per tenth.
+  void page_step(const char* title, const char* word, int page, int pages, std::size_t done, std::size_t total);
   void redraw();
 
   std::FILE* out_;
@@ -57,7 +63,7 @@ class Progress_Display final : public zwin::Observer {
   std::vector<HWND> order_;
   bool closed_ = false;    // every bar of the window is destroyed; kept until the page is done
   std::string shown_title_;  // the title the terminal line shows
-  int drawing_page_ = 0;   // the page whose drawing progress shows
+  int drawing_page_ = 0;   // the page whose drawing (or decoding) progress shows
   int drawing_shown_ = -1; // percent (terminal) or tenth (plain) last shown
 };
 

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -250,9 +252,16 @@ Action_Script parse_action_script(std::string_view text, const std::string& name
 }
 
 Action_Script read_action_script(const fs::path& file) {
+  require_regular_file(file, "action script");
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) throw Host_Error("cannot read the action script " + quoted_path(file));
+  // An empty script inserts nothing, which the stream counts as a failure; only a read fault is one.
+  if (!in || (!(text << in.rdbuf()) && in.bad())) {
+    const int error = errno;
+    throw Host_Error("cannot read the action script " + quoted_path(file) + ": " +
+                     (error != 0 ? std::strerror(error) : "the file could not be read"));
+  }
   return parse_action_script(text.str(), quoted_path(file), fs::absolute(file).parent_path());
 }
 

@@ -219,6 +219,27 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
        1,
        "plothost: no description file for model QZ46X86X-36 (looked for "},
       {"short option for help", {"-x"}, 2, "plothost: unknown command '-x' (see 'plothost --help')"},
+      {"preview scale of 0",
+       {"decode", "none.prn", "--scale", "0"},
+       2,
+       "plothost: --scale takes 1 to 10000, not '0' (see 'plothost decode --help')"},
+      {"preview scale that is no number",
+       {"decode", "none.prn", "--scale", "half"},
+       2,
+       "plothost: --scale takes 1 to 10000, not 'half' (see 'plothost decode --help')"},
+      {"unknown entry names the entries, quoted",
+       {"config", "create", "c.cfg", "--resolution", "720 dpi"},
+       1,
+       "plothost: res_color_mem '720 dpi' is not offered by QZ46X86X-44; it offers \"360 x 360 dpi, Colour (256)\", "
+       "\"360 x 360 dpi, Colour (4)\", "},
+      {"action script that is missing",
+       {"properties", "--config", "good.cfg", "--actions", "none.actions"},
+       1,
+       "plothost: cannot read the action script none.actions: no such file"},
+      {"action script that is a folder",
+       {"properties", "--config", "good.cfg", "--actions", "sub"},
+       1,
+       "plothost: cannot read the action script sub: a folder, not a file"},
       {"missing printer data",
        {"decode", "none.prn"},
        1,
@@ -242,10 +263,13 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
 }
 
 TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {
+  // The output's folder is there when the configuration is written, and gone when it is plotted.
+  fs::create_directory(file("missing"));
   const Command_Run created =
       plothost({"config", "create", "c.cfg", "--size", "User-Small", "--width", "30", "--height", "20", "--output",
                 (folder_.path() / "missing" / "out.prn").string()});
   ASSERT_EQ(created.status, 0) << created.err;
+  fs::remove(file("missing"));
   write_text(file("d.drawing"), "zerna-drawing 1\npage\ndot 10 10 0xFF0000\n");
   const Command_Run run = plothost({"plot", "--config", "c.cfg", "d.drawing"});
   EXPECT_EQ(run.status, 1);
@@ -288,12 +312,21 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   EXPECT_NE(run.err.find("Drawing page 1 of 1\n"), std::string::npos) << "the drawing's own progress: " << run.err;
   EXPECT_NE(run.err.find("  drawn 100%\n"), std::string::npos) << run.err;
 
-  run = plothost({"decode", "a.prn", "--out", "decoded"});
+  run = plothost({"decode", "a.prn", "--out", "decoded", "--scale", "4"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "decoded page 1 of 2\ndecoded page 2 of 2\n");
-  EXPECT_TRUE(fs::exists(file("decoded/a-records.txt")));
-  EXPECT_TRUE(fs::exists(file("decoded/a-job1-page1.png")));
-  EXPECT_TRUE(fs::exists(file("decoded/a-job2-page1.png")));
+  EXPECT_EQ(run.err.rfind("Decoding page 1 of 2\n  decoded 0%\n", 0), 0u) << "progress per tenth: " << run.err;
+  EXPECT_NE(run.err.find("  decoded 100%\nDecoding page 2 of 2\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - 15), "  decoded 100%\n") << run.err;
+  // 40 x 30 mm on the manual feed, less its margins, at 720 dpi: 966 x 370 pixels.
+  const std::string pictures = "preview:       decoded/a-job1-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
+                               "picture:       decoded/a-job1-page1.png (966 x 370, RGB)\n"
+                               "preview:       decoded/a-job2-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
+                               "picture:       decoded/a-job2-page1.png (966 x 370, RGB)\n";
+  EXPECT_NE(run.out.find("record values: decoded/a-records.txt\n" + pictures), std::string::npos) << run.out;
+  for (const char* name : {"a-records.txt", "a-job1-page1.png", "a-job1-page1-preview.png", "a-job2-page1.png",
+                           "a-job2-page1-preview.png"}) {
+    EXPECT_TRUE(fs::exists(file("decoded") / name)) << name;
+  }
   const auto records = read_bytes(file("decoded/a-records.txt"));
   const std::string text(records.begin(), records.end());
   EXPECT_NE(text.find("job1.adjustment.ink_density = 1095\n"), std::string::npos);
@@ -303,6 +336,96 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("User-Card"), std::string::npos);
   EXPECT_NE(run.out.find("_en.chm, topic html/menu01"), std::string::npos) << run.out;
+}
+
+// config create and set say what they wrote: the lines that changed, not the whole file.
+TEST_F(CliTest, ConfigPrintsTheLinesThatChanged) {
+  struct Step {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::string output = file("c.prn").string();
+  const Step steps[] = {
+      {{"config", "create", "c.cfg"}, "written: c.cfg\nchanged from the defaults of QZ46X86X-44:\n  output = " + output + "\n"},
+      {{"config", "set", "c.cfg", "--copies", "2", "--set", "InkDensity_720=7"},
+       "written: c.cfg\nchanged:\n  copies = 2\n  custom InkDensity_720 = 7\n"},
+      {{"config", "set", "c.cfg", "--size", "User-Card", "--width", "40", "--height", "30"},
+       "written: c.cfg\nchanged:\n  media_size = User-Card\n  media_width = 40\n  media_height = 30\n"},
+      {{"config", "set", "c.cfg", "--size", "A3_Roll_Paper_Portrait", "--background", "0xFFFFFF"},
+       "written: c.cfg\nchanged:\n  media_size = A3_Roll_Paper_Portrait\n  background = 0xFFFFFF\n"
+       "  media_width (removed)\n  media_height (removed)\n"},
+      {{"config", "set", "c.cfg"}, "written: c.cfg\nno value changed\n"},
+      {{"config", "create", "d.cfg", "--model", "QZ46X86X-24", "--resolution", "720 x 720 dpi, Bitonal"},
+       "written: d.cfg\nchanged from the defaults of QZ46X86X-24:\n  res_color_mem = 720 x 720 dpi, Bitonal\n"
+       "  output = " + file("d.prn").string() + "\n"},
+  };
+  for (const Step& step : steps) {
+    const Command_Run run = plothost(step.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, step.out);
+  }
+  const Command_Run show = plothost({"config", "show", "c.cfg"});
+  EXPECT_NE(show.out.find("zerna-plotter-config 1\nmodel = QZ46X86X-44\n"), std::string::npos) << "show: the whole file";
+}
+
+// What config writes plots and shows as the user means it: an output whose folder a plot cannot
+// write into is refused; a sheet wider than the model takes, and an indexed entry without a
+// background (a black sheet), are warned of.
+TEST_F(CliTest, ConfigRefusesAnOutputItCannotPlotIntoAndWarnsOfWhatWillNotShow) {
+  ASSERT_EQ(plothost({"config", "create", "c.cfg"}).status, 0);
+  const auto before = read_bytes(file("c.cfg"));
+  const std::string missing = file("missing").string();
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Refusal refusals[] = {
+      {{"config", "create", "new.cfg", "--output", "missing/x.prn"},
+       "plothost: cannot plot into " + missing + "/x.prn: the folder " + missing + " does not exist; new.cfg is not "
+       "written\n"},
+      {{"config", "set", "c.cfg", "--output", "missing/x.prn"},
+       "plothost: cannot plot into " + missing + "/x.prn: the folder " + missing + " does not exist; c.cfg is not "
+       "written\n"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const Command_Run run = plothost(refusal.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, refusal.err);
+  }
+  EXPECT_FALSE(fs::exists(file("new.cfg")));
+  EXPECT_EQ(read_bytes(file("c.cfg")), before) << "set leaves the file as it was";
+
+  const std::string wide =
+      "plothost: warning: the sheet of User-Wide is 2000 mm wide; QZ46X86X-24 takes media up to 609.6 mm wide (its "
+      "widest size, ARCH_C_Roll_Paper_Landscape): the printer cannot print it as configured\n";
+  const std::string black =
+      "plothost: warning: the entry \"360 x 360 dpi, Indexed Monochrome\" has no background: the device prints the "
+      "untouched paper in palette entry 0, black, so the whole sheet comes out black (--background 0xFFFFFF gives "
+      "white paper)\n";
+  struct Warning {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Warning cases[] = {
+      {"wider than the 24-inch model",
+       {"config", "create", "w.cfg", "--force", "--model", "QZ46X86X-24", "--size", "User-Wide", "--width", "2000",
+        "--height", "900"},
+       wide},
+      {"as wide as the 44-inch model", {"config", "create", "w.cfg", "--force", "--size", "User-Wide", "--width",
+                                        "1117.6", "--height", "900"}, ""},
+      {"indexed without a background",
+       {"config", "create", "i.cfg", "--resolution", "360 x 360 dpi, Indexed Monochrome"},
+       black},
+      {"set keeps warning", {"config", "set", "i.cfg", "--copies", "2"}, black},
+      {"indexed with a background", {"config", "set", "i.cfg", "--background", "0xFFFFFF"}, ""},
+      {"bitonal needs none", {"config", "create", "b.cfg", "--resolution", "360 x 360 dpi, Bitonal"}, ""},
+  };
+  for (const Warning& c : cases) {
+    const Command_Run run = plothost(c.args);
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+  }
 }
 
 // A custom value the device cannot use is warned of, when the configuration is written and when it

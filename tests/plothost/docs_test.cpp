@@ -1,13 +1,18 @@
 // The documentation as a user's reference: every value `plothost decode` prints is explained in
 // docs/printer-stream.md, every custom key `plothost info` lists in docs/custom-keys.md and every
-// configuration key in docs/plothost.md, each as an entry of its own (the name in backquotes).
+// configuration key in docs/plothost.md, each as an entry of its own (the name in backquotes); and
+// what the pages claim, held to a run.
+#include <sys/wait.h>
+
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "plothost_test_support.h"
 
+#include "host/plothost/decode.h"
 #include "host/plothost/info.h"
+#include "host/plothost/sample.h"
 
 namespace plothost_test {
 namespace {
@@ -92,6 +97,77 @@ TEST_F(DocsTest, EveryKeyInfoListsHasAnEntry) {
     }
     EXPECT_EQ(keys, static_cast<int>(plotter.custom_keys().size())) << model << ": info lists every key";
   }
+}
+
+// docs/plothost.md: "(4)" and "(256)" are only the entry's colour count, and the device reads only
+// its sign, so the two entries of a kind give the same printer data.
+TEST_F(DocsTest, FourAndTwoHundredFiftySixColourEntriesGiveTheSameData) {
+  for (const char* kind : {"Colour", "Monochrome"}) {
+    for (const char* dpi : {"360 x 360 dpi", "720 x 720 dpi"}) {
+      std::vector<uint8_t> data[2];
+      for (int i = 0; i < 2; ++i) {
+        Plot_Setup setup;
+        setup.entry = std::string(dpi) + ", " + kind + (i == 0 ? " (4)" : " (256)");
+        const plothost::Plotter_Config config = make_config(setup, output());
+        const plothost::Plotter plotter(*plugin_, config);
+        plothost::plot(*plugin_, config, drawing(plothost::sample_drawing(plotter.page())));
+        data[i] = read_bytes(output());
+      }
+      EXPECT_FALSE(data[0].empty());
+      EXPECT_TRUE(data[0] == data[1]) << dpi << ", " << kind << " (4) and (256)";
+    }
+  }
+}
+
+// docs/drawing-file.md: an image is placed one file pixel per device pixel, so a 120 x 80 image is
+// 120 x 80 pixels of the page at either resolution (4.2 x 2.8 mm at 720 dpi).
+TEST_F(DocsTest, AnImageIsPlacedOneFilePixelPerDevicePixel) {
+  std::string image = "image 10 20 rgb 120 80 ";
+  for (int i = 0; i < 120 * 80; ++i) image += "00000000";
+  for (const char* entry : {"720 x 720 dpi, Colour (256)", "360 x 360 dpi, Colour (256)"}) {
+    Plot_Setup setup;
+    setup.entry = entry;
+    plothost::plot(*plugin_, make_config(setup, output()), drawing("zerna-drawing 1\nunits mm\npage\n" + image + "\n"));
+    const Decoded d = decode_file(output());
+    const printer_stream::Page& page = d.stream.jobs.at(0).pages.at(0);
+    uint32_t left = page.width, right = 0, top = page.height, bottom = 0;
+    printer_stream::decode_page(d.bytes, page, [&](uint32_t y, const uint8_t* rgb) {
+      for (uint32_t x = 0; x < page.width; ++x) {
+        if (rgb[3 * x] == 255 && rgb[3 * x + 1] == 255 && rgb[3 * x + 2] == 255) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    });
+    EXPECT_EQ(right - left + 1, 120u) << entry;
+    EXPECT_EQ(bottom - top + 1, 80u) << entry;
+  }
+}
+
+// docs/plothost.md shows what `plothost properties` prints for the README's red-to-blue script:
+// the README's line makes the script, the page's command runs, and it prints what the page shows.
+TEST_F(DocsTest, ThePropertiesExamplePrintsWhatARunPrints) {
+  const auto readme_bytes = read_bytes(fs::path(ZERNA_DOCS_DIR) / ".." / "README.md");
+  const std::string readme(readme_bytes.begin(), readme_bytes.end());
+  const std::size_t script_at = readme.find("printf 'dialog 101");
+  ASSERT_NE(script_at, std::string::npos) << "the README makes red-to-blue.actions";
+  const std::string make_script = readme.substr(script_at, readme.find('\n', script_at) - script_at);
+  ASSERT_NE(make_script.find("> red-to-blue.actions"), std::string::npos) << make_script;
+
+  const std::string page = doc("plothost.md");
+  const std::string command = "$ plothost properties --config poster.cfg --actions red-to-blue.actions --pictures shots\n";
+  const std::size_t block = page.find(command);
+  ASSERT_NE(block, std::string::npos) << "docs/plothost.md shows the properties example";
+  const std::size_t shown_at = block + command.size();
+  const std::string shown = page.substr(shown_at, page.find("```", shown_at) - shown_at);
+
+  const std::string folder = folder_.path().string();
+  const std::string plothost = "'" ZERNA_TEST_PLOTHOST "'";
+  const std::string run = "cd '" + folder + "' && export TMPDIR='" + folder + "' && " + plothost +
+                          " config create poster.cfg --size User-Poster --width 800 --height 1000 > /dev/null && " +
+                          make_script + " && " + plothost + command.substr(10, command.size() - 11) + " > out.txt";
+  const int status = std::system(run.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
+  const auto out = read_bytes(folder_.path() / "out.txt");
+  EXPECT_EQ(std::string(out.begin(), out.end()), shown);
 }
 
 }  // namespace

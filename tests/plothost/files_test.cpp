@@ -74,6 +74,10 @@ TEST(ConfigFileTest, RelativeOutputIsTakenFromTheFilesFolder) {
   EXPECT_EQ(config.output, fs::path("/plots/o.prn"));
 }
 
+const std::string kKeys =
+    " (the keys are model, media_source, media_size, media_width, media_height, res_color_mem, copies, port, output, "
+    "background and 'custom KEY')";
+
 TEST(ConfigFileTest, MalformedTextNamesFileLineAndReason) {
   struct Case {
     const char* name;
@@ -85,7 +89,9 @@ TEST(ConfigFileTest, MalformedTextNamesFileLineAndReason) {
        "cfg:1: not a plotter configuration (the first line must be 'zerna-plotter-config 1')"},
       {"empty", "# nothing\n", "cfg: empty, not a plotter configuration"},
       {"no equals sign", std::string(kConfigHead) + "copies 3\n", "cfg:5: expected 'key = value'"},
-      {"unknown key", std::string(kConfigHead) + "colour = red\n", "cfg:5: unknown key 'colour'"},
+      {"unknown key", std::string(kConfigHead) + "colour = red\n", "cfg:5: unknown key 'colour'" + kKeys},
+      {"custom key without 'custom'", std::string(kConfigHead) + "InkDensity_360 = 5  # darker\n",
+       "cfg:5: unknown key 'InkDensity_360': a custom key of the plug-in is written 'custom InkDensity_360 = 5'"},
       {"key twice", std::string(kConfigHead) + "copies = 1\ncopies = 2\n", "cfg:6: copies is given twice"},
       {"no copies", std::string(kConfigHead) + "copies = 0\n", "cfg:5: copies must be 1 to 9999"},
       {"copies not a number", std::string(kConfigHead) + "copies = three\n", "cfg:5: copies must be 1 to 9999"},
@@ -440,7 +446,7 @@ TEST(FileMessagesTest, ControlCharactersAreShownNotSent) {
   const Case cases[] = {
       {"carriage return in a configuration key",
        [] { plothost::parse_config("zerna-plotter-config 1\nmedia\r_size = A4\n", "cfg", "/"); },
-       "cfg:2: unknown key 'media\\x0D_size'"},
+       "cfg:2: unknown key 'media\\x0D_size'" + kKeys},
       {"escape sequence in a drawing statement",
        [] { plothost::parse_drawing("zerna-drawing 1\n\x1b[2Jdot 1 1\n", "d", "/"); },
        "d:2: unknown statement '\\x1B[2Jdot'"},
@@ -462,7 +468,7 @@ TEST(FileMessagesTest, ControlCharactersAreShownNotSent) {
        "d:2: unknown statement '" + std::string(59, 'w') + "...'"},
       {"very long configuration key",
        [] { plothost::parse_config("zerna-plotter-config 1\n" + std::string(100000, 'k') + " = 1\n", "cfg", "/"); },
-       "cfg:2: unknown key '" + std::string(60, 'k') + "...'"},
+       "cfg:2: unknown key '" + std::string(60, 'k') + "...'" + kKeys},
       {"very long unknown key without a value",
        [] { plothost::parse_config("zerna-plotter-config 1\n" + std::string(100000, 'k') + " =\n", "cfg", "/"); },
        "cfg:2: " + std::string(60, 'k') + "... has no value"},

@@ -507,5 +507,64 @@ TEST_F(PlotDrawingTest, EmptyPageSendsNothing) {
   EXPECT_GT(summary.bands, 0);
 }
 
+// plot warns of colour conversion that is on but reaches nothing in the drawing exactly when the
+// conversion leaves the printer data as it is without it: on an RGB page it reaches images and
+// rows32, not fills nor clipped images; on an indexed page it reaches images and rows8, and a
+// fill only when its replacement is not in the palette (the compare colour's entry is reprinted);
+// on a bitonal page nothing.
+TEST_F(PlotDrawingTest, ColourConversionIsWarnedOfExactlyWhenItChangesNothing) {
+  std::string red_image = "image 4 14 rgb 8 8 ";
+  for (int i = 0; i < 64; ++i) red_image += "0000FF00";
+  const std::string fill = "color 0xFF0000\npolygon 2 2 12 2 12 12 2 12\n";
+  std::string red_rows32 = "rows32 20 20 23 23 0 ";
+  for (int i = 0; i < 16; ++i) red_rows32 += "0000FF00";
+  const std::map<std::string, std::string> red_to_blue = {{"RASTER_ConvertColor1", "true"},
+                                                          {"RASTER_RGB_Compare1_IndexColor", "0x0000FF"},
+                                                          {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}};
+  std::map<std::string, std::string> red_to_other_blue = red_to_blue;
+  red_to_other_blue["RASTER_RGB_Swap1_IndexColor"] = "0xF00000";
+  const std::map<std::string, std::string> to_black = {{"RASTER_Draw2Black", "true"}};
+  struct Case {
+    const char* name;
+    const char* entry;
+    std::map<std::string, std::string> custom;
+    std::string calls;  // in millimetres, rows in pixels
+    bool warned;
+  } const cases[] = {
+      {"RGB: a fill", "360 x 360 dpi, Colour (256)", red_to_blue, fill, true},
+      {"RGB: an image", "360 x 360 dpi, Colour (256)", red_to_blue, fill + red_image, false},
+      {"RGB: an image under a clip region", "360 x 360 dpi, Colour (256)", red_to_blue,
+       fill + "clip 0 0 30 0 30 30 0 30\n" + red_image, true},
+      {"RGB: rows32", "360 x 360 dpi, Colour (256)", red_to_blue, "units px\n" + red_rows32, false},
+      {"RGB: all to black, an image", "720 x 720 dpi, Monochrome (4)", to_black, fill + red_image, false},
+      {"indexed: a fill, blue in the palette", "360 x 360 dpi, Indexed Colour", red_to_blue, fill, true},
+      {"indexed: a fill, another blue", "360 x 360 dpi, Indexed Colour", red_to_other_blue, fill, false},
+      {"indexed: an image", "360 x 360 dpi, Indexed Colour", red_to_blue, fill + red_image, false},
+      {"indexed: all to black, a fill", "360 x 360 dpi, Indexed Colour", to_black, fill, true},
+      {"indexed monochrome: a fill, blue is no grey", "360 x 360 dpi, Indexed Monochrome", red_to_blue, fill, false},
+      {"bitonal: an image", "360 x 360 dpi, Bitonal", red_to_blue, fill + red_image, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plot_Setup setup = user(44, "P0", c.entry);
+    setup.background = 0xFFFFFF;
+    setup.custom = c.custom;
+    setup.custom["RASTER_ChangeColor"] = "false";
+    const plothost::Drawing sheet = drawing("zerna-drawing 1\nunits mm\npage\n" + c.calls);
+    plothost::plot(*plugin_, make_config(setup, output("off.prn")), sheet);
+    setup.custom["RASTER_ChangeColor"] = "true";
+    std::vector<std::string> warnings;
+    plothost::Plot_Options options;
+    options.warning = [&](const std::string& warning) { warnings.push_back(warning); };
+    plothost::plot(*plugin_, make_config(setup, output("on.prn")), sheet, options);
+    const bool unchanged = read_bytes(output("on.prn")) == read_bytes(output("off.prn"));
+    EXPECT_EQ(unchanged, c.warned) << "the conversion changes the printer data exactly when it is not warned of";
+    ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(warnings[0].rfind("colour conversion is on (custom RASTER_ChangeColor), but ", 0), 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plothost_test

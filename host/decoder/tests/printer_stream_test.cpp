@@ -99,20 +99,11 @@ TEST_F(Printer_Stream_Test, AWideSparsePageComesBackPixelForPixel) {
     set_pixel(page, width, width - 1, y, 0, 0, 0);
   }
   for (int32_t x = 1000; x < 21000; ++x) set_pixel(page, width, x, 2, 0, 0, 200);  // a long line
-  Capture capture;
-  g_capture = &capture;
-  Sample_Job sample;
-  void* job = nullptr;
-  ASSERT_EQ(module.InitJob(&job, &sample.info, &sample.paths), 0);
-  ASSERT_EQ(module.InitPage(job, &sample.page), 0);
-  ASSERT_EQ(send_page_rows(module, job, page, width, height), 0);
-  ASSERT_EQ(module.TerminatePage(job), 0);
-  ASSERT_EQ(module.DestroyJob(job), 0);
-  g_capture = nullptr;
-
-  EXPECT_LT(capture.bytes.size(), 4096u) << "long runs keep a sparse page small (its rows take 518400 bytes)";
-  const printer_stream::Stream parsed = parse(capture.bytes);
-  expect_page_equals(capture.bytes, parsed.jobs[0].pages[0], page, width, height);
+  const std::vector<uint8_t> bytes = one_page_stream(module, page, width, height);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_LT(bytes.size(), 4096u) << "long runs keep a sparse page small (its rows take 518400 bytes)";
+  const printer_stream::Stream parsed = parse(bytes);
+  expect_page_equals(bytes, parsed.jobs[0].pages[0], page, width, height);
 }
 
 // Random pages of every width class the coder treats apart (below one step of eight, across the
@@ -152,22 +143,16 @@ TEST_F(Printer_Stream_Test, RandomPagesComeBackPixelForPixel) {
           }
         }
       }
-      Capture capture;
-      g_capture = &capture;
-      Sample_Job sample;
-      void* job = nullptr;
-      ASSERT_EQ(module.InitJob(&job, &sample.info, &sample.paths), 0) << c.name;
-      ASSERT_EQ(module.InitPage(job, &sample.page), 0) << c.name;
-      ASSERT_EQ(send_page_rows(module, job, page, c.width, c.height), 0) << c.name << ", round " << round;
-      ASSERT_EQ(module.TerminatePage(job), 0) << c.name;
-      ASSERT_EQ(module.DestroyJob(job), 0) << c.name;
-      g_capture = nullptr;
-
-      const printer_stream::Stream parsed = parse(capture.bytes);
+      const std::vector<uint8_t> bytes = one_page_stream(module, page, c.width, c.height);
+      ASSERT_FALSE(bytes.empty()) << c.name << ", round " << round;
+      const printer_stream::Stream parsed = parse(bytes);
       ASSERT_EQ(parsed.jobs.size(), 1u) << c.name;
       SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
       EXPECT_EQ(parsed.jobs[0].pages[0].bands.size(), static_cast<std::size_t>((c.height + 1) / 2));
-      expect_page_equals(capture.bytes, parsed.jobs[0].pages[0], page, c.width, c.height);
+      expect_page_equals(bytes, parsed.jobs[0].pages[0], page, c.width, c.height);
+      bool grey = true;
+      for (std::size_t i = 0; i < page.size(); i += 4) grey = grey && page[i] == page[i + 1] && page[i] == page[i + 2];
+      EXPECT_EQ(parsed.jobs[0].pages[0].grey, grey);
       if (HasFailure()) return;
     }
   }

@@ -80,4 +80,21 @@ inline std::vector<uint8_t> make_small_stream(const module_harness::Output_Modul
   return capture.bytes;
 }
 
+// The stream of one job of one page of 4-byte pixels, sent as end_picture sends it; empty when a
+// call of the module fails.
+inline std::vector<uint8_t> one_page_stream(const module_harness::Output_Module& module,
+                                            const std::vector<uint8_t>& page, int32_t width, int32_t height) {
+  using namespace module_harness;
+  Capture capture;
+  Capture* const previous = g_capture;
+  g_capture = &capture;
+  Sample_Job sample;
+  void* job = nullptr;
+  const bool sent = module.InitJob(&job, &sample.info, &sample.paths) == 0 &&
+                    module.InitPage(job, &sample.page) == 0 && send_page_rows(module, job, page, width, height) == 0 &&
+                    module.TerminatePage(job) == 0 && module.DestroyJob(job) == 0;
+  g_capture = previous;
+  return sent ? capture.bytes : std::vector<uint8_t>();
+}
+
 }  // namespace stream_fixture
