@@ -2,7 +2,6 @@
 // non-zero exit for a bad option, a missing file, an unknown media size or a malformed drawing, the
 // plug-in's errors shown whole, and the main flow from a new configuration to the decoded picture.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 
@@ -11,31 +10,10 @@
 namespace plothost_test {
 namespace {
 
-struct Command_Run {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class CliTest : public ::testing::Test {
  protected:
-  // Runs plothost with the arguments (each quoted) in the test's folder, after the shell commands
-  // `before` (in the same shell process, so a limit they set holds for plothost). In a sanitizer
-  // build the leak checker keeps its note of the suppressed text-library blocks off standard error.
   Command_Run plothost(const std::vector<std::string>& args, const std::string& before = "") {
-    std::string command = "cd '" + folder_.path().string() +
-                          "' && (export LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; " +
-                          before + " exec '" ZERNA_TEST_PLOTHOST "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += ") > out.txt 2> err.txt";
-    Command_Run run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const auto out = read_bytes(folder_.path() / "out.txt");
-    const auto err = read_bytes(folder_.path() / "err.txt");
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
+    return run_plothost(folder_.path(), args, before);
   }
   fs::path file(const std::string& name) const { return folder_.path() / name; }
 

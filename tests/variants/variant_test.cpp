@@ -2,11 +2,10 @@
 // folder set to its language, each finds its own resource library (in its language folder, or
 // beside it in the builds for host interface version 10), describes itself in its language, names
 // its help file, and plots the sample sheet into exactly the printer data of the English plug-in.
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "plothost_test_support.h"
@@ -41,6 +40,9 @@ std::vector<Variant> variants() {
   }
   return out;
 }
+
+// A variant is shown by its language in test names and messages.
+void PrintTo(const Variant& v, std::ostream* out) { *out << plothost::narrow(v.tag); }
 
 // The value of a "Label:   value" line of plothost's report.
 std::string report_value(const std::string& report, const std::string& label) {
@@ -190,29 +192,6 @@ TEST_F(VariantTest, EachPluginsHelpButtonOpensItsOwnHelpFile) {
 
 // ---- plothost, as a user of each language runs it ------------------------------------------------
 
-struct Command_Run {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs plothost with the arguments in `folder`, its temporary folder there too. In a sanitizer build
-// the leak checker keeps its note of the suppressed text-library blocks off standard error.
-Command_Run run_plothost(const fs::path& folder, const std::vector<std::string>& args) {
-  std::string command = "cd '" + folder.string() + "' && (export TMPDIR='" + folder.string() +
-                        "' LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; exec '" ZERNA_TEST_PLOTHOST "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += ") > out.txt 2> err.txt";
-  Command_Run run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  const auto out = read_bytes(folder / "out.txt");
-  const auto err = read_bytes(folder / "err.txt");
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  return run;
-}
-
 class VariantPlothostTest : public ::testing::TestWithParam<Variant> {
  protected:
   Temp_Folder folder_;
@@ -232,7 +211,11 @@ TEST_P(VariantPlothostTest, InfoConfigPlotAndPropertiesRunByTheFileNameAlone) {
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << what << ": " << run.err;
   };
 
-  const Command_Run info = run_plothost(folder, {"--plugin", plugin, "info", "--model", "QZ46X86X-44"});
+  // Its temporary folder is the test's too, for the working settings file of versions 12 to 14.
+  const auto run_plothost = [&](const std::vector<std::string>& args) {
+    return plothost_test::run_plothost(folder, args, "export TMPDIR='" + folder.string() + "';");
+  };
+  const Command_Run info = run_plothost({"--plugin", plugin, "info", "--model", "QZ46X86X-44"});
   expect_clean(info, "info");
   EXPECT_EQ(report_value(info.out, "Locale:"), v.locale);
   EXPECT_EQ(" " + report_value(info.out, "Description:"), v.description);
@@ -240,18 +223,18 @@ TEST_P(VariantPlothostTest, InfoConfigPlotAndPropertiesRunByTheFileNameAlone) {
   const std::string help_file = "drv_zerna_" + model + "_" + utf8(v.tag) + ".chm";
   EXPECT_EQ(report_value(info.out, "Help:"), help_file + ", topic html/menu01");
 
-  const Command_Run config = run_plothost(folder, {"--plugin", plugin, "config", "create", "c.cfg", "--size",
+  const Command_Run config = run_plothost({"--plugin", plugin, "config", "create", "c.cfg", "--size",
                                                    "User-Card", "--width", "60", "--height", "40"});
   expect_clean(config, "config create");
-  const Command_Run sample = run_plothost(folder, {"--plugin", plugin, "sample", "--config", "c.cfg", "sheet.drawing"});
+  const Command_Run sample = run_plothost({"--plugin", plugin, "sample", "--config", "c.cfg", "sheet.drawing"});
   expect_clean(sample, "sample");
-  const Command_Run plot = run_plothost(folder, {"--plugin", plugin, "plot", "--config", "c.cfg", "sheet.drawing"});
+  const Command_Run plot = run_plothost({"--plugin", plugin, "plot", "--config", "c.cfg", "sheet.drawing"});
   expect_clean(plot, "plot");
   EXPECT_FALSE(read_bytes(folder / "c.prn").empty()) << "no printer data";
 
   write_text(folder / "help.actions", "dialog 101\n  click 1003\n  click 1032\n  ok\ndialog 133\n  ok\n");
   const Command_Run properties = run_plothost(
-      folder, {"--plugin", plugin, "properties", "--config", "c.cfg", "--actions", "help.actions", "--pictures", "shots"});
+      {"--plugin", plugin, "properties", "--config", "c.cfg", "--actions", "help.actions", "--pictures", "shots"});
   expect_clean(properties, "properties");
   EXPECT_EQ(properties.out.rfind("Custom Properties: OK\n", 0), 0u) << properties.out;
   EXPECT_EQ(properties.err, "[help] " + help_file + ", topic html/menu02\n") << "one line for the Help button";

@@ -339,6 +339,12 @@ class RealFace final : public Face {
       }
       g.advance = std::max(g.advance, g.left + g.width);
     }
+    if (is_cjk(c) && g.width > 0 && g.left < 1) {
+      // A square glyph scaled this small fills its whole cell: a pixel before it keeps it off the
+      // character (or the frame) before it.
+      g.advance += 1 - g.left;
+      g.left = 1;
+    }
   }
 
   std::vector<Candidate> candidates_;
@@ -387,6 +393,11 @@ const Face& face_of(HFONT handle) {
 }
 
 const Face& face_of(const Dc& dc) { return face_of(dc.state.font); }
+
+bool is_cjk(wchar_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
 
 namespace {
 std::wstring& missing_drawn() {

@@ -212,6 +212,10 @@ const Face& builtin_face();
 const Face& face_of(HFONT font);
 const Face& face_of(const Dc& dc);
 
+// Whether c is a Korean or Chinese character (Hangul, the CJK symbols and ideographs, the full-width
+// forms): drawn by a CJK font, a full square wide.
+bool is_cjk(wchar_t c);
+
 // The characters drawn as missing glyphs since the last take, each once in the order first drawn;
 // taking them empties the record.
 void note_missing_glyph(wchar_t c);

@@ -355,6 +355,7 @@ TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtTheLettersSize) {
         EXPECT_LE(ink.bottom, 8 + tm.tmHeight) << "ink below its cell";
         if (c >= 0x1100) {
           EXPECT_LE(ink.bottom - ink.top, paren.bottom - paren.top + 1) << "larger than the letters beside it";
+          EXPECT_GE(ink.left, 9) << "no pixel between it and what stands before it";
         }
       }
     }

@@ -152,12 +152,8 @@ bool save_window_png(HWND hwnd, const std::string& path) {
 std::string missing_font_message(const Picture& picture) {
   const std::wstring& missing = picture.missing_glyphs;
   if (missing.empty()) return {};
-  // Hangul, the CJK symbols and ideographs and the full-width forms: a CJK font's; the rest:
-  // DejaVu's.
-  const auto cjk = [](wchar_t c) {
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
-  };
+  // Korean and Chinese characters come from a CJK font's package; the rest from DejaVu's.
+  const auto cjk = [](wchar_t c) { return gdi::is_cjk(c); };
   const bool some_cjk = std::any_of(missing.begin(), missing.end(), cjk);
   const bool some_other = !std::all_of(missing.begin(), missing.end(), cjk);
   std::string text = "shows " + std::to_string(missing.size()) + " character" + (missing.size() == 1 ? "" : "s") +
