@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 using namespace plothost;
 
 constexpr const char* kUsage =
-    "usage: plothost [--plugin FILE] COMMAND [OPTIONS]\n"
+    "usage: plothost [--plugin FILE] [--language TAG] COMMAND [OPTIONS]\n"
     "       plothost --help | --version\n"
     "\n"
     "commands:\n"
@@ -48,6 +48,9 @@ constexpr const char* kUsage =
     "  properties  the Custom Properties dialog over a configuration, driven by an action script\n"
     "\n"
     "  --plugin FILE   the plug-in to load (default: ../plugins/" PLOTHOST_PLUGIN_NAME " beside plothost)\n"
+    "  --language TAG  the host's language: the plug-in finds its resource library and description\n"
+    "                  files in the folder TAG beside it (default: the language of the plug-in's file\n"
+    "                  name, ..._<TAG>18_64_<version>.vdi)\n"
     "  -h, --help      this text; --version the build\n"
     "Run 'plothost COMMAND --help' for a command's options.\n";
 
@@ -482,11 +485,12 @@ int run_properties(const fs::path& plugin_file, Arguments args) {
 }
 
 int run(int argc, char** argv) {
-  // The host's user-interface language: the plug-in finds its language folder by it.
-  hcreg::set_language(PLOTHOST_LANGUAGE);
   remove_unfinished_outputs_on_interrupt();
+  // There is no help viewer: a help request is shown as a line, as message boxes are.
+  hcreg::set_help_echo(true);
   std::vector<std::string> items(argv + 1, argv + argc);
   fs::path plugin_file = default_plugin_file();
+  std::optional<std::string> language;
   std::size_t i = 0;
   while (i < items.size() && (items[i].rfind("--", 0) == 0 || items[i] == "-h")) {
     if (items[i] == "--help" || items[i] == "-h") {
@@ -504,8 +508,26 @@ int run(int argc, char** argv) {
       i += 2;
       continue;
     }
+    if (items[i] == "--language") {
+      if (i + 1 >= items.size()) throw Usage_Error("--language needs a language tag", "plothost --help");
+      const std::string& tag = items[i + 1];
+      const bool letters = !tag.empty() && tag.size() <= 8 && std::all_of(tag.begin(), tag.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      });
+      if (!letters) {
+        throw Usage_Error("--language takes a language tag of letters (such as ge), not '" + excerpt(tag) + "'",
+                          "plothost --help");
+      }
+      language = tag;
+      i += 2;
+      continue;
+    }
     throw Usage_Error("unknown option " + items[i], "plothost --help");
   }
+  // The host's user-interface language: the plug-in finds its resource library and description
+  // files in the folder of that name. A host runs in the language of the plug-in it installed.
+  if (!language) language = plugin_file_language(plugin_file);
+  hcreg::set_language(language->empty() ? std::wstring(PLOTHOST_LANGUAGE) : widen(*language));
   if (i >= items.size()) throw Usage_Error("no command given", "plothost --help");
   const std::string command = items[i];
   const char* usage = command == "info"     ? kInfoUsage

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -46,6 +47,26 @@ const char* host_message_text(int id) {
 std::string text_or_empty(const wchar_t* text) { return text ? narrow(text) : std::string(); }
 
 }  // namespace
+
+std::string plugin_file_language(const fs::path& plugin_file) {
+  // <anything>_<tag>18_64_<version>.vdi, the tag in lower-case letters.
+  std::string extension = plugin_file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  if (extension != ".vdi") return {};
+  const std::string stem = plugin_file.stem().string();
+  std::size_t end = stem.size();
+  while (end > 0 && stem[end - 1] >= '0' && stem[end - 1] <= '9') --end;
+  constexpr std::string_view kMiddle = "18_64_";
+  if (end == stem.size() || end < kMiddle.size() || stem.compare(end - kMiddle.size(), kMiddle.size(), kMiddle) != 0) {
+    return {};
+  }
+  end -= kMiddle.size();
+  std::size_t start = end;
+  while (start > 0 && stem[start - 1] >= 'a' && stem[start - 1] <= 'z') --start;
+  if (start == end || start == 0 || stem[start - 1] != '_') return {};
+  return stem.substr(start, end - start);
+}
 
 fs::path default_plugin_file() {
   std::error_code ec;
@@ -94,7 +115,8 @@ Plugin::Plugin(const fs::path& plugin_file) : file_(fs::absolute(plugin_file)) {
   }
   module_ = LoadLibraryW(windows_path(file_).c_str());
   if (!module_) {
-    std::string why = zwin::last_load_error();
+    std::string why = GetLastError() == ERROR_DLL_INIT_FAILED ? missing_resource_library() : "";
+    if (why.empty()) why = zwin::last_load_error();
     if (why.empty()) why = "its start-up failed (error " + std::to_string(GetLastError()) + ")";
     throw Host_Error("cannot load the plug-in " + quoted_path(file_) + ": " + why);
   }
@@ -121,13 +143,43 @@ const VT_Plotter_Class_Factory& Plugin::factory() const {
   return *std::launder(reinterpret_cast<const VT_Plotter_Class_Factory*>(factory_room_));
 }
 
+std::vector<fs::path> Plugin::resource_folders() const {
+  const fs::path folder = file_.parent_path();
+  if (zerna::kHostVersion == 10 || language().empty()) return {folder};
+  return {folder / language(), folder};
+}
+
+std::string Plugin::language() {
+  return narrow(GetLanguage());
+}
+
+std::string Plugin::missing_resource_library() const {
+  const std::string library = file_.stem().string() + "Res.dll";
+  const std::vector<fs::path> folders = resource_folders();
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    if (fs::exists(folder / library, ec)) return {};  // it is there: the start-up failed for another reason
+  }
+  std::string why = "its resource library " + excerpt(library);
+  if (folders.size() == 1) {
+    why += " is not in " + quoted_path(folders[0]);
+  } else {
+    why += " is in neither " + quoted_path(folders[0]) + " nor " + quoted_path(folders[1]);
+  }
+  return why + language_hint();
+}
+
+std::string Plugin::language_hint() {
+  if (zerna::kHostVersion == 10) return {};  // these builds search their own folder only
+  const std::string tag = language();
+  return tag.empty() ? " (the host names no language; --language names one)"
+                     : " (the host's language is '" + excerpt(tag) + "'; --language names another)";
+}
+
 fs::path Plugin::description_folder() const {
   const fs::path folder = file_.parent_path();
-  if constexpr (zerna::kHostVersion == 10) {
-    return folder;
-  }
-  const std::string language = narrow(GetLanguage());
-  return language.empty() ? folder : folder / language;
+  if (zerna::kHostVersion == 10 || language().empty()) return folder;
+  return folder / language();
 }
 
 fs::path Plugin::description_file(const std::string& model) const {
@@ -159,8 +211,20 @@ fs::path Plugin::description_file(const std::string& model) const {
 }
 
 std::unique_ptr<VT_Plotter_Definition> Plugin::create_definition(VT_Smart_Pointer<VT_Error_Handler> handler) const {
-  std::unique_ptr<VT_Plotter_Definition> definition(
-      guard([&] { return create_definition_(&factory(), std::move(handler)); }));
+  std::unique_ptr<VT_Plotter_Definition> definition;
+  try {
+    definition.reset(guard([&] { return create_definition_(&factory(), std::move(handler)); }));
+  } catch (Plugin_Error& error) {
+    // The definition describes the plug-in from its own description file; say where it was looked for.
+    const fs::path own = description_folder() / (file_.stem().string() + ".DRC");
+    std::error_code ec;
+    if (!fs::exists(own, ec)) {
+      std::string note = "no " + one_line(excerpt(own.filename().string())) + " in " + quoted_path(own.parent_path()) +
+                         ", where the plug-in looks for its description file";
+      error.add_note(note + language_hint());
+    }
+    throw;
+  }
   if (!definition) throw Host_Error("the plug-in made no plotter definition");
   return definition;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <plotcfg/vt_class_factory.h>
 #include <plotcfg/vt_exception.h>
@@ -18,6 +19,10 @@
 #include "host/plothost/host_error.h"
 
 namespace plothost {
+
+// The language of a plug-in by its file name, "<...>_<lang>18_64_<version>.vdi" ("ge" for
+// ZERNA_QZ46X86X_ge18_64_14.vdi); empty for a name of another form.
+std::string plugin_file_language(const std::filesystem::path& plugin_file);
 
 // The plug-in file this build makes, beside the running executable: <bin>/../plugins/<name>.vdi.
 std::filesystem::path default_plugin_file();
@@ -30,7 +35,8 @@ Plugin_Error to_plugin_error(const VT_Exception& error);
 class Plugin {
  public:
   // Loads the plug-in and finds its exports; constructs its class factory. Raises Host_Error when
-  // the file is missing, does not load (its start-up failed) or lacks an export.
+  // the file is missing, does not load (its start-up failed; a resource library that is in none of
+  // the folders the plug-in searches is named with them) or lacks an export.
   explicit Plugin(const std::filesystem::path& plugin_file);
   // Destroys the factory and unloads the plug-in. Everything made through it must be gone.
   ~Plugin();
@@ -42,6 +48,10 @@ class Plugin {
   // Where the plug-in keeps its description files and resource library: the host's language folder
   // beside it (GetLanguage), or its own folder in builds for host interface version 10.
   std::filesystem::path description_folder() const;
+  // The folders the plug-in searches for its resource library, in its order: the host's language
+  // folder beside it, then its own folder (only its own folder in builds for version 10, or when
+  // the host names no language).
+  std::vector<std::filesystem::path> resource_folders() const;
   // The description file of a model ("QZ46X86X-44" gives <description folder>/QZ46X86X-44.DRC).
   // Raises Host_Error when the name is not a plain file name or no such file exists.
   std::filesystem::path description_file(const std::string& model) const;
@@ -76,6 +86,13 @@ class Plugin {
 
   template <class F>
   F find(const char* name) const;
+  // The host's language folder name (GetLanguage), in UTF-8.
+  static std::string language();
+  // The host's language in a message, for the builds that search its folder; empty for version 10.
+  static std::string language_hint();
+  // Why the start-up failed when the resource library is in none of the folders searched; empty
+  // when it is in one of them.
+  std::string missing_resource_library() const;
 
   std::filesystem::path file_;
   HMODULE module_ = nullptr;

@@ -19,7 +19,7 @@ constexpr vocabulary_build::Vocabulary_Texts kVocabularyTexts{
         L"Papier photo brillant",      // paper09
         L"Papier photo semi-brillant", // paper10
     },
-    .colorCorrectLabels = {L"ZERNA Standard (sRGB)", L"Tableaux et graphiques"},
+    .colorCorrectLabels = {L"ZERNA Standard (sRGB)", L"Graphiques et diagrammes"},
     .rollTensionLabels = {L"Auto", L"Normale", L"Élevée", L"Très élevée"},
     .platenGapLabels = {L"Auto", L"Plus large", L"Large", L"Standard", L"Étroit"},
 };

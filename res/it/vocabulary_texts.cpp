@@ -19,7 +19,7 @@ constexpr vocabulary_build::Vocabulary_Texts kVocabularyTexts{
         L"Carta fotografica lucida",     // paper09
         L"Carta fotografica semilucida", // paper10
     },
-    .colorCorrectLabels = {L"ZERNA Standard (sRGB)", L"Tabelle e grafici"},
+    .colorCorrectLabels = {L"ZERNA Standard (sRGB)", L"Grafici e diagrammi"},
     .rollTensionLabels = {L"Automatica", L"Normale", L"Alta", L"Molto alta"},
     .platenGapLabels = {L"Automatica", L"Più ampia", L"Ampia", L"Standard", L"Stretta"},
 };

@@ -19,7 +19,7 @@ constexpr vocabulary_build::Vocabulary_Texts kVocabularyTexts{
         L"Papel fotográfico brillante",     // paper09
         L"Papel fotográfico semibrillante", // paper10
     },
-    .colorCorrectLabels = {L"ZERNA Estándar (sRGB)", L"Tablas y gráficos"},
+    .colorCorrectLabels = {L"ZERNA Estándar (sRGB)", L"Gráficos y diagramas"},
     .rollTensionLabels = {L"Automática", L"Normal", L"Alta", L"Muy alta"},
     .platenGapLabels = {L"Automática", L"Más ancha", L"Ancha", L"Estándar", L"Estrecha"},
 };

@@ -2,7 +2,6 @@
 // non-zero exit for a bad option, a missing file, an unknown media size or a malformed drawing, the
 // plug-in's errors shown whole, and the main flow from a new configuration to the decoded picture.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <zerna_build_config.h>
@@ -12,31 +11,10 @@
 namespace plothost_test {
 namespace {
 
-struct Command_Run {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class CliTest : public ::testing::Test {
  protected:
-  // Runs plothost with the arguments (each quoted) in the test's folder, after the shell commands
-  // `before` (in the same shell process, so a limit they set holds for plothost). In a sanitizer
-  // build the leak checker keeps its note of the suppressed text-library blocks off standard error.
   Command_Run plothost(const std::vector<std::string>& args, const std::string& before = "") {
-    std::string command = "cd '" + folder_.path().string() +
-                          "' && (export LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; " +
-                          before + " exec '" ZERNA_TEST_PLOTHOST "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += ") > out.txt 2> err.txt";
-    Command_Run run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const auto out = read_bytes(folder_.path() / "out.txt");
-    const auto err = read_bytes(folder_.path() / "err.txt");
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    return run;
+    return run_plothost(folder_.path(), args, before);
   }
   fs::path file(const std::string& name) const { return folder_.path() / name; }
 
@@ -95,6 +73,11 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
       {"no command", {}, 2, "plothost: no command given (see 'plothost --help')"},
       {"unknown command", {"print"}, 2, "plothost: unknown command 'print' (see 'plothost --help')"},
       {"bad option", {"plot", "--bogus"}, 2, "plothost: unknown option --bogus (see 'plothost plot --help')"},
+      {"language without a tag", {"--language"}, 2, "plothost: --language needs a language tag (see 'plothost --help')"},
+      {"language that is no tag",
+       {"--language", "../ge", "info"},
+       2,
+       "plothost: --language takes a language tag of letters (such as ge), not '../ge' (see 'plothost --help')"},
       {"option without value",
        {"plot", "--config"},
        2,
@@ -284,6 +267,76 @@ TEST_F(CliTest, PlugInErrorIsShownAsTheHostShowsIt) {
                          "  detail:   m_plotter_io\n"),
             std::string::npos)
       << run.err;
+}
+
+// The host's language is the one of the plug-in's file name (the folder beside it that holds its
+// resource library and description files); --language says it outright.
+TEST(PluginFileLanguage, IsTheTagBeforeTheHostVersionInTheFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ZERNA_QZ46X86X_ge18_64_14.vdi", "ge"},
+      {"/opt/host/plugins/ZERNA_QZ46X86X_tc18_64_10.vdi", "tc"},
+      {"ZERNA_QZ46X86X_sc18_64_10.VDI", "sc"},
+      {"my_ko18_64_12.vdi", "ko"},
+      {"ZERNA_QZ46X86X_ge18_64_14.dll", ""},
+      {"ZERNA_QZ46X86X_ge18_64_.vdi", ""},
+      {"ZERNA_QZ46X86X_ge18_32_14.vdi", ""},
+      {"ZERNA_QZ46X86X_GE18_64_14.vdi", ""},
+      {"ZERNA_QZ46X86X_18_64_14.vdi", ""},
+      {"ge18_64_14.vdi", ""},
+      {"plugin.vdi", ""},
+  };
+  for (const auto& [name, tag] : cases) EXPECT_EQ(plothost::plugin_file_language(name), tag) << name;
+}
+
+// A plug-in that refuses to start for want of its resource library, or cannot describe itself for
+// want of its description file: plothost names the file and the folders the plug-in looked in.
+TEST_F(CliTest, APluginWithoutItsFilesIsToldWithTheFoldersSearched) {
+  const fs::path built(ZERNA_TEST_PLUGIN);
+  const std::string stem = built.stem().string();
+  const std::string tag = plothost::plugin_file_language(built);
+  ASSERT_FALSE(tag.empty());
+  const fs::path plugins = file("plugins");
+  const fs::path language = zerna::kHostVersion == 10 ? plugins : plugins / tag;
+  fs::create_directories(language);
+  fs::copy_file(built, plugins / built.filename());
+  const std::string plugin = (plugins / built.filename()).string();
+
+  const Command_Run alone = plothost({"--plugin", plugin, "info"});
+  EXPECT_EQ(alone.status, 1);
+  const std::string library = stem + "Res.dll";
+  const std::string refused = zerna::kHostVersion == 10
+                                  ? "its resource library " + library + " is not in " + plugins.string() + "\n"
+                                  : "its resource library " + library + " is in neither " + language.string() +
+                                        " nor " + plugins.string() + " (the host's language is '" + tag +
+                                        "'; --language names another)\n";
+  EXPECT_NE(alone.err.find("[message box] Error: DLL not found: " + library + "\n"), std::string::npos) << alone.err;
+  EXPECT_NE(alone.err.find("plothost: cannot load the plug-in "), std::string::npos) << alone.err;
+  EXPECT_NE(alone.err.find(refused), std::string::npos) << alone.err;
+
+  // Everything but its own description file.
+  const fs::path built_language = zerna::kHostVersion == 10 ? built.parent_path() : built.parent_path() / tag;
+  for (const std::string& name : {library, std::string("QZ46X86X-44.DRC")}) {
+    fs::copy_file(built_language / name, language / name);
+  }
+  const Command_Run no_description = plothost({"--plugin", plugin, "info"});
+  EXPECT_EQ(no_description.status, 1);
+  EXPECT_NE(no_description.err.find("plothost: the plug-in reports an error:\n"), std::string::npos)
+      << no_description.err;
+  const std::string note = "  note:     no " + stem + ".DRC in " + language.string() +
+                           ", where the plug-in looks for its description file" +
+                           (zerna::kHostVersion == 10 ? "" : " (the host's language is '" + tag + "'; --language names another)") +
+                           "\n";
+  EXPECT_NE(no_description.err.find(note), std::string::npos) << no_description.err;
+
+  // Another language named outright: its folder is searched, and the plug-in of this one is not there.
+  if (zerna::kHostVersion != 10) {
+    const Command_Run other = plothost({"--plugin", plugin, "--language", "xx", "info"});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find("is in neither " + (plugins / "xx").string() + " nor " + plugins.string() +
+                             " (the host's language is 'xx'; --language names another)\n"),
+              std::string::npos)
+        << other.err;
+  }
 }
 
 TEST_F(CliTest, FromConfigurationToDecodedPicture) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -53,6 +54,34 @@ inline std::vector<uint8_t> read_bytes(const fs::path& file) {
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
 }
+
+#ifdef ZERNA_TEST_PLOTHOST
+struct Command_Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs plothost with the arguments (each quoted) in `folder`, after the shell commands `before` (in
+// the same shell process, so a limit or variable they set holds for plothost). In a sanitizer build
+// the leak checker keeps its note of the suppressed text-library blocks off standard error.
+inline Command_Run run_plothost(const fs::path& folder, const std::vector<std::string>& args,
+                                const std::string& before = "") {
+  std::string command = "cd '" + folder.string() +
+                        "' && (export LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; " +
+                        before + " exec '" ZERNA_TEST_PLOTHOST "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += ") > out.txt 2> err.txt";
+  Command_Run run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const auto out = read_bytes(folder / "out.txt");
+  const auto err = read_bytes(folder / "err.txt");
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+#endif
 
 // A configuration of the tests' own: model 24 or 44, source, size (a custom User- size when the
 // width is given), entry, copies, port.

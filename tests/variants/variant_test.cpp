@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <zerna_build_config.h>
 
@@ -40,6 +41,9 @@ std::vector<Variant> variants() {
   }
   return out;
 }
+
+// A variant is shown by its language in test names and messages.
+void PrintTo(const Variant& v, std::ostream* out) { *out << plothost::narrow(v.tag); }
 
 // The value of a "Label:   value" line of plothost's report.
 std::string report_value(const std::string& report, const std::string& label) {
@@ -186,6 +190,63 @@ TEST_F(VariantTest, EachPluginsHelpButtonOpensItsOwnHelpFile) {
     }
   }
 }
+
+// ---- plothost, as a user of each language runs it ------------------------------------------------
+
+class VariantPlothostTest : public ::testing::TestWithParam<Variant> {
+ protected:
+  Temp_Folder folder_;
+};
+
+// The plug-in named by its file name alone: plothost takes the host's language from that name, so
+// the plug-in finds its own resource library and description files, describes itself, makes a
+// configuration, plots the sample sheet and opens its dialogs, whose Help button is shown on
+// standard error. Nothing the plug-in shows comes out as a message box or an empty box.
+TEST_P(VariantPlothostTest, InfoConfigPlotAndPropertiesRunByTheFileNameAlone) {
+  const Variant& v = GetParam();
+  const fs::path folder = folder_.path();
+  const std::string plugin = v.plugin.string();
+  const auto expect_clean = [](const Command_Run& run, const std::string& what) {
+    EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+    EXPECT_EQ(run.err.find("[message box]"), std::string::npos) << what << ": " << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << what << ": " << run.err;
+  };
+
+  // Its temporary folder is the test's too, for the working settings file of versions 12 to 14.
+  const auto run_plothost = [&](const std::vector<std::string>& args) {
+    return plothost_test::run_plothost(folder, args, "export TMPDIR='" + folder.string() + "';");
+  };
+  const Command_Run info = run_plothost({"--plugin", plugin, "info", "--model", "QZ46X86X-44"});
+  expect_clean(info, "info");
+  EXPECT_EQ(report_value(info.out, "Locale:"), v.locale);
+  EXPECT_EQ(" " + report_value(info.out, "Description:"), v.description);
+  const std::string model = zerna::kHostVersion >= 14 ? "QZ46X86X" : "qz46x86x";
+  const std::string help_file = "drv_zerna_" + model + "_" + utf8(v.tag) + ".chm";
+  EXPECT_EQ(report_value(info.out, "Help:"), help_file + ", topic html/menu01");
+
+  const Command_Run config = run_plothost({"--plugin", plugin, "config", "create", "c.cfg", "--size",
+                                                   "User-Card", "--width", "60", "--height", "40"});
+  expect_clean(config, "config create");
+  const Command_Run sample = run_plothost({"--plugin", plugin, "sample", "--config", "c.cfg", "sheet.drawing"});
+  expect_clean(sample, "sample");
+  const Command_Run plot = run_plothost({"--plugin", plugin, "plot", "--config", "c.cfg", "sheet.drawing"});
+  expect_clean(plot, "plot");
+  EXPECT_FALSE(read_bytes(folder / "c.prn").empty()) << "no printer data";
+
+  write_text(folder / "help.actions", "dialog 101\n  click 1003\n  click 1032\n  ok\ndialog 133\n  ok\n");
+  const Command_Run properties = run_plothost(
+      {"--plugin", plugin, "properties", "--config", "c.cfg", "--actions", "help.actions", "--pictures", "shots"});
+  expect_clean(properties, "properties");
+  EXPECT_EQ(properties.out.rfind("Custom Properties: OK\n", 0), 0u) << properties.out;
+  EXPECT_EQ(properties.err, "[help] " + help_file + ", topic html/menu02\n") << "one line for the Help button";
+  EXPECT_TRUE(fs::exists(folder / "shots" / "02-dialog133-opened.png"));
+  if (zerna::kHostVersion <= 11) {
+    fs::remove(v.plugin.parent_path() / (zerna::kHostVersion >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguage, VariantPlothostTest, ::testing::ValuesIn(variants()),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return utf8(info.param.tag); });
 
 }  // namespace
 }  // namespace plothost_test

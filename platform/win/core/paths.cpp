@@ -218,6 +218,8 @@ std::optional<std::string> unix_path(const std::wstring& windows_path) {
   return detail::unix_of_full(*full);
 }
 
+std::string utf8(std::wstring_view text) { return detail::to_utf8(text); }
+
 std::wstring windows_path(const std::string& unix_path) {
   const std::vector<std::string> parts = unix_components(unix_path);
   wchar_t best_letter = L'Z';

@@ -17,8 +17,10 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "gdi_internal.h"
+#include "win/kernel.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps parts of its set-up in blocks it never frees; the leak checker of sanitizer
@@ -56,6 +58,7 @@ class BuiltinFace final : public Face {
     if (!added) return g;
     const font::GlyphBits& bits = font::bits(c);
     g.advance = bits.width + 1;
+    g.missing = c >= 0x20 && !font::covers(c);
     g.left = 0;
     g.top = font::kTop;
     g.width = bits.width;
@@ -64,6 +67,7 @@ class BuiltinFace final : public Face {
     font::glyph(c, 0, -font::kTop, [&](int x, int y) { g.alpha[static_cast<size_t>(y) * g.width + x] = 255; });
     return g;
   }
+  unsigned glyph_index(wchar_t c) const override { return font::covers(c) ? static_cast<unsigned>(c) : 0; }
 
  private:
   mutable std::unordered_map<wchar_t, GlyphImage> cache_;
@@ -142,22 +146,41 @@ double latin_average_units(FT_Face face) {
   return count ? total / count : 0;
 }
 
-std::string narrow_face_name(const wchar_t* name) {
-  std::string out;
-  for (const wchar_t* p = name; *p; ++p) out += (*p < 0x80) ? static_cast<char>(*p) : '?';
-  return out;
-}
-
 // What a real face is asked for.
 struct Request {
   std::string family;
+  std::string lang;  // a Korean or Chinese face's language (fontconfig's tag), else empty
   int char_height = 0;  // pixels
   bool bold = false;
   bool italic = false;
   bool operator<(const Request& o) const {
-    return std::tie(family, char_height, bold, italic) < std::tie(o.family, o.char_height, o.bold, o.italic);
+    return std::tie(family, lang, char_height, bold, italic) <
+           std::tie(o.family, o.lang, o.char_height, o.bold, o.italic);
   }
 };
+
+// The dialog faces of Korean and Chinese Windows, which are not on this machine either: a CJK font
+// of their language stands in for them (WenQuanYi Micro Hei from the Debian packages).
+struct Cjk_Face {
+  const wchar_t* name;
+  const char* lang;
+};
+constexpr Cjk_Face kCjkFaces[] = {
+    {L"\uAD74\uB9BC", "ko"},                // 굴림
+    {L"Gulim", "ko"},
+    {L"\u5B8B\u4F53", "zh-cn"},             // 宋体
+    {L"SimSun", "zh-cn"},
+    {L"\u65B0\u7D30\u660E\u9AD4", "zh-tw"},  // 新細明體
+    {L"PMingLiU", "zh-tw"},
+};
+constexpr const char* kCjkStandIn = "WenQuanYi Micro Hei";
+
+const char* cjk_language(const wchar_t* face) {
+  for (const Cjk_Face& f : kCjkFaces) {
+    if (std::wcscmp(f.name, face) == 0) return f.lang;
+  }
+  return nullptr;
+}
 
 class RealFace final : public Face {
  public:
@@ -167,11 +190,17 @@ class RealFace final : public Face {
     if (!e.ready()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(r.family.c_str()));
-    // The classic dialog faces are not on this machine; DejaVu Sans (its condensed cut where it is
-    // installed) stands in for them, ahead of whatever the configuration would take for an unknown
-    // sans-serif face.
-    for (const char* stand_in : {"DejaVu Sans Condensed", "DejaVu Sans"})
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(stand_in));
+    if (!r.lang.empty()) {
+      // A Korean or Chinese face: a font of its language, Latin letters and all.
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kCjkStandIn));
+      FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(r.lang.c_str()));
+    } else {
+      // The classic dialog faces are not on this machine; DejaVu Sans (its condensed cut where it
+      // is installed) stands in for them, ahead of whatever the configuration would take for an
+      // unknown sans-serif face.
+      for (const char* stand_in : {"DejaVu Sans Condensed", "DejaVu Sans"})
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(stand_in));
+    }
     FcPatternAddInteger(pattern, FC_WEIGHT, r.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -207,6 +236,10 @@ class RealFace final : public Face {
     auto [it, added] = cache_.try_emplace(c);
     if (added) render(c, it->second);
     return it->second;
+  }
+
+  unsigned glyph_index(wchar_t c) const override {
+    return FT_Get_Char_Index(font_for(c).file->face, static_cast<FT_ULong>(c));
   }
 
  private:
@@ -249,8 +282,8 @@ class RealFace final : public Face {
   }
 
   // The font that draws c: the primary when it has it, else the first candidate that covers it,
-  // sized so that its characters stand as high as the primary's lines; the primary (its missing-
-  // glyph box) when none does.
+  // at the primary's em, so that its characters are as large as the letters beside them; the
+  // primary (its missing-glyph box) when none does.
   Used font_for(wchar_t c) const {
     const FT_ULong code = static_cast<FT_ULong>(c);
     if (FT_Get_Char_Index(primary_.file->face, code) != 0 || std::iswspace(static_cast<wint_t>(c))) return primary_;
@@ -261,9 +294,8 @@ class RealFace final : public Face {
       if (!cand.charset || !FcCharSetHasChar(cand.charset, static_cast<FcChar32>(c))) continue;
       FontFile* file = open_font_file(cand.file, cand.index);
       if (!file || FT_Get_Char_Index(file->face, code) == 0) continue;
-      const int size64 = height * 64;
-      if (!use_size(*file, size64, nullptr, nullptr)) continue;
-      found = {file, size64};
+      if (!use_size(*file, primary_.size64, nullptr, nullptr)) continue;
+      found = {file, primary_.size64};
       break;
     }
     fallback_.emplace(c, found);
@@ -275,6 +307,7 @@ class RealFace final : public Face {
     if (!use_size(*u.file, u.size64, nullptr, nullptr)) return;
     FT_Face face = u.file->face;
     const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
+    g.missing = index == 0 && c >= 0x20;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return;
     g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
     if (c == L'\t' || c == L'\n' || c == L'\r') return;
@@ -296,6 +329,21 @@ class RealFace final : public Face {
           a = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
         g.alpha[static_cast<size_t>(y) * g.width + x] = a;
       }
+    }
+    if (u.file != primary_.file) {
+      // Another font's glyph keeps to its own cell: it advances by its own width, so that it
+      // never runs into the letters beside it.
+      if (g.left < 0) {
+        g.advance -= g.left;
+        g.left = 0;
+      }
+      g.advance = std::max(g.advance, g.left + g.width);
+    }
+    if (is_cjk(c) && g.width > 0 && g.left < 1) {
+      // A square glyph scaled this small fills its whole cell: a pixel before it keeps it off the
+      // character (or the frame) before it.
+      g.advance += 1 - g.left;
+      g.left = 1;
     }
   }
 
@@ -329,7 +377,8 @@ const Face& face_of(HFONT handle) {
     // The built-in face keeps its own name; every other named face asks for a real font.
     if (lf.lfFaceName[0] && std::wcscmp(lf.lfFaceName, L"Zwin Sans") != 0) {
       Request r;
-      r.family = narrow_face_name(lf.lfFaceName);
+      r.family = utf8(lf.lfFaceName);
+      if (const char* lang = cjk_language(lf.lfFaceName)) r.lang = lang;
       // A negative height is the character height, a positive one the cell height.
       const long h = lf.lfHeight < 0 ? -static_cast<long>(lf.lfHeight)
                      : lf.lfHeight > 0 ? std::lround(lf.lfHeight * 0.85)
@@ -344,5 +393,24 @@ const Face& face_of(HFONT handle) {
 }
 
 const Face& face_of(const Dc& dc) { return face_of(dc.state.font); }
+
+bool is_cjk(wchar_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+namespace {
+std::wstring& missing_drawn() {
+  static auto* drawn = new std::wstring;
+  return *drawn;
+}
+}  // namespace
+
+void note_missing_glyph(wchar_t c) {
+  std::wstring& drawn = missing_drawn();
+  if (drawn.find(c) == std::wstring::npos) drawn.push_back(c);
+}
+
+std::wstring take_missing_glyphs() { return std::exchange(missing_drawn(), std::wstring()); }
 
 }  // namespace zwin::gdi

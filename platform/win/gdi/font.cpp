@@ -184,6 +184,11 @@ const GlyphBits& bits(wchar_t c) {
   return t.box;
 }
 
+bool covers(wchar_t c) {
+  c = base_letter(c);
+  return c >= 32 && c <= 126;
+}
+
 int advance(wchar_t c) { return bits(c).width + 1; }
 
 int width(const wchar_t* text, int count) {

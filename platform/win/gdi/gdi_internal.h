@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "win/gdi.h"
@@ -174,11 +175,14 @@ struct GlyphBits {
   uint8_t bits[10] = {};
 };
 const GlyphBits& bits(wchar_t c);
+// Whether the face has a glyph of its own for c (else it draws c as a box).
+bool covers(wchar_t c);
 }  // namespace font
 
 // One glyph of a face: its coverage image placed relative to the top-left of its character cell.
 struct GlyphImage {
   int advance = 0;
+  bool missing = false;  // drawn as the font's missing-glyph box: no font here has the character
   int left = 0, top = 0;
   int width = 0, height = 0;
   std::vector<uint8_t> alpha;  // 0 to 255, rows top first
@@ -191,6 +195,8 @@ class Face {
   virtual ~Face() = default;
   // The glyph of c; the reference stays valid for the life of the process.
   virtual const GlyphImage& glyph(wchar_t c) const = 0;
+  // The glyph index of c in the font that draws it; 0 for the missing glyph.
+  virtual unsigned glyph_index(wchar_t c) const = 0;
   int advance(wchar_t c) const { return glyph(c).advance; }
   int width(const wchar_t* text, int count) const;
   int height = 0;  // cell height (tmHeight)
@@ -205,6 +211,15 @@ const Face& builtin_face();
 // and when no real font can be found; otherwise the real font matched for the face name.
 const Face& face_of(HFONT font);
 const Face& face_of(const Dc& dc);
+
+// Whether c is a Korean or Chinese character (Hangul, the CJK symbols and ideographs, the full-width
+// forms): drawn by a CJK font, a full square wide.
+bool is_cjk(wchar_t c);
+
+// The characters drawn as missing glyphs since the last take, each once in the order first drawn;
+// taking them empties the record.
+void note_missing_glyph(wchar_t c);
+std::wstring take_missing_glyphs();
 
 template <class Plot>
 void font::glyph(wchar_t c, int x, int y, Plot&& plot) {

@@ -35,6 +35,7 @@ void draw_run(const Dc& dc, POINT at, const wchar_t* text, int count, const INT*
   int x = at.x;
   for (int i = 0; i < count; ++i) {
     const GlyphImage& g = face.glyph(text[i]);
+    if (g.missing) note_missing_glyph(text[i]);
     const int adv = dx ? dx[i] : g.advance;
     if (opaque) fill(t, {x, at.y, x + adv, at.y + face.height}, bg);
     for (int gy = 0; gy < g.height; ++gy)
@@ -182,6 +183,20 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size)
   size->cx = face.width(text, count);
   size->cy = face.height;
   return TRUE;
+}
+
+DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, LPWORD indices, DWORD flags) {
+  Dc* dc = find_dc(hdc);
+  if (!dc || count < 0 || (count > 0 && (!text || !indices))) return GDI_ERROR;
+  const Face& face = face_of(*dc);
+  for (int i = 0; i < count; ++i) {
+    if (face.glyph(text[i]).missing) {
+      indices[i] = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+    } else {
+      indices[i] = static_cast<WORD>(face.glyph_index(text[i]));
+    }
+  }
+  return static_cast<DWORD>(count);
 }
 
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {

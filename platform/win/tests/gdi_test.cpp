@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <vector>
 
 #include "../gdi/gdi_internal.h"
@@ -294,6 +296,99 @@ TEST_F(GdiTest, TheBuiltInFontCoversAsciiProportionally) {
   EXPECT_EQ(zwin::gdi::font::advance(0x00E9), zwin::gdi::font::advance(L'e')) << "Latin-1 letters draw as their base";
   EXPECT_LE(zwin::gdi::font::average_width(), LOWORD(GetDialogBaseUnits())) << "texts fit their dialog units";
   EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+}
+
+// ---- Real fonts: Korean and Chinese ---------------------------------------------------------------
+
+// Where a glyph's ink lies when drawn alone with its cell's top-left at (8, 8); empty when it has none.
+RECT ink_box(HDC dc, wchar_t c) {
+  Canvas canvas(64, 40);
+  SelectObject(canvas.dc, GetCurrentObject(dc, OBJ_FONT));
+  SetTextColor(canvas.dc, kBlack);
+  SetBkMode(canvas.dc, TRANSPARENT);
+  TextOutW(canvas.dc, 8, 8, &c, 1);
+  RECT box{64, 40, 0, 0};
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (canvas.at(x, y) != kWhite) box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                                            std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+  SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
+  return box;
+}
+
+// The dialog font (a classic face, whose stand-in has no Hangul or Han, so a CJK font draws them)
+// and the Korean and Chinese dialog faces (a CJK font draws everything): each glyph of the
+// Korean and Chinese texts keeps to its own cell, so no glyph runs into the next, and a Hangul or
+// Han glyph is no larger than the letters beside it. Without a CJK font they are missing glyphs.
+TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtTheLettersSize) {
+  const wchar_t* const faces[] = {L"MS Sans Serif", L"\uAD74\uB9BC", L"\u5B8B\u4F53", L"\u65B0\u7D30\u660E\u9AD4"};
+  const wchar_t* const texts[] = {L"(0.1\u79D2)", L"(0.1\uCD08)", L"(0.1\u6BEB\u7C73)", L"(0.1\u516C\u91D0)",
+                                  L"\u54C1\u8CEA\u9078\u64C7\uFF1A\u9AD8", L"\u8D28\u91CF\u9009\u62E9\uFF1A\u5FEB\u901F",
+                                  L"\uD488\uC9C8 \uC120\uD0DD: \uB192\uC74C"};
+  Canvas screen(8, 8);
+  for (const wchar_t* face : faces) {
+    LOGFONTW lf{};
+    lf.lfHeight = -12;  // the 9-point dialog font
+    std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    const HFONT font = CreateFontIndirectW(&lf);
+    const HGDIOBJ old = SelectObject(screen.dc, font);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(screen.dc, &tm));
+    const RECT paren = ink_box(screen.dc, L'(');
+    for (const wchar_t* text : texts) {
+      const int n = static_cast<int>(std::wcslen(text));
+      std::vector<WORD> indices(static_cast<size_t>(n));
+      ASSERT_EQ(GetGlyphIndicesW(screen.dc, text, n, indices.data(), GGI_MARK_NONEXISTING_GLYPHS),
+                static_cast<DWORD>(n));
+      for (int i = 0; i < n; ++i) {
+        const wchar_t c = text[i];
+        SCOPED_TRACE(::testing::Message() << "face " << std::hex << static_cast<unsigned>(face[0]) << ", U+"
+                                          << static_cast<unsigned>(c));
+        EXPECT_NE(indices[static_cast<size_t>(i)], 0xFFFF) << "a missing glyph: is fonts-wqy-microhei installed?";
+        if (c == L' ') continue;
+        SIZE advance{};
+        ASSERT_TRUE(GetTextExtentPoint32W(screen.dc, &c, 1, &advance));
+        const RECT ink = ink_box(screen.dc, c);
+        EXPECT_GE(ink.left, 8) << "ink left of its cell";
+        EXPECT_LE(ink.right, 8 + advance.cx) << "ink beyond its advance, over the next glyph";
+        EXPECT_GE(ink.top, 8) << "ink above its cell";
+        EXPECT_LE(ink.bottom, 8 + tm.tmHeight) << "ink below its cell";
+        if (c >= 0x1100) {
+          EXPECT_LE(ink.bottom - ink.top, paren.bottom - paren.top + 1) << "larger than the letters beside it";
+          EXPECT_GE(ink.left, 9) << "no pixel between it and what stands before it";
+        }
+      }
+    }
+    SelectObject(screen.dc, old);
+    DeleteObject(font);
+  }
+}
+
+// A character no font has is the missing glyph, marked as Windows marks it; the built-in face has
+// ASCII and the Latin-1 letters only.
+TEST_F(GdiTest, GlyphIndicesMarkTheCharactersNoFontHas) {
+  Canvas canvas(8, 8);
+  const wchar_t text[] = L"A\u00E9\uD55C\u0378";  // A, e acute, a Hangul syllable, an unassigned code point
+  WORD indices[4] = {};
+  EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, GGI_MARK_NONEXISTING_GLYPHS), 4u);
+  EXPECT_NE(indices[0], 0xFFFF);
+  EXPECT_NE(indices[1], 0xFFFF);
+  EXPECT_EQ(indices[2], 0xFFFF) << "the built-in face has no Hangul";
+  EXPECT_EQ(indices[3], 0xFFFF);
+  EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, 0), 4u);
+  EXPECT_EQ(indices[2], 0) << "without the flag, the missing glyph's own index";
+
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  std::wcsncpy(lf.lfFaceName, L"MS Sans Serif", LF_FACESIZE - 1);
+  const HFONT font = CreateFontIndirectW(&lf);
+  const HGDIOBJ old = SelectObject(canvas.dc, font);
+  EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, GGI_MARK_NONEXISTING_GLYPHS), 4u);
+  EXPECT_NE(indices[2], 0xFFFF) << "a CJK font draws Hangul";
+  EXPECT_EQ(indices[3], 0xFFFF);
+  SelectObject(canvas.dc, old);
+  DeleteObject(font);
+  EXPECT_EQ(GetGlyphIndicesW(nullptr, text, 4, indices, 0), GDI_ERROR);
 }
 
 }  // namespace

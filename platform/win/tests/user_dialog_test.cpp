@@ -1,7 +1,9 @@
 // Dialogs made from templates and driven by the automation: the messages each user action sends
 // to the dialog procedure, in order; modal loops that end by themselves; nested dialogs; owner-drawn
 // combos; a modeless status dialog with progress bars; message boxes.
+#include <clocale>
 #include <stdexcept>
+#include <string>
 
 #include "user_test_support.h"
 
@@ -525,6 +527,36 @@ TEST_F(MessageBoxTest, AQueuedAnswerTheBoxHasNoButtonForIsItsDefaultButton) {
     EXPECT_EQ(MessageBoxW(nullptr, L"text", L"caption", c.type), c.answer) << c.name;
     EXPECT_EQ(zwin::message_box_log().back().answer, c.answer) << c.name;
   }
+}
+
+// An unanswered box is echoed on standard error in UTF-8 whatever the C locale is: under the "C"
+// locale a wide conversion would drop the whole text for one character outside ASCII.
+TEST_F(MessageBoxTest, AnUnansweredBoxIsEchoedInUtf8UnderAnyLocale) {
+  struct Case {
+    const char* name;
+    const wchar_t* caption;
+    const wchar_t* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"German", L"Fehler", L"Größe übernehmen?", "[message box] Fehler: Größe übernehmen?\n"},
+      {"French caption", L"Propriétés personnalisées", L"OK", "[message box] Propriétés personnalisées: OK\n"},
+      {"Korean", L"사용자 정의 속성 오류", L"정의 파일", "[message box] 사용자 정의 속성 오류: 정의 파일\n"},
+      {"Chinese, a line break kept", L"自訂內容錯誤", L"無法讀取。\n將使用預設值",
+       "[message box] 自訂內容錯誤: 無法讀取。\n將使用預設值\n"},
+      {"beyond the basic plane", L"x", L"\U0001F5A8", "[message box] x: \xF0\x9F\x96\xA8\n"},
+      {"no scalar value", L"x", L"a\xD800" L"b", "[message box] x: a\xEF\xBF\xBD" "b\n"},
+      {"no caption", nullptr, L"é", "[message box] Error: é\n"},
+  };
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C");
+  zwin::set_message_box_echo(true);
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    MessageBoxW(nullptr, c.text, c.caption, MB_OK);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.name;
+  }
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST_F(WindowSystemTest, ColourChoicesAreTakenInOrder) {

@@ -120,4 +120,62 @@ TEST_F(PictureTest, AWindowThatIsGoneGivesNoPicture) {
   EXPECT_FALSE(zwin::write_png(p, "/nonexistent-folder/x.png"));
 }
 
+// Characters no font has are drawn as boxes: the picture names them, and its writer says which
+// font package would draw them, for Korean and Chinese the CJK font's.
+TEST_F(PictureTest, APictureNamesTheCharactersItShowsAsBoxesAndTheFontPackage) {
+  struct Case {
+    const char* name;
+    const wchar_t* face;  // null: the built-in face
+    const wchar_t* text;
+    const wchar_t* missing;
+    const char* package;
+  };
+  const Case cases[] = {
+      {"Hangul in the built-in face", nullptr, L"A\uD55C\uAE00\uD55C", L"\uD55C\uAE00", "package fonts-wqy-microhei"},
+      {"Han and an unassigned code point", nullptr, L"\u79D2\u0378", L"\u79D2\u0378",
+       "packages fonts-wqy-microhei and fonts-dejavu-core"},
+      {"a real font with a CJK font behind it", L"MS Sans Serif", L"\uD55C\u79D2 \u0378", L"\u0378",
+       "package fonts-dejavu-core"},
+      {"nothing missing", L"MS Sans Serif", L"Paper \uD55C\u79D2", L"", nullptr},
+  };
+  const std::string folder = std::string(ZWIN_PICTURE_DIR) + "/missing-glyphs";
+  std::filesystem::create_directories(folder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = CreateWindowExW(0, L"Static", c.text, WS_POPUP | WS_VISIBLE, 0, 0, 120, 20, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_TRUE(w);
+    HFONT font = nullptr;
+    if (c.face) {
+      LOGFONTW lf{};
+      lf.lfHeight = -12;
+      std::wcsncpy(lf.lfFaceName, c.face, LF_FACESIZE - 1);
+      font = CreateFontIndirectW(&lf);
+      SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    const zwin::Picture picture = zwin::render_window(w);
+    EXPECT_EQ(picture.missing_glyphs, c.missing);
+    const std::string message = zwin::missing_font_message(picture);
+    const std::string path = folder + "/case.png";
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(zwin::save_window_png(w, path)) << "written all the same";
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    if (c.package) {
+      EXPECT_NE(message.find(std::string("install the Debian ") + c.package), std::string::npos) << message;
+      EXPECT_EQ(warning, "warning: " + path + " " + message + "\n");
+    } else {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(warning, "");
+    }
+    DestroyWindow(w);
+    if (font) DeleteObject(font);
+  }
+  zwin::Picture many;
+  many.missing_glyphs = L"\uAC00\uAC01\uAC02\uAC03\uAC04\uAC05\uAC06";
+  EXPECT_EQ(zwin::missing_font_message(many),
+            "shows 7 characters as empty boxes (\xEA\xB0\x80 U+AC00, \xEA\xB0\x81 U+AC01, \xEA\xB0\x82 U+AC02, "
+            "\xEA\xB0\x83 U+AC03, \xEA\xB0\x84 U+AC04, \xEA\xB0\x85 U+AC05, ...): no font on this machine has "
+            "them; install the Debian package fonts-wqy-microhei");
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <deque>
+#include <string>
+
+#include "win/kernel.h"
 
 #include "window_internal.h"
 
@@ -55,7 +58,10 @@ extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UIN
   } else {
     answer = default_button(type);
     if (s.echo) {
-      std::fprintf(stderr, "[message box] %ls: %ls\n", caption ? caption : L"Error", text ? text : L"");
+      // UTF-8 whatever the C locale is: %ls would drop a whole text for one character outside it.
+      const std::string line = "[message box] " + zwin::utf8(caption ? caption : L"Error") + ": " +
+                               zwin::utf8(text ? text : L"") + "\n";
+      std::fputs(line.c_str(), stderr);
     }
   }
   s.log.push_back({owner, text ? text : L"", caption ? caption : L"Error", type, answer});

@@ -4,9 +4,12 @@
 // only owner-drawn items go to their owner (WM_DRAWITEM), which draws them into the picture, and a
 // window of a class an application registered draws itself through that class's procedure.
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "../gdi/gdi_internal.h"
+#include "win/kernel.h"
 #include "window_internal.h"
 
 namespace zwin {
@@ -123,7 +126,10 @@ Picture render_window(HWND hwnd) {
   HGDIOBJ old = SelectObject(mem, bmp);
   RECT all{0, 0, width, height};
   FillRect(mem, &all, GetSysColorBrush(COLOR_BTNFACE));
+  const std::wstring before = gdi::take_missing_glyphs();
   draw(mem, hwnd, {0, 0}, true);
+  p.missing_glyphs = gdi::take_missing_glyphs();
+  for (const wchar_t c : before + p.missing_glyphs) gdi::note_missing_glyph(c);
   if (gdi::Bitmap* b = gdi::find_bitmap(bmp)) {
     p.width = b->width;
     p.height = b->height;
@@ -137,7 +143,35 @@ Picture render_window(HWND hwnd) {
 
 bool save_window_png(HWND hwnd, const std::string& path) {
   const Picture p = render_window(hwnd);
-  return p.width > 0 && write_png(p, path);
+  if (p.width <= 0 || !write_png(p, path)) return false;
+  const std::string missing = missing_font_message(p);
+  if (!missing.empty()) std::fprintf(stderr, "warning: %s %s\n", path.c_str(), missing.c_str());
+  return true;
+}
+
+std::string missing_font_message(const Picture& picture) {
+  const std::wstring& missing = picture.missing_glyphs;
+  if (missing.empty()) return {};
+  // Korean and Chinese characters come from a CJK font's package; the rest from DejaVu's.
+  const auto cjk = [](wchar_t c) { return gdi::is_cjk(c); };
+  const bool some_cjk = std::any_of(missing.begin(), missing.end(), cjk);
+  const bool some_other = !std::all_of(missing.begin(), missing.end(), cjk);
+  std::string text = "shows " + std::to_string(missing.size()) + " character" + (missing.size() == 1 ? "" : "s") +
+                     " as empty boxes (";
+  constexpr std::size_t kShown = 6;
+  for (std::size_t i = 0; i < missing.size() && i < kShown; ++i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing[i]));
+    text += (i ? ", " : "") + utf8(std::wstring_view(&missing[i], 1)) + " " + code;
+  }
+  text += missing.size() > kShown ? ", ...)" : ")";
+  text += ": no font on this machine has them; install the Debian package";
+  if (some_cjk && some_other) {
+    text += "s fonts-wqy-microhei and fonts-dejavu-core";
+  } else {
+    text += some_cjk ? " fonts-wqy-microhei" : " fonts-dejavu-core";
+  }
+  return text;
 }
 
 }  // namespace zwin

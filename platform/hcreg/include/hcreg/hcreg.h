@@ -1,5 +1,6 @@
 // The host's registry, language and help library: the user-interface language folder name and the
-// help viewer. The help viewer records what it is asked to open, so tests and the host can read it.
+// help viewer. There is no viewer on this machine: it records what it is asked to open, so tests and
+// the host can read it, and on request says so on standard error.
 #pragma once
 
 #include <string>
@@ -31,5 +32,9 @@ struct HelpRequest {
 // Every help request since the last clear, oldest first.
 HCREG_API const std::vector<HelpRequest>& help_requests();
 HCREG_API void clear_help_requests();
+
+// Whether each help request is also shown as one line on standard error, in UTF-8:
+// "[help] FILE, topic TOPIC" (off until the host turns it on).
+HCREG_API void set_help_echo(bool echo);
 
 }  // namespace hcreg

@@ -229,6 +229,9 @@ WINAPI_EXPORT Display display();
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // top row first, COLORREF values 0x00BBGGRR
+  // The characters the picture shows as the missing-glyph box (no font on this machine has them),
+  // each once, in the order drawn.
+  std::wstring missing_glyphs;
   COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
@@ -238,6 +241,12 @@ struct Picture {
 WINAPI_EXPORT Picture render_window(HWND hwnd);
 // Writes an RGB PNG file (a Linux path); false when the file cannot be written.
 WINAPI_EXPORT bool write_png(const Picture& picture, const std::string& path);
+// As render_window and write_png; a picture that shows characters as boxes is written all the same,
+// with a warning on standard error that names the font package missing (missing_font_message).
 WINAPI_EXPORT bool save_window_png(HWND hwnd, const std::string& path);
+// What a picture that shows characters as boxes says about them, in UTF-8: how many, the first
+// few, and the Debian font package that has them ("fonts-wqy-microhei" for Korean and Chinese);
+// empty when it shows none.
+WINAPI_EXPORT std::string missing_font_message(const Picture& picture);
 
 }  // namespace zwin

@@ -289,6 +289,11 @@ WINAPI_EXPORT BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const
                                       UINT count, const INT* dx);
 WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size);
 WINAPI_EXPORT BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics);
+// The glyph index of each character in the context's font (for a character another font draws,
+// its index there). A character no font has gets the missing glyph: 0, or 0xFFFF with
+// GGI_MARK_NONEXISTING_GLYPHS. The number of characters; GDI_ERROR for an invalid context.
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+WINAPI_EXPORT DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, LPWORD indices, DWORD flags);
 WINAPI_EXPORT UINT WINAPI SetTextAlign(HDC hdc, UINT align);
 WINAPI_EXPORT UINT WINAPI GetTextAlign(HDC hdc);
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "types.h"
 
@@ -295,6 +296,9 @@ WINAPI_EXPORT void unmap_drive(wchar_t letter);
 WINAPI_EXPORT std::optional<std::string> unix_path(const std::wstring& windows_path);
 // The Windows path of a Unix path (absolute, "." and ".." resolved), through the mapped drives.
 WINAPI_EXPORT std::wstring windows_path(const std::string& unix_path);
+// The UTF-8 bytes of a wide text, whatever the C locale is (characters that are no Unicode scalar
+// value become U+FFFD): what the platform and the host libraries write to a terminal.
+WINAPI_EXPORT std::string utf8(std::wstring_view text);
 
 // The version GetVersionExW reports.
 struct WindowsVersion {

@@ -48,6 +48,7 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
+typedef WORD* LPWORD;
 typedef LONG* PLONG;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
