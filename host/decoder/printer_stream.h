@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/output/printer_stream_format.h"
+#include <zerna_output/printer_stream_format.h>
 
 namespace printer_stream {
 

@@ -21,7 +21,7 @@
 #include <zerna_output/output_records.h>
 
 #include "modules/output/fault_setting.h"
-#include "modules/output/printer_stream_format.h"
+#include <zerna_output/printer_stream_format.h>
 #include "modules/output/row_coder.h"
 
 namespace output_module {

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "modules/output/printer_stream_format.h"
+#include <zerna_output/printer_stream_format.h>
 
 namespace output_module {
 namespace {

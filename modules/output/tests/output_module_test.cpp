@@ -12,7 +12,7 @@
 #include <zerna_test/temp_folder.h>
 
 #include "modules/output/fault_setting.h"
-#include "modules/output/printer_stream_format.h"
+#include <zerna_output/printer_stream_format.h>
 #include "modules/output/tests/module_harness.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "modules/output/printer_stream_format.h"
+#include <zerna_output/printer_stream_format.h>
 #include "modules/output/row_coder.h"
 
 namespace {
