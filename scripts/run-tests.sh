@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Every test of every build variant: the default variant (host interface version 14, its six
+# The layout of the C++ changed since the formatting check began (scripts/check-format.sh), then
+# every test of every build variant: the default variant (host interface version 14, its six
 # languages) built and tested whole; versions 10 to 13 (scripts/run-variants.sh), the tests of what
 # differs between versions and languages; then version 14 again, whole, with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Any failure ends the script with a non-zero status and
-# names the variant on its last line.
+# UndefinedBehaviorSanitizer. Any failure ends the script with a non-zero status and names the
+# variant (or the check) on its last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,9 @@ jobs=$(nproc)
 
 stage=""
 trap 'status=$?; if [ $status -ne 0 ] && [ -n "$stage" ]; then echo "=== FAILED: $stage"; fi' EXIT
+
+stage="formatting of the changed C++ lines (scripts/check-format.sh)"
+bash scripts/check-format.sh
 
 counts=()
 run_preset() {

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 # Fonts: DejaVu Sans (and its condensed cut) for dialog text, WenQuanYi Micro Hei for Korean and Chinese.
-packages=(cmake ninja-build ccache g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev pkg-config
+packages=(cmake ninja-build ccache clang-format g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev pkg-config
           libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei)
 missing=()
 for p in "${packages[@]}"; do

@@ -48,7 +48,7 @@ struct Page {
   uint32_t width = 0;   // pixels per row; 0 when no band arrived
   uint32_t height = 0;  // rows received
   std::vector<Band> bands;
-  bool grey = true;     // every pixel has red = green = blue (parse only; true for a page without rows)
+  bool grey = true;  // every pixel has red = green = blue (parse only; true for a page without rows)
 };
 
 struct Job {

@@ -26,17 +26,17 @@ struct Decode_Options {
 
 // The pictures of one page.
 struct Page_Pictures {
-  std::filesystem::path picture;  // <stem>-job<j>-page<p>.png, the page pixel for pixel
-  std::filesystem::path preview;  // <stem>-job<j>-page<p>-preview.png
+  std::filesystem::path picture;                   // <stem>-job<j>-page<p>.png, the page pixel for pixel
+  std::filesystem::path preview;                   // <stem>-job<j>-page<p>-preview.png
   uint32_t width = 0, height = 0;                  // of the page
   uint32_t preview_width = 0, preview_height = 0;  // of the preview
   uint32_t scale = 1;
-  bool grey = false;              // both written as grey PNGs (every pixel of the page is grey)
+  bool grey = false;  // both written as grey PNGs (every pixel of the page is grey)
 };
 
 struct Decode_Result {
-  std::filesystem::path records;      // the record values, one "name = value" per line;
-                                      // empty when the file holds no printer data
+  std::filesystem::path records;        // the record values, one "name = value" per line;
+                                        // empty when the file holds no printer data
   std::vector<Page_Pictures> pictures;  // one per page that received rows, in stream order
   int jobs = 0;
   int pages = 0;

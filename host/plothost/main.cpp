@@ -47,7 +47,8 @@ constexpr const char* kUsage =
     "  sample   write the sample drawing for a configuration's media\n"
     "  properties  the Custom Properties dialog over a configuration, driven by an action script\n"
     "\n"
-    "  --plugin FILE   the plug-in to load (default: ../plugins/" PLOTHOST_PLUGIN_NAME " beside plothost)\n"
+    "  --plugin FILE   the plug-in to load (default: ../plugins/" PLOTHOST_PLUGIN_NAME
+    " beside plothost)\n"
     "  --language TAG  the host's language: the plug-in finds its resource library and description\n"
     "                  files in the folder TAG beside it (default: the language of the plug-in's file\n"
     "                  name, ..._<TAG>18_64_<version>.vdi)\n"
@@ -364,7 +365,9 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   options.drawing = [&](int page, int pages, std::size_t played, std::size_t calls) {
     progress.drawing(page, pages, played, calls);
   };
-  options.warning = [](const std::string& warning) { std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str()); };
+  options.warning = [](const std::string& warning) {
+    std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str());
+  };
   Plot_Summary summary;
   try {
     summary = plot(plugin, config, drawing, options);

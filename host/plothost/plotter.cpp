@@ -251,7 +251,8 @@ std::vector<std::string> config_warnings(const Plotter_Config& config, const Plo
     // Compared as the definition holds sheets, in single precision.
     if (widest && static_cast<float>(*config.media_width_mm) > widest->get_width()) {
       char text[256];
-      std::snprintf(text, sizeof text, "the sheet of %s is %g mm wide; %s takes media up to %g mm wide (its widest "
+      std::snprintf(text, sizeof text,
+                    "the sheet of %s is %g mm wide; %s takes media up to %g mm wide (its widest "
                     "size, %s): the printer cannot print it as configured",
                     excerpt(config.media_size).c_str(), *config.media_width_mm, plotter.model().c_str(),
                     static_cast<double>(widest->get_width()), narrow(widest->get_name().c_str()).c_str());

@@ -245,7 +245,8 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
       throw fail("unknown key '" + excerpt(key) + "': a custom key of the plug-in is written 'custom " + excerpt(key) +
                  " = " + excerpt(std::string(value)) + "'");
     } else {
-      throw fail("unknown key '" + excerpt(key) + "' (the keys are model, media_source, media_size, media_width, "
+      throw fail("unknown key '" + excerpt(key) +
+                 "' (the keys are model, media_source, media_size, media_width, "
                  "media_height, res_color_mem, copies, port, output, background and 'custom KEY')");
     }
   }

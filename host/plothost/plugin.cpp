@@ -149,9 +149,7 @@ std::vector<fs::path> Plugin::resource_folders() const {
   return {folder / language(), folder};
 }
 
-std::string Plugin::language() {
-  return narrow(GetLanguage());
-}
+std::string Plugin::language() { return narrow(GetLanguage()); }
 
 std::string Plugin::missing_resource_library() const {
   const std::string library = file_.stem().string() + "Res.dll";

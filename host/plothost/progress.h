@@ -63,7 +63,7 @@ class Progress_Display final : public zwin::Observer {
   std::vector<HWND> order_;
   bool closed_ = false;    // every bar of the window is destroyed; kept until the page is done
   std::string shown_title_;  // the title the terminal line shows
-  int drawing_page_ = 0;   // the page whose drawing (or decoding) progress shows
+  int drawing_page_ = 0;     // the page whose drawing (or decoding) progress shows
   int drawing_shown_ = -1; // percent (terminal) or tenth (plain) last shown
 };
 

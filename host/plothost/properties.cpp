@@ -199,7 +199,8 @@ class Picture_Taker : public zwin::Observer {
       pictures_.push_back(path);
       // Written all the same, but the user is told why it shows boxes and what would mend it.
       const std::string missing = zwin::missing_font_message(picture);
-      if (!missing.empty()) std::fprintf(stderr, "plothost: warning: %s %s\n", quoted_path(path).c_str(), missing.c_str());
+      if (!missing.empty())
+        std::fprintf(stderr, "plothost: warning: %s %s\n", quoted_path(path).c_str(), missing.c_str());
     } catch (const Host_Error& e) {
       failures_.push_back(e.what());
     }

@@ -340,8 +340,8 @@ class Dialog_Checker : public zwin::Observer {
     if (template_id != IDD_CUSTOM_PROPERTIES) return;
     seen_.push_back(template_id);
     // The label shows the other quality text at 360 dpi.
-    add(misfits(dialog, l_.tag, template_id, {{IDC_QUALITY_LABEL, l_.properties->qualityFast},
-                                              {IDC_QUALITY_LABEL, l_.properties->qualityHigh}}));
+    add(misfits(dialog, l_.tag, template_id,
+                {{IDC_QUALITY_LABEL, l_.properties->qualityFast}, {IDC_QUALITY_LABEL, l_.properties->qualityHigh}}));
     take_picture(dialog, l_.tag, "custom_properties_101.png", problems_);
   }
   const std::vector<std::string>& problems() const { return problems_; }
@@ -396,12 +396,12 @@ TEST_F(LanguagePictures, CustomPropertiesAndPaperConfigFitInEveryLanguage) {
       const plothost::Plugin plugin(l.plugin_file);
       const plothost::Plotter plotter(plugin, "QZ46X86X-44");
       // Two substitution rows in use, then the Paper Config dialog; both end as Cancel.
-      zwin::script_dialog(IDD_CUSTOM_PROPERTIES,
-                          {zwin::act::set_check(IDC_APPLY_COLOR_CONVERSION, true),
-                           zwin::act::set_check(IDC_CONVERT_COLOR1, true), zwin::act::pick(IDC_COMPARE_COLOR1, 1),
-                           zwin::act::pick(IDC_SWAP_COLOR1, 5), zwin::act::set_check(IDC_CONVERT_COLOR2, true),
-                           zwin::act::pick(IDC_COMPARE_COLOR2, 2), zwin::act::pick(IDC_SWAP_COLOR2, 3),
-                           zwin::act::click(IDC_PAPER_CONFIG)});
+      zwin::script_dialog(
+          IDD_CUSTOM_PROPERTIES,
+          {zwin::act::set_check(IDC_APPLY_COLOR_CONVERSION, true), zwin::act::set_check(IDC_CONVERT_COLOR1, true),
+           zwin::act::pick(IDC_COMPARE_COLOR1, 1), zwin::act::pick(IDC_SWAP_COLOR1, 5),
+           zwin::act::set_check(IDC_CONVERT_COLOR2, true), zwin::act::pick(IDC_COMPARE_COLOR2, 2),
+           zwin::act::pick(IDC_SWAP_COLOR2, 3), zwin::act::click(IDC_PAPER_CONFIG)});
       Dialog_Checker checker(l);
       plothost::Plugin::guard([&] { return plotter.definition().CustomConfigure(nullptr); });
       EXPECT_EQ(checker.seen(), (std::vector<int>{IDD_PAPER_CONFIG, IDD_CUSTOM_PROPERTIES}));

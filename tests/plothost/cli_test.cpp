@@ -73,7 +73,10 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
       {"no command", {}, 2, "plothost: no command given (see 'plothost --help')"},
       {"unknown command", {"print"}, 2, "plothost: unknown command 'print' (see 'plothost --help')"},
       {"bad option", {"plot", "--bogus"}, 2, "plothost: unknown option --bogus (see 'plothost plot --help')"},
-      {"language without a tag", {"--language"}, 2, "plothost: --language needs a language tag (see 'plothost --help')"},
+      {"language without a tag",
+       {"--language"},
+       2,
+       "plothost: --language needs a language tag (see 'plothost --help')"},
       {"language that is no tag",
        {"--language", "../ge", "info"},
        2,
@@ -322,10 +325,9 @@ TEST_F(CliTest, APluginWithoutItsFilesIsToldWithTheFoldersSearched) {
   EXPECT_EQ(no_description.status, 1);
   EXPECT_NE(no_description.err.find("plothost: the plug-in reports an error:\n"), std::string::npos)
       << no_description.err;
-  const std::string note = "  note:     no " + stem + ".DRC in " + language.string() +
-                           ", where the plug-in looks for its description file" +
-                           (zerna::kHostVersion == 10 ? "" : " (the host's language is '" + tag + "'; --language names another)") +
-                           "\n";
+  const std::string note =
+      "  note:     no " + stem + ".DRC in " + language.string() + ", where the plug-in looks for its description file" +
+      (zerna::kHostVersion == 10 ? "" : " (the host's language is '" + tag + "'; --language names another)") + "\n";
   EXPECT_NE(no_description.err.find(note), std::string::npos) << no_description.err;
 
   // Another language named outright: its folder is searched, and the plug-in of this one is not there.
@@ -371,10 +373,11 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
   EXPECT_NE(run.err.find("  decoded 100%\nDecoding page 2 of 2\n"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.substr(run.err.size() - 15), "  decoded 100%\n") << run.err;
   // 40 x 30 mm on the manual feed, less its margins, at 720 dpi: 966 x 370 pixels.
-  const std::string pictures = "preview:       decoded/a-job1-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
-                               "picture:       decoded/a-job1-page1.png (966 x 370, RGB)\n"
-                               "preview:       decoded/a-job2-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
-                               "picture:       decoded/a-job2-page1.png (966 x 370, RGB)\n";
+  const std::string pictures =
+      "preview:       decoded/a-job1-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
+      "picture:       decoded/a-job1-page1.png (966 x 370, RGB)\n"
+      "preview:       decoded/a-job2-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
+      "picture:       decoded/a-job2-page1.png (966 x 370, RGB)\n";
   EXPECT_NE(run.out.find("record values: decoded/a-records.txt\n" + pictures), std::string::npos) << run.out;
   for (const char* name : {"a-records.txt", "a-job1-page1.png", "a-job1-page1-preview.png", "a-job2-page1.png",
                            "a-job2-page1-preview.png"}) {
@@ -399,7 +402,8 @@ TEST_F(CliTest, ConfigPrintsTheLinesThatChanged) {
   };
   const std::string output = file("c.prn").string();
   const Step steps[] = {
-      {{"config", "create", "c.cfg"}, "written: c.cfg\nchanged from the defaults of QZ46X86X-44:\n  output = " + output + "\n"},
+      {{"config", "create", "c.cfg"},
+       "written: c.cfg\nchanged from the defaults of QZ46X86X-44:\n  output = " + output + "\n"},
       {{"config", "set", "c.cfg", "--copies", "2", "--set", "InkDensity_720=7"},
        "written: c.cfg\nchanged:\n  copies = 2\n  custom InkDensity_720 = 7\n"},
       {{"config", "set", "c.cfg", "--size", "User-Card", "--width", "40", "--height", "30"},
@@ -410,7 +414,8 @@ TEST_F(CliTest, ConfigPrintsTheLinesThatChanged) {
       {{"config", "set", "c.cfg"}, "written: c.cfg\nno value changed\n"},
       {{"config", "create", "d.cfg", "--model", "QZ46X86X-24", "--resolution", "720 x 720 dpi, Bitonal"},
        "written: d.cfg\nchanged from the defaults of QZ46X86X-24:\n  res_color_mem = 720 x 720 dpi, Bitonal\n"
-       "  output = " + file("d.prn").string() + "\n"},
+       "  output = " +
+           file("d.prn").string() + "\n"},
   };
   for (const Step& step : steps) {
     const Command_Run run = plothost(step.args);
@@ -418,7 +423,8 @@ TEST_F(CliTest, ConfigPrintsTheLinesThatChanged) {
     EXPECT_EQ(run.out, step.out);
   }
   const Command_Run show = plothost({"config", "show", "c.cfg"});
-  EXPECT_NE(show.out.find("zerna-plotter-config 1\nmodel = QZ46X86X-44\n"), std::string::npos) << "show: the whole file";
+  EXPECT_NE(show.out.find("zerna-plotter-config 1\nmodel = QZ46X86X-44\n"), std::string::npos)
+      << "show: the whole file";
 }
 
 // What config writes plots and shows as the user means it: an output whose folder a plot cannot
@@ -434,11 +440,13 @@ TEST_F(CliTest, ConfigRefusesAnOutputItCannotPlotIntoAndWarnsOfWhatWillNotShow) 
   };
   const Refusal refusals[] = {
       {{"config", "create", "new.cfg", "--output", "missing/x.prn"},
-       "plothost: cannot plot into " + missing + "/x.prn: the folder " + missing + " does not exist; new.cfg is not "
-       "written\n"},
+       "plothost: cannot plot into " + missing + "/x.prn: the folder " + missing +
+           " does not exist; new.cfg is not "
+           "written\n"},
       {{"config", "set", "c.cfg", "--output", "missing/x.prn"},
-       "plothost: cannot plot into " + missing + "/x.prn: the folder " + missing + " does not exist; c.cfg is not "
-       "written\n"},
+       "plothost: cannot plot into " + missing + "/x.prn: the folder " + missing +
+           " does not exist; c.cfg is not "
+           "written\n"},
   };
   for (const Refusal& refusal : refusals) {
     const Command_Run run = plothost(refusal.args);
@@ -465,8 +473,9 @@ TEST_F(CliTest, ConfigRefusesAnOutputItCannotPlotIntoAndWarnsOfWhatWillNotShow) 
        {"config", "create", "w.cfg", "--force", "--model", "QZ46X86X-24", "--size", "User-Wide", "--width", "2000",
         "--height", "900"},
        wide},
-      {"as wide as the 44-inch model", {"config", "create", "w.cfg", "--force", "--size", "User-Wide", "--width",
-                                        "1117.6", "--height", "900"}, ""},
+      {"as wide as the 44-inch model",
+       {"config", "create", "w.cfg", "--force", "--size", "User-Wide", "--width", "1117.6", "--height", "900"},
+       ""},
       {"indexed without a background",
        {"config", "create", "i.cfg", "--resolution", "360 x 360 dpi, Indexed Monochrome"},
        black},

@@ -122,7 +122,8 @@ TEST_F(DecodeTest, AnArchEPageAt720DpiIsDecodedInTheMemoryOfAFewRows) {
   // Ink on every row, little of it: three lines from corner to corner and across.
   const std::string text =
       "zerna-drawing 1\nunits mm\npage\ncolor 0xC81E1E\npolytriangle 10 10 10.5 10 900 1200 900.5 1200\n"
-      "color 0x1E64C8\npolytriangle 900 10 900.5 10 10 1200 10.5 1200\npolytriangle 450 10 450.5 10 450 1200 450.5 1200\n";
+      "color 0x1E64C8\npolytriangle 900 10 900.5 10 10 1200 10.5 1200\npolytriangle 450 10 450.5 10 450 1200 450.5 "
+      "1200\n";
   plothost::plot(*plugin_, make_config(setup, output()), drawing(text));
   const std::size_t stream_bytes = fs::file_size(output());
 

@@ -153,7 +153,8 @@ TEST_F(DocsTest, ThePropertiesExamplePrintsWhatARunPrints) {
   ASSERT_NE(make_script.find("> red-to-blue.actions"), std::string::npos) << make_script;
 
   const std::string page = doc("plothost.md");
-  const std::string command = "$ plothost properties --config poster.cfg --actions red-to-blue.actions --pictures shots\n";
+  const std::string command =
+      "$ plothost properties --config poster.cfg --actions red-to-blue.actions --pictures shots\n";
   const std::size_t block = page.find(command);
   ASSERT_NE(block, std::string::npos) << "docs/plothost.md shows the properties example";
   const std::size_t shown_at = block + command.size();

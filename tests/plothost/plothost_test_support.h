@@ -68,8 +68,8 @@ struct Command_Run {
 inline Command_Run run_plothost(const fs::path& folder, const std::vector<std::string>& args,
                                 const std::string& before = "") {
   std::string command = "cd '" + folder.string() +
-                        "' && (export LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; " +
-                        before + " exec '" ZERNA_TEST_PLOTHOST "'";
+                        "' && (export LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; " + before +
+                        " exec '" ZERNA_TEST_PLOTHOST "'";
   for (const std::string& a : args) command += " '" + a + "'";
   command += ") > out.txt 2> err.txt";
   Command_Run run;

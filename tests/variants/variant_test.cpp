@@ -224,8 +224,8 @@ TEST_P(VariantPlothostTest, InfoConfigPlotAndPropertiesRunByTheFileNameAlone) {
   const std::string help_file = "drv_zerna_" + model + "_" + utf8(v.tag) + ".chm";
   EXPECT_EQ(report_value(info.out, "Help:"), help_file + ", topic html/menu01");
 
-  const Command_Run config = run_plothost({"--plugin", plugin, "config", "create", "c.cfg", "--size",
-                                                   "User-Card", "--width", "60", "--height", "40"});
+  const Command_Run config = run_plothost(
+      {"--plugin", plugin, "config", "create", "c.cfg", "--size", "User-Card", "--width", "60", "--height", "40"});
   expect_clean(config, "config create");
   const Command_Run sample = run_plothost({"--plugin", plugin, "sample", "--config", "c.cfg", "sheet.drawing"});
   expect_clean(sample, "sample");

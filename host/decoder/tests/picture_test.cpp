@@ -17,19 +17,19 @@
 
 namespace {
 
-using printer_stream::Area_Scaler;
-using printer_stream::Png_Writer;
 using picture_support::Png_File;
 using picture_support::read_png;
 using picture_support::shrunk_whole;
+using printer_stream::Area_Scaler;
+using printer_stream::Png_Writer;
 
 TEST(Area_Scaler, EveryPixelIsTheMeanOfItsBlock) {
   std::mt19937 random(7);
   struct Case {
     uint32_t width, height, factor;
   } const cases[] = {
-      {1, 1, 1},   {5, 3, 1},    {8, 8, 2},   {9, 7, 2},   {10, 10, 3}, {31, 17, 4},
-      {64, 5, 7},  {3, 40, 16},  {7, 7, 7},   {6, 4, 50},  {129, 65, 12}, {200, 3, 18},
+      {1, 1, 1},  {5, 3, 1},   {8, 8, 2}, {9, 7, 2},  {10, 10, 3},   {31, 17, 4},
+      {64, 5, 7}, {3, 40, 16}, {7, 7, 7}, {6, 4, 50}, {129, 65, 12}, {200, 3, 18},
   };
   for (const Case& c : cases) {
     for (const uint32_t channels : {1u, 3u}) {
@@ -69,10 +69,13 @@ TEST(Area_Scaler, TheDefaultFactorKeepsTheLongerSideWithinTheLimit) {
   struct Case {
     uint32_t width, height, side, factor;
   } const cases[] = {
-      {2000, 10, 2000, 1},      {2001, 10, 2000, 2},      {10, 4001, 2000, 3},
+      {2000, 10, 2000, 1},
+      {2001, 10, 2000, 2},
+      {10, 4001, 2000, 3},
       {16670, 23672, 2000, 12},  // A1 at 720 dpi: 1390 x 1973
       {25752, 34392, 2000, 18},  // ARCH E at 720 dpi: 1431 x 1911
-      {1, 1, 1, 1},             {4294967295u, 1, 1, 4294967295u},
+      {1, 1, 1, 1},
+      {4294967295u, 1, 1, 4294967295u},
   };
   for (const Case& c : cases) {
     const uint32_t factor = Area_Scaler::factor_for(c.width, c.height, c.side);

@@ -90,9 +90,9 @@ inline std::vector<uint8_t> one_page_stream(const module_harness::Output_Module&
   g_capture = &capture;
   Sample_Job sample;
   void* job = nullptr;
-  const bool sent = module.InitJob(&job, &sample.info, &sample.paths) == 0 &&
-                    module.InitPage(job, &sample.page) == 0 && send_page_rows(module, job, page, width, height) == 0 &&
-                    module.TerminatePage(job) == 0 && module.DestroyJob(job) == 0;
+  const bool sent = module.InitJob(&job, &sample.info, &sample.paths) == 0 && module.InitPage(job, &sample.page) == 0 &&
+                    send_page_rows(module, job, page, width, height) == 0 && module.TerminatePage(job) == 0 &&
+                    module.DestroyJob(job) == 0;
   g_capture = previous;
   return sent ? capture.bytes : std::vector<uint8_t>();
 }

@@ -149,7 +149,7 @@ double latin_average_units(FT_Face face) {
 // What a real face is asked for.
 struct Request {
   std::string family;
-  std::string lang;  // a Korean or Chinese face's language (fontconfig's tag), else empty
+  std::string lang;     // a Korean or Chinese face's language (fontconfig's tag), else empty
   int char_height = 0;  // pixels
   bool bold = false;
   bool italic = false;
@@ -166,11 +166,9 @@ struct Cjk_Face {
   const char* lang;
 };
 constexpr Cjk_Face kCjkFaces[] = {
-    {L"\uAD74\uB9BC", "ko"},                // 굴림
-    {L"Gulim", "ko"},
-    {L"\u5B8B\u4F53", "zh-cn"},             // 宋体
-    {L"SimSun", "zh-cn"},
-    {L"\u65B0\u7D30\u660E\u9AD4", "zh-tw"},  // 新細明體
+    {L"\uAD74\uB9BC", "ko"},                                          // 굴림
+    {L"Gulim", "ko"},        {L"\u5B8B\u4F53", "zh-cn"},              // 宋体
+    {L"SimSun", "zh-cn"},    {L"\u65B0\u7D30\u660E\u9AD4", "zh-tw"},  // 新細明體
     {L"PMingLiU", "zh-tw"},
 };
 constexpr const char* kCjkStandIn = "WenQuanYi Micro Hei";

@@ -310,8 +310,9 @@ RECT ink_box(HDC dc, wchar_t c) {
   RECT box{64, 40, 0, 0};
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 64; ++x)
-      if (canvas.at(x, y) != kWhite) box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
-                                            std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+      if (canvas.at(x, y) != kWhite)
+        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+               std::max<LONG>(box.bottom, y + 1)};
   SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
   return box;
 }
@@ -322,8 +323,12 @@ RECT ink_box(HDC dc, wchar_t c) {
 // Han glyph is no larger than the letters beside it. Without a CJK font they are missing glyphs.
 TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtTheLettersSize) {
   const wchar_t* const faces[] = {L"MS Sans Serif", L"\uAD74\uB9BC", L"\u5B8B\u4F53", L"\u65B0\u7D30\u660E\u9AD4"};
-  const wchar_t* const texts[] = {L"(0.1\u79D2)", L"(0.1\uCD08)", L"(0.1\u6BEB\u7C73)", L"(0.1\u516C\u91D0)",
-                                  L"\u54C1\u8CEA\u9078\u64C7\uFF1A\u9AD8", L"\u8D28\u91CF\u9009\u62E9\uFF1A\u5FEB\u901F",
+  const wchar_t* const texts[] = {L"(0.1\u79D2)",
+                                  L"(0.1\uCD08)",
+                                  L"(0.1\u6BEB\u7C73)",
+                                  L"(0.1\u516C\u91D0)",
+                                  L"\u54C1\u8CEA\u9078\u64C7\uFF1A\u9AD8",
+                                  L"\u8D28\u91CF\u9009\u62E9\uFF1A\u5FEB\u901F",
                                   L"\uD488\uC9C8 \uC120\uD0DD: \uB192\uC74C"};
   Canvas screen(8, 8);
   for (const wchar_t* face : faces) {
@@ -342,8 +347,8 @@ TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtTheLettersSize) {
                 static_cast<DWORD>(n));
       for (int i = 0; i < n; ++i) {
         const wchar_t c = text[i];
-        SCOPED_TRACE(::testing::Message() << "face " << std::hex << static_cast<unsigned>(face[0]) << ", U+"
-                                          << static_cast<unsigned>(c));
+        SCOPED_TRACE(::testing::Message()
+                     << "face " << std::hex << static_cast<unsigned>(face[0]) << ", U+" << static_cast<unsigned>(c));
         EXPECT_NE(indices[static_cast<size_t>(i)], 0xFFFF) << "a missing glyph: is fonts-wqy-microhei installed?";
         if (c == L' ') continue;
         SIZE advance{};

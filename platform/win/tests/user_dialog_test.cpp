@@ -545,7 +545,11 @@ TEST_F(MessageBoxTest, AnUnansweredBoxIsEchoedInUtf8UnderAnyLocale) {
       {"Chinese, a line break kept", L"自訂內容錯誤", L"無法讀取。\n將使用預設值",
        "[message box] 自訂內容錯誤: 無法讀取。\n將使用預設值\n"},
       {"beyond the basic plane", L"x", L"\U0001F5A8", "[message box] x: \xF0\x9F\x96\xA8\n"},
-      {"no scalar value", L"x", L"a\xD800" L"b", "[message box] x: a\xEF\xBF\xBD" "b\n"},
+      {"no scalar value", L"x",
+       L"a\xD800"
+       L"b",
+       "[message box] x: a\xEF\xBF\xBD"
+       "b\n"},
       {"no caption", nullptr, L"é", "[message box] Error: é\n"},
   };
   const std::string saved = std::setlocale(LC_ALL, nullptr);

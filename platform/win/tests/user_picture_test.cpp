@@ -142,8 +142,8 @@ TEST_F(PictureTest, APictureNamesTheCharactersItShowsAsBoxesAndTheFontPackage) {
   std::filesystem::create_directories(folder);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND w = CreateWindowExW(0, L"Static", c.text, WS_POPUP | WS_VISIBLE, 0, 0, 120, 20, nullptr, nullptr, nullptr,
-                             nullptr);
+    HWND w =
+        CreateWindowExW(0, L"Static", c.text, WS_POPUP | WS_VISIBLE, 0, 0, 120, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(w);
     HFONT font = nullptr;
     if (c.face) {

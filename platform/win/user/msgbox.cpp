@@ -59,8 +59,8 @@ extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UIN
     answer = default_button(type);
     if (s.echo) {
       // UTF-8 whatever the C locale is: %ls would drop a whole text for one character outside it.
-      const std::string line = "[message box] " + zwin::utf8(caption ? caption : L"Error") + ": " +
-                               zwin::utf8(text ? text : L"") + "\n";
+      const std::string line =
+          "[message box] " + zwin::utf8(caption ? caption : L"Error") + ": " + zwin::utf8(text ? text : L"") + "\n";
       std::fputs(line.c_str(), stderr);
     }
   }

@@ -156,8 +156,8 @@ std::string missing_font_message(const Picture& picture) {
   const auto cjk = [](wchar_t c) { return gdi::is_cjk(c); };
   const bool some_cjk = std::any_of(missing.begin(), missing.end(), cjk);
   const bool some_other = !std::all_of(missing.begin(), missing.end(), cjk);
-  std::string text = "shows " + std::to_string(missing.size()) + " character" + (missing.size() == 1 ? "" : "s") +
-                     " as empty boxes (";
+  std::string text =
+      "shows " + std::to_string(missing.size()) + " character" + (missing.size() == 1 ? "" : "s") + " as empty boxes (";
   constexpr std::size_t kShown = 6;
   for (std::size_t i = 0; i < missing.size() && i < kShown; ++i) {
     char code[16];

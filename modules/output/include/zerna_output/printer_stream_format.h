@@ -13,11 +13,11 @@ namespace printer_stream_format {
 inline constexpr std::size_t kTagSize = 4;
 inline constexpr std::size_t kBlockHeaderSize = 8;  // tag + payload length
 
-inline constexpr char kJobTag[] = "ZJOB";        // record values of the job
-inline constexpr char kPageTag[] = "ZPAG";       // record values of a page
-inline constexpr char kBandTag[] = "ZBND";       // one band of rows
-inline constexpr char kEndPageTag[] = "ZEOP";    // end of a page
-inline constexpr char kEndJobTag[] = "ZEOJ";     // end of a job
+inline constexpr char kJobTag[] = "ZJOB";      // record values of the job
+inline constexpr char kPageTag[] = "ZPAG";     // record values of a page
+inline constexpr char kBandTag[] = "ZBND";     // one band of rows
+inline constexpr char kEndPageTag[] = "ZEOP";  // end of a page
+inline constexpr char kEndJobTag[] = "ZEOJ";   // end of a job
 
 inline constexpr uint16_t kFormatVersion = 1;
 
