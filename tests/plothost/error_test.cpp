@@ -152,7 +152,7 @@ TEST_F(ErrorTest, APlotThatDidNotCompleteLeavesThePreviousOutputAndSaysWhy) {
     }
     ::unsetenv("ZERNA_OUTPUT_FAULT");
     EXPECT_EQ(read_bytes(output()), previous) << "the previous output, byte for byte";
-    EXPECT_FALSE(fs::exists(output().string() + ".partial")) << "no partial file stays";
+    EXPECT_TRUE(temporary_files_of(output()).empty()) << "no partial file stays";
   }
   zwin::fault::reset();
   const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
@@ -172,8 +172,8 @@ TEST_F(ErrorTest, TheReasonNamesWhatWentWrong) {
   plothost::Plotter_Config cfg = config("USB001:");
   cfg.copies = 2;
   EXPECT_EQ(host_failure(cfg), "the printer data did not reach " + out + " whole: a copy could not be made from the " +
-                                   "copies spool " + plothost::quoted_path(folder_.path() / "zerna.cpy") +
-                                   " (is another plot using it?); " + out + " is left as it was");
+                                   "copies spool in " + plothost::quoted_path(folder_.path()) + "; " + out +
+                                   " is left as it was");
 
   zwin::fault::reset();
   ::setenv("ZERNA_OUTPUT_FAULT", "DestroyJob=-15", 1);
@@ -194,7 +194,7 @@ TEST_F(ErrorTest, AnOutputReachedThroughALinkReplacesTheFileItNames) {
   const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
   EXPECT_TRUE(fs::is_symlink(output()));
   EXPECT_EQ(read_bytes(folder_.path() / "plots" / "real.prn").size(), static_cast<std::size_t>(summary.bytes));
-  EXPECT_FALSE(fs::exists(folder_.path() / "plots" / "real.prn.partial"));
+  EXPECT_TRUE(temporary_files_of(folder_.path() / "plots" / "real.prn").empty());
 }
 
 TEST_F(ErrorTest, ShortWriteInsideTheModuleLeavesDataTheDecoderRefuses) {
