@@ -200,6 +200,9 @@ BOOL CDlgCustomSettings::OnInitDialog() {
   currentPaperParams.paperthick = read_with_capability(kItemPaperThick, 1);
   currentPaperParams.vacuum = read_with_capability(kItemVacuumIndex, 0);
   currentPaperParams.gap = read_with_capability(kItemPlatenGapMode, 0);
+  // What the dialog starts from for the current paper: OK tells the user's changes by it.
+  rememberPaperBlockStart(paperBlockBuffer(m_resolutionX, m_cartrigeOpt, currentPaperIndex(), m_colorMode),
+                          currentPaperValues());
 
   UpdateData(FALSE);
   return TRUE;

@@ -25,6 +25,7 @@ char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
 Current_Paper_Params currentPaperParams;
 int settingsCommitted;
 Raster_Paper_Params paperBlockBaseline[kPaperBlockCount];
+Raster_Paper_Params paperBlockInitial[kPaperBlockCount];
 bool paperStoreFromFile;
 
 void resetSettingsStoreForTesting() {
@@ -35,6 +36,7 @@ void resetSettingsStoreForTesting() {
   currentPaperParams = {};
   settingsCommitted = 0;
   std::memset(paperBlockBaseline, 0, sizeof paperBlockBaseline);
+  std::memset(paperBlockInitial, 0, sizeof paperBlockInitial);
   paperStoreFromFile = false;
 }
 
@@ -324,8 +326,15 @@ Raster_Paper_Params paperBlockValues(std::size_t block) {
 }
 
 void rememberPaperBlockBaseline(bool from_file) {
-  for (std::size_t block = 0; block < kPaperBlockCount; ++block) paperBlockBaseline[block] = paperBlockValues(block);
+  for (std::size_t block = 0; block < kPaperBlockCount; ++block) {
+    paperBlockBaseline[block] = paperBlockInitial[block] = paperBlockValues(block);
+  }
   paperStoreFromFile = from_file;
+}
+
+void rememberPaperBlockStart(const char* block, const Raster_Paper_Params& values) {
+  if (block < paperBlockStore[0] || block >= paperBlockStore[0] + sizeof paperBlockStore) return;
+  paperBlockInitial[static_cast<std::size_t>(block - paperBlockStore[0]) / kPaperBlockSize] = values;
 }
 
 std::size_t composeStoreSettingsText(char* dest, std::size_t dest_size) {
@@ -609,13 +618,13 @@ Settings_Save_Result saveStoreToWorkingFile() {
       break;
   }
   for (std::size_t i = 0; i < kPaperBlockCount; ++i) {
-    Raster_Paper_Params mine = paperBlockValues(i);
-    Raster_Paper_Params merged = now[i];
-    const Paper_Param_Places from = places_of(mine);
+    Raster_Paper_Params merged = paperBlockValues(i);
+    const Paper_Param_Places mine = places_of(merged);
+    const Paper_Param_Places start = places_of(paperBlockInitial[i]);
     const Paper_Param_Places base = places_of(paperBlockBaseline[i]);
-    const Paper_Param_Places into = places_of(merged);
+    const Paper_Param_Places file = places_of(now[i]);
     for (std::size_t v = 0; v < 11; ++v) {
-      if (*from[v] != *base[v]) *into[v] = *from[v];
+      if (*mine[v] == *start[v] && *file[v] != *base[v]) *mine[v] = *file[v];
     }
     formatPaperParams(paperBlockStore[i], std::min(kBlockLineSize, kPaperBlockSize), merged);
   }

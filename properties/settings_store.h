@@ -53,11 +53,13 @@ extern char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
 extern Current_Paper_Params currentPaperParams;
 // 1 while the working file holds what the last OK wrote and nothing file-borne changed since.
 extern int settingsCommitted;
-// The values of every store block as they were last taken from the working file or written to it
-// (opening, import, OK): a value of the store that differs from its baseline is one this dialog
-// changed. paperStoreFromFile is false while the store holds defaults in place of a file that could
-// not be read (or of no file at all).
+// What OK's merge compares (saveStoreToWorkingFile). paperBlockBaseline: the values of every store
+// block as they were last taken from the working file or written to it (opening, import, OK).
+// paperBlockInitial: the values the dialog started from, the same but for the current paper, which
+// the dialog takes from the configuration. paperStoreFromFile is false while the store holds
+// defaults in place of a file that could not be read (or of no file at all).
 extern Raster_Paper_Params paperBlockBaseline[kPaperBlockCount];
+extern Raster_Paper_Params paperBlockInitial[kPaperBlockCount];
 extern bool paperStoreFromFile;
 
 // Back to the state of a freshly loaded plug-in (tests only).
@@ -109,8 +111,11 @@ void storePaperParams(int32_t paper_index, float resolution, int32_t cartrige_op
 
 // The eleven values of store block `block` (0 to 31): those its tags hold, paperDefaults for the rest.
 Raster_Paper_Params paperBlockValues(std::size_t block);
-// Takes the store's values as the baseline; `from_file` says whether they are the working file's.
+// Takes the store's values as the baseline and the initial values; `from_file` says whether they
+// are the working file's.
 void rememberPaperBlockBaseline(bool from_file);
+// The dialog starts with `values` for the paper of `block` (a block of paperBlockStore; null: none).
+void rememberPaperBlockStart(const char* block, const Raster_Paper_Params& values);
 
 // Composes the 102-line settings text into `dest` and answers its length (0 when it does not fit):
 // from the paperDefaults rows, or from the matte-black store blocks (each parsed and formatted anew;
@@ -192,9 +197,11 @@ enum class Settings_Save_Result {
   busy,        // the lock was not had: another dialog is saving; the file is left as it is
   failed,      // the write failed (the last error says why): the previous file is kept
 };
-// OK's rewrite, under the lock: the working file is read as it is now and written again with every
-// value this dialog changed (the store's values that differ from paperBlockBaseline) put onto it;
-// every other value stays as the file now has it (a missing or invalid file gives way to the store
-// whole). Once the file could be read, the store holds the merged values whatever the answer; once
-// saved, they are the new baseline.
+// OK's rewrite, under the lock: the working file is read as it is now and every value is written
+// again as follows: a value this dialog changed (the store's differs from paperBlockInitial) is the
+// dialog's; else one that another writer changed since (the file's now differs from
+// paperBlockBaseline) is the file's; else the dialog's (so the current paper's block takes what the
+// dialog showed). A missing or invalid file gives way to the store whole. Once the file could be
+// read, the store holds the merged values whatever the answer; once saved, they are the new
+// baseline.
 Settings_Save_Result saveStoreToWorkingFile();
