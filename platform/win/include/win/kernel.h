@@ -439,7 +439,8 @@ WINAPI_EXPORT std::string last_load_error();
 
 namespace zwin::fault {
 
-// replace: MoveFileExW; a rule matches when either the existing or the new name contains its text.
+// replace: MoveFileExW and ReplaceFileW; a rule matches when either the existing or the new name
+// contains its text.
 enum class Op { open, read, write, flush, replace };
 
 struct Rule {
