@@ -333,8 +333,10 @@ void rememberPaperBlockBaseline(bool from_file) {
 }
 
 void rememberPaperBlockStart(const char* block, const Raster_Paper_Params& values) {
-  if (block < paperBlockStore[0] || block >= paperBlockStore[0] + sizeof paperBlockStore) return;
-  paperBlockInitial[static_cast<std::size_t>(block - paperBlockStore[0]) / kPaperBlockSize] = values;
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const auto first = reinterpret_cast<std::uintptr_t>(&paperBlockStore);
+  if (at < first || at >= first + sizeof paperBlockStore) return;
+  paperBlockInitial[(at - first) / kPaperBlockSize] = values;
 }
 
 std::size_t composeStoreSettingsText(char* dest, std::size_t dest_size) {
