@@ -33,6 +33,19 @@ class DialogTest : public WindowSystemTest {
     };
   }
 
+  // The test dialog's Apply button opens the nested dialog (its result into *result); OK and Cancel
+  // end the test dialog.
+  void open_nested_dialog_on_apply(INT_PTR* result) {
+    recorder.handlers[WM_COMMAND] = [this, result](HWND dlg, WPARAM wp, LPARAM) -> INT_PTR {
+      if (LOWORD(wp) == kApply) {
+        *result = DialogBoxParamW(module, MAKEINTRESOURCEW(kNestedDialog), dlg, recording_proc, 0);
+        return TRUE;
+      }
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dlg, LOWORD(wp));
+      return TRUE;
+    };
+  }
+
   // Runs the test dialog with `actions` and answers what the dialog procedure received during them.
   std::vector<std::string> run(std::vector<UserAction> actions, INT_PTR* result = nullptr) {
     size_t mark = 0;
@@ -224,14 +237,7 @@ TEST_F(DialogTest, AFailedActionEndsTheSessionWhenAskedTo) {
   } actions;
   zwin::add_observer(&actions);
   INT_PTR inner_result = -5;
-  recorder.handlers[WM_COMMAND] = [&](HWND dlg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (LOWORD(wp) == kApply) {
-      inner_result = DialogBoxParamW(module, MAKEINTRESOURCEW(kNestedDialog), dlg, recording_proc, 0);
-      return TRUE;
-    }
-    if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dlg, LOWORD(wp));
-    return TRUE;
-  };
+  open_nested_dialog_on_apply(&inner_result);
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stop on error" : "go on after an error");
     zwin::reset_automation();
@@ -263,14 +269,7 @@ TEST_F(DialogTest, ANestedDialogDisablesItsOwnerAndGivesTheFocusBack) {
   bool owner_enabled_inside = true;
   HWND active_inside = nullptr;
   INT_PTR inner_result = 0;
-  recorder.handlers[WM_COMMAND] = [&](HWND dlg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (LOWORD(wp) == kApply) {
-      inner_result = DialogBoxParamW(module, MAKEINTRESOURCEW(kNestedDialog), dlg, recording_proc, 0);
-      return TRUE;
-    }
-    if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dlg, LOWORD(wp));
-    return TRUE;
-  };
+  open_nested_dialog_on_apply(&inner_result);
   zwin::script_dialog(kNestedDialog, {act::run([&](HWND inner) {
                                         owner_enabled_inside = IsWindowEnabled(outer) != FALSE;
                                         active_inside = GetActiveWindow();
