@@ -12,8 +12,8 @@
 // with CREATE_NEW, so no link and no file at that name is ever opened; a name that is taken is tried
 // again with new digits. Answers the handle and the name, or INVALID_HANDLE_VALUE with the last
 // error (ERROR_FILE_EXISTS when every try was taken).
-HANDLE createTemporaryFile(const std::wstring& folder, const std::wstring& stem, const wchar_t* extension,
-                           DWORD access, DWORD share, DWORD flags, std::wstring* name);
+HANDLE createTemporaryFile(const std::wstring& folder, const std::wstring& stem, const wchar_t* extension, DWORD access,
+                           DWORD share, DWORD flags, std::wstring* name);
 
 // Removes the temporary files of `stem` and `extension` in `folder` whose process no longer runs
 // (those of this process and of running ones stay). Nothing is reported: what cannot be removed

@@ -94,7 +94,8 @@ std::string read_regular_file(const std::filesystem::path& file, const std::stri
   if (fd < 0) {
     const int error = errno;
     const std::string reason = error == ENOENT || error == ENOTDIR ? not_a_file_reason(file) : std::strerror(error);
-    throw Host_Error("cannot read the " + what + " " + quoted_path(file) + ": " + (reason.empty() ? std::strerror(error) : reason));
+    throw Host_Error("cannot read the " + what + " " + quoted_path(file) + ": " +
+                     (reason.empty() ? std::strerror(error) : reason));
   }
   struct Closer {
     int fd;

@@ -249,7 +249,8 @@ class Config_Lock {
         *why = reason.empty() ? std::strerror(errno) : reason;
         return false;
       }
-      struct stat locked {}, named {};
+      struct stat locked {};
+      struct stat named {};
       if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
         ::close(fd);
         *why = "not a file";
@@ -303,7 +304,7 @@ class Session_Watch : public zwin::Observer {
   void action_started(HWND, int template_id, const zwin::UserAction& action) override {
     if (template_id != kCustomPropertiesDialog) return;
     const bool ok = (action.kind == zwin::UserAction::Kind::click && action.control == IDOK) ||
-                    action.kind == zwin::UserAction::Kind::enter;
+        action.kind == zwin::UserAction::Kind::enter;
     if (!ok) return;
     committing_ = true;
     if (!lock_.held()) lock_.acquire(&lock_failure_);
@@ -437,8 +438,8 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
     result.ok = Plugin::guard([&] { return plotter.definition().CustomConfigure(host.hwnd()); });
     reports = watch.reports();
     if (!watch.lock_failure().empty()) {
-      throw Host_Error("cannot lock the configuration " + quoted_path(config_file) + " to write the dialog's changes: " +
-                       watch.lock_failure() + "; it is left as it was");
+      throw Host_Error("cannot lock the configuration " + quoted_path(config_file) +
+                       " to write the dialog's changes: " + watch.lock_failure() + "; it is left as it was");
     }
     if (pictures) {
       result.pictures = pictures->pictures();
@@ -447,14 +448,17 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
   }
 
   // The script as it was played.
-  for (const std::wstring& error : zwin::automation_errors()) result.script_errors.push_back(shown_error(error, script));
+  for (const std::wstring& error : zwin::automation_errors()) {
+    result.script_errors.push_back(shown_error(error, script));
+  }
   std::map<int, std::size_t> used;
   for (const zwin::DialogRecord& record : zwin::dialog_log()) {
     if (record.scripted) ++used[record.template_id];
     if (options.actions && result.script_errors.empty() && record.modal && record.cancelled_by_system) {
-      result.notes.push_back("dialog " + std::to_string(record.template_id) +
-                             (record.scripted ? ": the script ended without 'ok'" : ": the script has no section for it") +
-                             ": the dialog was cancelled");
+      result.notes.push_back(
+          "dialog " + std::to_string(record.template_id) +
+          (record.scripted ? ": the script ended without 'ok'" : ": the script has no section for it") +
+          ": the dialog was cancelled");
     }
   }
   for (const Action_Script::Dialog& dialog : script.dialogs) {
@@ -500,8 +504,8 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
     return result;
   }
   if (!lock.acquire(&why)) {
-    throw Host_Error("cannot lock the configuration " + quoted_path(config_file) + " to write the dialog's changes: " +
-                     why + "; it is left as it was");
+    throw Host_Error("cannot lock the configuration " + quoted_path(config_file) +
+                     " to write the dialog's changes: " + why + "; it is left as it was");
   }
   // The changes go onto the file as it is now: another run may have written it since.
   const std::string now = read_config_text(config_file);

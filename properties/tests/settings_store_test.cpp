@@ -508,9 +508,11 @@ TEST_F(SettingsStoreTest, TheNextWriterRemovesTheTemporaryFilesOfEndedProcesses)
   char ended[64], running[64], self[64];
   std::snprintf(ended, sizeof ended, "zernaQZ46X86X.px_.%lx-0123456789abcdef.tmp", static_cast<unsigned long>(child));
   std::snprintf(running, sizeof running, "zernaQZ46X86X.px_.%lx-0123456789abcdef.tmp", 1ul);
-  std::snprintf(self, sizeof self, "zernaQZ46X86X.px_.%lx-0123456789abcdef.tmp", static_cast<unsigned long>(::getpid()));
+  std::snprintf(self, sizeof self, "zernaQZ46X86X.px_.%lx-0123456789abcdef.tmp",
+                static_cast<unsigned long>(::getpid()));
   const std::vector<std::string> staying = {running, self, "zernaQZ46X86X.px_.1234.tmp",
-                                            "zernaQZ46X86X.px_.zz-0123456789abcdef.tmp", "other.px_.1-0123456789abcdef.tmp"};
+                                            "zernaQZ46X86X.px_.zz-0123456789abcdef.tmp",
+                                            "other.px_.1-0123456789abcdef.tmp"};
   write_all(file(ended), "left by a killed dialog");
   for (const std::string& name : staying) write_all(file(name), "x");
   const std::string text = default_text();

@@ -73,8 +73,8 @@ class Safety : public Dialog_Test {
 
   // The plothost program in the test's folder, which is also the user's temporary folder.
   Command_Run plothost(const std::vector<std::string>& args, const std::string& tag = "run") {
-    std::string command = "cd '" + folder_.path().string() + "' && TMPDIR='" + folder_.path().string() +
-                          "' '" ZERNA_TEST_PLOTHOST "'";
+    std::string command =
+        "cd '" + folder_.path().string() + "' && TMPDIR='" + folder_.path().string() + "' '" ZERNA_TEST_PLOTHOST "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " > " + tag + ".out 2> " + tag + ".err";
     Command_Run run;
@@ -110,9 +110,9 @@ TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
   const std::string drawing_text = "zerna-drawing 1\nunits px\npage\ndot 3 3 0xFF0000\n";
   struct Row {
     const char* name;
-    std::function<void()> before;           // files the row starts from, links planted
-    std::function<void()> run;              // what the user does
-    std::function<void()> done;             // what shows that it was done anyway
+    std::function<void()> before;  // files the row starts from, links planted
+    std::function<void()> run;     // what the user does
+    std::function<void()> done;    // what shows that it was done anyway
   };
   const fs::path config = configuration("a", kColour720);
   const auto properties_ok = [&](const std::string& script) {
@@ -146,12 +146,14 @@ TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
        [&] {
          write_text(work, valid);
          fs::create_directories(file("saved"));
-         write_text(file("saved") / settings_file_name(), settings_text({{"paper01/dpi720", {1, 1, 9, 0, 0, 0, 0, 1, 0, 3, 0}}}));
+         write_text(file("saved") / settings_file_name(),
+                    settings_text({{"paper01/dpi720", {1, 1, 9, 0, 0, 0, 0, 1, 0, 3, 0}}}));
          plant_links(work.parent_path(), settings_file_name(), "tmp");
        },
        [&] {
-         properties(config, "dialog 101\n  click 1033\n  cancel\nfile-dialog \"saved/" + std::string(settings_file_name()) +
-                                "\"\n");
+         properties(
+             config,
+             "dialog 101\n  click 1033\n  cancel\nfile-dialog \"saved/" + std::string(settings_file_name()) + "\"\n");
        },
        [&] { EXPECT_EQ(working_text(), read_text(file("saved") / settings_file_name())); }},
       {"the copy an export makes",
@@ -162,8 +164,9 @@ TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
          plant_links(file("exported"), settings_file_name(), "tmp");
        },
        [&] {
-         properties(config, "dialog 101\n  click 1034\n  cancel\nfile-dialog \"exported/" +
-                                std::string(settings_file_name()) + "\"\n");
+         properties(config,
+                    "dialog 101\n  click 1034\n  cancel\nfile-dialog \"exported/" + std::string(settings_file_name()) +
+                        "\"\n");
        },
        [&] { EXPECT_EQ(read_text(file("exported") / settings_file_name()), working_text()); }},
       {"the configuration plothost writes",
@@ -174,17 +177,14 @@ TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
        },
        [&] { properties_ok("dialog 101\n  check 1001 off\n  ok\n"); },
        [&] { EXPECT_NE(read_text(config).find("custom RASTER_ChangeColor = false\n"), std::string::npos); }},
-      {"a plot's output",
-       [&] { plant_links(folder_.path(), "p.prn", "partial"); },
-       [&] { plot("FILE:", 1); },
+      {"a plot's output", [&] { plant_links(folder_.path(), "p.prn", "partial"); }, [&] { plot("FILE:", 1); },
        [&] { EXPECT_EQ(jobs_in(file("p.prn")), 1u); }},
       {"the copies spool",
        [&] {
          zwin::queue_random_bytes(std::vector<unsigned char>(8, 0x03));  // the printer port's file, first
          plant_links(folder_.path(), "zerna.cpy", "tmp");
        },
-       [&] { plot("USB001:", 2); },
-       [&] { EXPECT_EQ(jobs_in(file("p.prn")), 2u); }},
+       [&] { plot("USB001:", 2); }, [&] { EXPECT_EQ(jobs_in(file("p.prn")), 2u); }},
       {"the working settings file itself",
        [&] {
          fs::remove(work);
@@ -245,11 +245,13 @@ TEST_F(Safety, TwoRunsAtOnceKeepBothChanges) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     write_text(config, start);
     write_text(working_file(), settings_text({}));
-    const std::string run = "cd '" + folder_.path().string() + "' && export TMPDIR='" + folder_.path().string() +
-                            "'; ('" + plothost_program + "' properties --config a.cfg --actions density.actions "
-                            "> d.out 2> d.err; echo $? > d.rc) & ('" + plothost_program +
-                            "' properties --config a.cfg --actions colour.actions > c.out 2> c.err; echo $? > c.rc) "
-                            "& wait";
+    const auto background = [&](const std::string& script, const std::string& tag) {
+      return "('" + plothost_program + "' properties --config a.cfg --actions " + script + " > " + tag + ".out 2> " +
+             tag + ".err; echo $? > " + tag + ".rc) &";
+    };
+    const std::string folder = folder_.path().string();
+    const std::string run = "cd '" + folder + "' && export TMPDIR='" + folder + "'; " +
+                            background("density.actions", "d") + " " + background("colour.actions", "c") + " wait";
     ASSERT_EQ(std::system(run.c_str()), 0);
     EXPECT_EQ(read_text(file("d.rc")), "0\n") << read_text(file("d.err"));
     EXPECT_EQ(read_text(file("c.rc")), "0\n") << read_text(file("c.err"));
@@ -267,19 +269,22 @@ TEST_F(Safety, TwoRunsAtOnceKeepBothChanges) {
 // was not saved. The other papers' values at both resolutions are never lost.
 TEST_F(Safety, AWorkingFileThatCannotBeReadOrIsReadOnlyKeepsItsValues) {
   const fs::path config = configuration("a", kColour720);
-  const std::string others = settings_text({{"paper02/dpi360", {0, 0, 5, 6, 7, 1, 2, 3, 4, 2, 9}},
-                                            {"paper07/dpi720", {1, 0, -9, 8, 7, 2, 1, 4, 2, 1, 30}}});
+  const std::string others = settings_text(
+      {{"paper02/dpi360", {0, 0, 5, 6, 7, 1, 2, 3, 4, 2, 9}}, {"paper07/dpi720", {1, 0, -9, 8, 7, 2, 1, 4, 2, 1, 30}}});
   const std::wstring work = zwin::windows_path(working_file().string());
   const std::string density = "dialog 101\n  click 1032\n  ok\ndialog 133\n  type 1036 \"-20\"\n  ok\n";
   struct Row {
     const char* name;
     std::function<void()> arm;
-    bool saved;                 // the user's change reached the file
-    const char* message;        // what the dialog says at OK (empty: nothing)
+    bool saved;           // the user's change reached the file
+    const char* message;  // what the dialog says at OK (empty: nothing)
     mode_t mode;
   } const rows[] = {
       {"unreadable when the dialog opens, readable at OK",
-       [&] { zwin::fault::arm({zwin::fault::Op::open, 1, work, ERROR_SHARING_VIOLATION}); }, true, "", 0644},
+       [&] {
+         zwin::fault::arm({zwin::fault::Op::open, 1, work, ERROR_SHARING_VIOLATION});
+       },
+       true, "", 0644},
       {"unreadable at the opening and at OK (the lock's open comes between)",
        [&] {
          zwin::fault::arm({zwin::fault::Op::open, 1, work, ERROR_ACCESS_DENIED});
@@ -287,7 +292,10 @@ TEST_F(Safety, AWorkingFileThatCannotBeReadOrIsReadOnlyKeepsItsValues) {
        },
        false, "cannot be read", 0644},
       {"a short read at OK",
-       [&] { zwin::fault::arm({zwin::fault::Op::read, 2, work, 0, 100}); }, false, "cannot be read", 0644},
+       [&] {
+         zwin::fault::arm({zwin::fault::Op::read, 2, work, 0, 100});
+       },
+       false, "cannot be read", 0644},
       {"read-only", [&] { ::chmod(working_file().c_str(), 0444); }, false, "is read-only", 0444},
   };
   for (const Row& row : rows) {
@@ -305,9 +313,10 @@ TEST_F(Safety, AWorkingFileThatCannotBeReadOrIsReadOnlyKeepsItsValues) {
     ::stat(working_file().c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, row.mode);
     if (row.saved) {
-      EXPECT_EQ(text, settings_text({{"paper01/dpi720", {1, 1, -20, 0, 0, 0, 0, 1, 0, 3, 0}},
-                                     {"paper02/dpi360", {0, 0, 5, 6, 7, 1, 2, 3, 4, 2, 9}},
-                                     {"paper07/dpi720", {1, 0, -9, 8, 7, 2, 1, 4, 2, 1, 30}}}))
+      EXPECT_EQ(text,
+                settings_text({{"paper01/dpi720", {1, 1, -20, 0, 0, 0, 0, 1, 0, 3, 0}},
+                               {"paper02/dpi360", {0, 0, 5, 6, 7, 1, 2, 3, 4, 2, 9}},
+                               {"paper07/dpi720", {1, 0, -9, 8, 7, 2, 1, 4, 2, 1, 30}}}))
           << "the change on the file as it is; every other value as the file has it";
       EXPECT_FALSE(result.failed()) << result.problems[0];
     } else {
@@ -369,25 +378,40 @@ TEST_F(Safety, EveryRunThatLeftSomethingUndoneSaysSo) {
   const std::string changed = "; the changed custom items were written to a.cfg\n";
   const Row rows[] = {
       {"all as the script says", "dialog 101\n  check 1001 on\n  ok\n", [] {}, 0, {}},
-      {"the working settings file is read-only", "dialog 101\n  check 1028 off\n  ok\n",
-       [&] { ::chmod(working_file().c_str(), 0444); }, 1,
-       {"plothost: the dialog reported at OK what it could not save: The definition file ", " is read-only. It is "
+      {"the working settings file is read-only",
+       "dialog 101\n  check 1028 off\n  ok\n",
+       [&] { ::chmod(working_file().c_str(), 0444); },
+       1,
+       {"plothost: the dialog reported at OK what it could not save: The definition file ",
+        " is read-only. It is "
         "left as it is: the paper settings were not saved to it; the settings of the plotter configuration were "
-        "changed all the same" + changed}},
+        "changed all the same" +
+            changed}},
       {"file-dialog answers refused: a missing file, a FIFO, a folder",
        "dialog 101\n  click 1033\n  check 1021 on\n  ok\nfile-dialog \"missing.px_\"\nfile-dialog \"pipe.px_\"\n"
        "file-dialog \"folder.px_\"\n",
-       [] {}, 1,
+       [] {},
+       1,
        {"plothost: file-dialog ", "missing.px_ was refused: no such file" + changed, "plothost: file-dialog ",
         "pipe.px_ was refused: a FIFO, not a file" + changed, "plothost: file-dialog ",
         "folder.px_ was refused: a folder, not a file" + changed}},
-      {"answers never asked for", "dialog 101\n  check 1022 on\n  ok\nmessage-box ok\ncolour 4\n", [] {}, 1,
+      {"answers never asked for",
+       "dialog 101\n  check 1022 on\n  ok\nmessage-box ok\ncolour 4\n",
+       [] {},
+       1,
        {"plothost: 1 message-box answer was never asked for" + changed,
         "plothost: 1 colour answer was never asked for (the colour picker was not shown: no \"Other Colors\" was "
-        "picked, or it could not be loaded)" + changed}},
-      {"a section whose dialog never opened", "dialog 101\n  check 1023 on\n  ok\ndialog 133\n  ok\n", [] {}, 1,
+        "picked, or it could not be loaded)" +
+            changed}},
+      {"a section whose dialog never opened",
+       "dialog 101\n  check 1023 on\n  ok\ndialog 133\n  ok\n",
+       [] {},
+       1,
        {"plothost: the actions for dialog 133 were not used: no such dialog opened" + changed}},
-      {"a script that ends without ok", "dialog 101\n  check 1001 off\n", [] {}, 0,
+      {"a script that ends without ok",
+       "dialog 101\n  check 1001 off\n",
+       [] {},
+       0,
        {"plothost: dialog 101: the script ended without 'ok': the dialog was cancelled\n"}},
   };
   for (const Row& row : rows) {
@@ -410,8 +434,9 @@ TEST_F(Safety, EveryRunThatLeftSomethingUndoneSaysSo) {
     // One line of plothost's each (a message box shown without an answer is echoed besides).
     std::size_t lines = 0;
     for (std::size_t i = 0; (i = run.err.find("plothost: ", i)) != std::string::npos; i += 10) ++lines;
-    EXPECT_EQ(lines, static_cast<std::size_t>(std::count_if(row.err.begin(), row.err.end(),
-                                                            [](const std::string& part) { return part.back() == '\n'; })))
+    EXPECT_EQ(lines,
+              static_cast<std::size_t>(std::count_if(row.err.begin(), row.err.end(),
+                                                     [](const std::string& part) { return part.back() == '\n'; })))
         << run.err;
   }
   ::chmod(working_file().c_str(), 0644);
@@ -450,7 +475,8 @@ TEST_F(Safety, AnItemThatCannotBeWrittenIsNamed) {
 
 // A colour answer for a picker that cannot be loaded is never asked for: the run says so.
 TEST_F(Safety, AColourPickerThatCannotBeLoadedIsNoticed) {
-  const fs::path config = configuration("a", kColour720, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}});
+  const fs::path config =
+      configuration("a", kColour720, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}});
   ASSERT_TRUE(zwin::redirect_module(L"color.dll", L""));
   const plothost::Properties_Result result =
       properties(config, "dialog 101\n  pick 1008 \"Other Colors\"\n  ok\ncolour 10\n");
@@ -474,11 +500,13 @@ TEST_F(Safety, AFailedActionCancelsAndWritesNothing) {
       {"a pick on a disabled list", "dialog 101\n  click 1028\n  pick 1004 \"Red\"\n  ok\n",
        "plothost: dialog 101: pick 1004 \"Red\" (line 3): control 1004 is disabled\n"},
       {"an entry the list does not have", "dialog 101\n  click 1028\n  pick 1002 \"" + long_word + "\"\n  ok\n",
-       "plothost: dialog 101: pick 1002 \"" + std::string(60, 'w') + "...\" (line 3): the list has no such entry (10 "
-       "entries)\n"},
+       "plothost: dialog 101: pick 1002 \"" + std::string(60, 'w') +
+           "...\" (line 3): the list has no such entry (10 "
+           "entries)\n"},
       {"a missing control", "dialog 101\n  click 1028\n  click 4321\n  ok\n",
        "plothost: dialog 101: click 4321 (line 3): there is no control 4321\n"},
-      {"in the Paper Config dialog over it", "dialog 101\n  click 1028\n  click 1032\n  ok\ndialog 133\n"
+      {"in the Paper Config dialog over it",
+       "dialog 101\n  click 1028\n  click 1032\n  ok\ndialog 133\n"
        "  type 1036 \"-20\"\n  drag 9999 4\n  ok\n",
        "plothost: dialog 133: drag 9999 4 (line 7): there is no control 9999\n"},
   };
@@ -490,8 +518,10 @@ TEST_F(Safety, AFailedActionCancelsAndWritesNothing) {
     const Command_Run run = plothost({"properties", "--config", "a.cfg", "--actions", "s.actions"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Custom Properties: Cancel (the configuration is unchanged)\n");
-    EXPECT_EQ(run.err, row.err + "plothost: the dialog was cancelled at the action that could not be done: nothing "
-                                 "was written\n");
+    EXPECT_EQ(run.err,
+              row.err +
+                  "plothost: the dialog was cancelled at the action that could not be done: nothing "
+                  "was written\n");
     EXPECT_EQ(read_text(file("a.cfg")), config_before);
     EXPECT_EQ(working_text(), settings_text({}));
   }

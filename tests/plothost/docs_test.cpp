@@ -98,6 +98,20 @@ TEST_F(DocsTest, EveryKeyInfoListsHasAnEntry) {
   }
 }
 
+// A control's kind as the control table names it.
+std::string kind_of(const zres::DialogItem& item) {
+  if (item.window_class == L"Button") {
+    const DWORD type = item.style & BS_TYPEMASK;
+    if (type == BS_GROUPBOX) return "group";
+    return type == BS_AUTOCHECKBOX || type == BS_CHECKBOX ? "check box" : "button";
+  }
+  if (item.window_class == L"ComboBox") return (item.style & CBS_OWNERDRAWFIXED) ? "colour list" : "list";
+  if (item.window_class == L"Edit") return "number field";
+  if (item.window_class == L"msctls_trackbar32") return "slider";
+  if (item.window_class == L"Static") return "label";
+  return plothost::narrow(item.window_class);
+}
+
 // The control table of docs/plothost.md against the dialog templates the plug-in carries: every
 // control with an id of dialogs 101 and 133 has its row, with the template's kind and caption,
 // and the table names no other.
@@ -135,17 +149,7 @@ TEST(DocsControls, TheControlTableMatchesTheTemplates) {
     ASSERT_NE(tpl, nullptr) << dialog;
     for (const zres::DialogItem& item : tpl->items) {
       if (item.id == -1 || item.id == 0xFFFF) continue;  // IDC_STATIC: nothing a script can name
-      const DWORD type = item.style & BS_TYPEMASK;
-      const std::string kind = item.window_class == L"Button"
-                                   ? (type == BS_GROUPBOX                                  ? "group"
-                                      : type == BS_AUTOCHECKBOX || type == BS_CHECKBOX   ? "check box"
-                                                                                           : "button")
-                               : item.window_class == L"ComboBox"
-                                   ? ((item.style & CBS_OWNERDRAWFIXED) ? "colour list" : "list")
-                               : item.window_class == L"Edit"              ? "number field"
-                               : item.window_class == L"msctls_trackbar32" ? "slider"
-                               : item.window_class == L"Static"            ? "label"
-                                                                           : plothost::narrow(item.window_class);
+      const std::string kind = kind_of(item);
       const auto key = std::make_pair(dialog, item.id);
       in_templates.insert(key);
       const auto row = documented.find(key);

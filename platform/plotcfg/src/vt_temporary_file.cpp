@@ -93,7 +93,8 @@ HANDLE vt_create_temporary_file(const VT_String& target, const wchar_t* extensio
       return INVALID_HANDLE_VALUE;
     }
     const VT_String candidate = VT_String(folder.c_str()) + candidate_name;
-    const HANDLE file = CreateFileW(candidate.c_str(), access, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(candidate.c_str(), access, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       if (name) *name = candidate;
       return file;

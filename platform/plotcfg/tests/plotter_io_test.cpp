@@ -292,7 +292,8 @@ TEST(TemporaryFileName, MadeAndReadBack) {
       {L"plot.prx.1f-0123456789abcdef.partial", 0},
       {L"plot.prn.1f-0123456789abcdef.tmp", 0},
   };
-  for (const auto& n : names) EXPECT_EQ(vt_temporary_file_owner(n.name, L"plot.prn", L"partial"), n.owner) << narrow(n.name);
+  for (const auto& n : names)
+    EXPECT_EQ(vt_temporary_file_owner(n.name, L"plot.prn", L"partial"), n.owner) << narrow(n.name);
   // A long name is cut where a character starts so that the whole fits 255 bytes (each U+00E9 is two).
   const std::wstring long_name(300, L'\u00e9');
   const std::wstring made = vt_temporary_file_name(long_name.c_str(), L"partial").c_str();

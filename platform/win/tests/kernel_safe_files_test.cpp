@@ -43,7 +43,8 @@ TEST_F(SafeFileTest, NoNewFileAndNoNoFollowOpenThroughAPlantedLink) {
     const char* name;
     void (*make)(const std::string& victim, const std::string& at);
   } plants[] = {
-      {"symbolic link", [](const std::string& v, const std::string& at) { ASSERT_EQ(::symlink(v.c_str(), at.c_str()), 0); }},
+      {"symbolic link",
+       [](const std::string& v, const std::string& at) { ASSERT_EQ(::symlink(v.c_str(), at.c_str()), 0); }},
       {"hard link", [](const std::string& v, const std::string& at) { ASSERT_EQ(::link(v.c_str(), at.c_str()), 0); }},
       {"dangling link",
        [](const std::string& v, const std::string& at) { ASSERT_EQ(::symlink((v + "-gone").c_str(), at.c_str()), 0); }},
@@ -102,8 +103,8 @@ TEST_F(SafeFileTest, OpeningAFifoOrADeviceNeverWaits) {
   HANDLE file = open("file", GENERIC_READ, OPEN_EXISTING);
   EXPECT_EQ(GetFileType(file), static_cast<DWORD>(FILE_TYPE_DISK));
   CloseHandle(file);
-  HANDLE device =
-      CreateFileW(L"Z:\\dev\\null", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE device = CreateFileW(L"Z:\\dev\\null", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetFileType(device), static_cast<DWORD>(FILE_TYPE_CHAR));
   CloseHandle(device);
@@ -174,8 +175,8 @@ TEST_F(SafeFileTest, ReplaceKeepsPermissionBitsAndRefusesReadOnly) {
   }
   write_file(dir_.unix("a"), "a");
   write_file(dir_.unix("b"), "b");
-  EXPECT_FALSE(ReplaceFileW(dir_.win("a").c_str(), dir_.win("b").c_str(), dir_.win("backup").c_str(), 0, nullptr,
-                            nullptr));
+  EXPECT_FALSE(
+      ReplaceFileW(dir_.win("a").c_str(), dir_.win("b").c_str(), dir_.win("backup").c_str(), 0, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << "backups are not offered";
 }
 
@@ -214,7 +215,9 @@ std::set<std::wstring> found(const std::wstring& pattern, DWORD* error = nullptr
 }
 
 TEST_F(SafeFileTest, FindFilesByPattern) {
-  for (const char* name : {"a.px_", "a.px_.1f-00.tmp", "a.px_.2e-01.tmp", "b.tmp", "A.PX_"}) write_file(dir_.unix(name), "");
+  for (const char* name : {"a.px_", "a.px_.1f-00.tmp", "a.px_.2e-01.tmp", "b.tmp", "A.PX_"}) {
+    write_file(dir_.unix(name), "");
+  }
   std::filesystem::create_directory(dir_.unix("sub.tmp"));
   ::symlink("/nowhere", dir_.unix("a.px_.3d-02.tmp").c_str());
   const struct {
