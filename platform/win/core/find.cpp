@@ -99,9 +99,10 @@ extern "C" HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data
   auto search = std::make_unique<Search>();
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    // Only a name that matches is looked at further: a temporary folder may hold many.
+    if (!matches(name_pattern.c_str(), zwin::detail::from_utf8(entry->d_name).c_str())) continue;
     WIN32_FIND_DATAW found;
-    if (!entry_of(*unix_folder, entry->d_name, &found)) continue;
-    if (matches(name_pattern.c_str(), found.cFileName)) search->entries.push_back(found);
+    if (entry_of(*unix_folder, entry->d_name, &found)) search->entries.push_back(found);
   }
   ::closedir(dir);
   if (search->entries.empty()) {
