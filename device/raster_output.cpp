@@ -27,13 +27,17 @@
 #include "device/raster_texts.h"
 #include "model/app.h"
 #include "model/errors.h"
+#include "model/temporary_file.h"
 #include "res/resource.h"
 
 namespace {
 
 constexpr wchar_t kOutputLocation[] = L"RASTER_Driver::end_picture";
 constexpr wchar_t kOutputModuleName[] = L"Z_KQRT31.DLL";
+// The copies spool is "zerna.cpy.<process>-<random>.tmp" in the output's folder: a name of this
+// page's own that nobody can plant a link at, removed with its handle when the page ends.
 constexpr wchar_t kSpoolFileName[] = L"zerna.cpy";
+constexpr wchar_t kSpoolExtension[] = L"tmp";
 // Segments a page can have beyond one per row: InitJob and InitPage, a lone last row, the end.
 constexpr int64_t kSpoolExtraSegments = 10;
 // Largest band buffer line the device makes (pixels); far beyond any page the module takes.
@@ -118,14 +122,15 @@ class Spool {
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
 
-  // Creates the spool file anew (or empties it) and makes room for the segment sizes. A file that
+  // Creates this page's spool file in `folder` and makes room for the segment sizes. A file that
   // cannot be created leaves the spool without one; sizes that cannot be had leave no spool at all.
-  void start(const std::wstring& path, int64_t segments) {
-    // Others may read it but not write it: a second plot into the same folder cannot change the
-    // copy this page replays (its own spool is refused and its copies are reported lost).
-    g_spool_file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    // A file of that name that this page could not create is another page's: never replayed.
+  void start(const std::wstring& folder, int64_t segments) {
+    // Spools that pages of ended processes left there go first. The new one is made new, under a
+    // name of its own (never a file or link someone put there), shared for reading only, and goes
+    // with its handle, so that no page ever replays another's copy or leaves its own behind.
+    removeStaleTemporaryFiles(folder, kSpoolFileName, kSpoolExtension);
+    g_spool_file = createTemporaryFile(folder, kSpoolFileName, kSpoolExtension, GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     g_spool_damaged = g_spool_file == INVALID_HANDLE_VALUE;
     try {
       if (vt_fault::allocation_should_fail()) throw std::bad_alloc();
@@ -191,21 +196,6 @@ class Status_Window {
 
  private:
   HWND window_ = nullptr;
-};
-
-// A file opened for the replay.
-class Replay_File {
- public:
-  explicit Replay_File(HANDLE file) : file_(file) {}
-  ~Replay_File() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  }
-  Replay_File(const Replay_File&) = delete;
-  Replay_File& operator=(const Replay_File&) = delete;
-  HANDLE get() const { return file_; }
-
- private:
-  HANDLE file_;
 };
 
 // ---- Small steps ---------------------------------------------------------------------------------
@@ -290,9 +280,10 @@ bool replay_segment(HANDLE file, uint8_t* buffer, int64_t size) {
   return true;
 }
 
-// Copies 2 and onward, replayed from the spool file one segment at a time. Sends nothing that was
-// not read back: without a complete spool the further copies are not sent and the loss is reported.
-void replay_copies(RASTER_Driver& driver, const std::wstring& spool_path, float copies_step) {
+// Copies 2 and onward, replayed from the spool file one segment at a time through the handle that
+// wrote it (the file is never opened again by its name). Sends nothing that was not read back:
+// without a complete spool the further copies are not sent and the loss is reported.
+void replay_copies(RASTER_Driver& driver, float copies_step) {
   const int32_t last = g_spool_segment;
   bool complete = !g_spool_damaged && !g_spool_sizes.empty();
   const int64_t total = complete ? g_spool_offset + g_spool_sizes[static_cast<std::size_t>(last)] : 0;
@@ -302,10 +293,8 @@ void replay_copies(RASTER_Driver& driver, const std::wstring& spool_path, float 
     buffer = allocate<uint8_t>(static_cast<std::size_t>(std::max<int64_t>(g_spool_largest, 1)));
     complete = buffer != nullptr;
   }
-  const Replay_File file(complete ? CreateFileW(spool_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-                                  : INVALID_HANDLE_VALUE);
-  complete = complete && file.get() != INVALID_HANDLE_VALUE && file_size(file.get()) == total;
+  const HANDLE file = g_spool_file;
+  complete = complete && file != INVALID_HANDLE_VALUE && file_size(file) == total;
   if (!complete) {
     report_lost_copies();
     return;
@@ -313,7 +302,7 @@ void replay_copies(RASTER_Driver& driver, const std::wstring& spool_path, float 
 
   Copies_Counter counter(copies_step);
   for (int32_t copy = 2; copy <= driver.m_copies; ++copy) {
-    if (!seek(file.get(), 0)) {
+    if (!seek(file, 0)) {
       report_lost_copies();
       return;
     }
@@ -324,15 +313,15 @@ void replay_copies(RASTER_Driver& driver, const std::wstring& spool_path, float 
     for (int32_t j = 0; j <= last; ++j) {
       if (driver.is_plot_cancelled()) {
         // The module's end of page and end of job close the copy that was under way.
-        if (!seek(file.get(), g_spool_offset) ||
-            !replay_segment(file.get(), buffer.get(), g_spool_sizes[static_cast<std::size_t>(last)])) {
+        if (!seek(file, g_spool_offset) ||
+            !replay_segment(file, buffer.get(), g_spool_sizes[static_cast<std::size_t>(last)])) {
           report_lost_copies();
         }
         return;
       }
       step(g_page_bar);
       if (counter.add()) step(g_copies_bar);
-      if (!replay_segment(file.get(), buffer.get(), g_spool_sizes[static_cast<std::size_t>(j)])) {
+      if (!replay_segment(file, buffer.get(), g_spool_sizes[static_cast<std::size_t>(j)])) {
         report_lost_copies();
         return;
       }
@@ -520,12 +509,11 @@ void RASTER_Driver::end_picture() {
   if (!band) raise_output_error(RASTER_MSG_MEMORY_ALLOCATION, L"band buffer");
 
   const Name_Parts parts = split_output_name(output_name);
-  const std::wstring spool_path = parts.drive + parts.folder + kSpoolFileName;
   if (m_copies >= 2) {
     if (!parts.file.empty()) {
       m_copies = 1;  // output to a file gets one copy
     } else {
-      spool.start(spool_path, std::max<int64_t>(m_window_height, 0) + kSpoolExtraSegments);
+      spool.start(parts.drive + parts.folder, std::max<int64_t>(m_window_height, 0) + kSpoolExtraSegments);
     }
   }
 
@@ -555,8 +543,7 @@ void RASTER_Driver::end_picture() {
   entries.terminate_page(job);
   entries.destroy_job(job);
   module.unload();
-  Spool::close_file();
 
-  if (m_copies >= 2) replay_copies(*this, spool_path, copies_step);
+  if (m_copies >= 2) replay_copies(*this, copies_step);
   window.close();
 }

@@ -159,15 +159,23 @@ void CDlgCustomSettings::writeConfigItem(std::size_t slot, int32_t value) {
   if (!item) return;
   // The value is made as the host makes custom data (an allocation that may give nothing); the
   // item keeps a copy of it.
+  bool written = false;
   if (slot < kItemCompareColor1) {
     const std::unique_ptr<VT_Std_Boolean_Custom_Data> data(new VT_Std_Boolean_Custom_Data);
-    if (!data) return;
-    data->set_value(value != 0);
-    item->set_custom_data(data.get());
+    if (data) {
+      data->set_value(value != 0);
+      written = item->set_custom_data(data.get());
+    }
   } else {
     const std::unique_ptr<VT_Std_Long_Custom_Data> data(new VT_Std_Long_Custom_Data);
-    if (!data) return;
-    data->set_value(value);
-    item->set_custom_data(data.get());
+    if (data) {
+      data->set_value(value);
+      written = item->set_custom_data(data.get());
+    }
+  }
+  // A setting that silently stayed as it was would look saved: the user hears of it.
+  if (!written) {
+    if (!m_unwrittenItems.IsEmpty()) m_unwrittenItems += L"\n";
+    m_unwrittenItems += item->get_name().c_str();
   }
 }

@@ -110,6 +110,8 @@ class CDlgCustomSettings : public CDialog {
   std::array<int32_t, kColorSlotCount> m_customColors{-1, -1, -1, -1, -1, -1};
   VT_Smart_Pointer<VT_Plotter_Definition> m_definition;
   std::array<VT_Smart_Pointer<VT_Custom_Config_Item>, kConfigItemCount> m_configItems;
+  // The keys of the items that OK could not write, one per line; told to the user at the end of OK.
+  CString m_unwrittenItems;
 
   // Control ids of the six colour slots, in slot order.
   static constexpr std::array<int, kColorSlotCount> kColorSlotControls = {1004, 1006, 1007, 1008, 1009, 1010};
@@ -149,7 +151,8 @@ class CDlgCustomSettings : public CDialog {
   Raster_Paper_Params currentPaperValues() const;
   void takePaperValues(const Raster_Paper_Params& values);
   // Writes a Long (or, for the five switches, a Boolean) value into the item of an entry; skipped
-  // when the dialog holds no item or no value can be made.
+  // when the dialog holds no item. An item that cannot take the value (no value can be made, or the
+  // item cannot keep its copy) keeps its old one and its key is added to m_unwrittenItems.
   void writeConfigItem(std::size_t slot, int32_t value);
   // Writes the current paper's eleven values into the eleven per-resolution items the dialog holds.
   void writePaperItems();

@@ -104,12 +104,16 @@ void CDlgCustomSettings::onImport() {
                                                     : customPropertiesTexts.importUnreadable);
     return;
   }
-  if (!writeSettingsFileSafely(workingSettingsFile, text.get(), length)) {
-    showError(customPropertiesTexts.importNotSaved);
-    return;
+  {
+    const Settings_File_Lock lock(workingSettingsFile);
+    if (!lock.held() || !writeSettingsFileSafely(workingSettingsFile, text.get(), length)) {
+      showError(customPropertiesTexts.importNotSaved);
+      return;
+    }
   }
 
   extractAllPaperBlocks(text.get());
+  rememberPaperBlockBaseline(true);
   loadCurrentPaper();
   SendDlgItemMessage(IDC_GAMMA, CB_SETCURSEL, static_cast<WPARAM>(gammaListIsWide() ? m_monoGammaMode : m_gammaMode));
   showBidirectional();

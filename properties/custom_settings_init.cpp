@@ -40,35 +40,37 @@ void compose_defaults() {
 
 // Steps 1 to 4 of the opening: settingsText and paperBlockStore hold the working file's valid text
 // or the default text. A valid file is only read. A missing or invalid one is replaced by the
-// default text (an invalid one after its message); a failed replacement is not reported, as the
-// next opening tries again. A file that exists but cannot be read is left alone: the dialog works on
-// the defaults and says so. Without a working file at all the defaults are used in memory.
+// default text (an invalid one after its message), under the lock and only if it is still so (a
+// file another dialog wrote meanwhile is taken as it is); a failed replacement is not reported, as
+// the next opening tries again. A file that exists but cannot be read is left alone: the dialog
+// works on the defaults and says so, and OK later puts only what the user changed onto the file.
+// Without a working file at all the defaults are used in memory.
 void load_working_settings(CWnd& dialog) {
   if (!locateWorkingSettingsFile()) {
     compose_defaults();
     show_error(dialog, customPropertiesTexts.settingsFolderUnusable);
-  } else {
-    switch (readSettingsText(workingSettingsFile, settingsText, sizeof settingsText)) {
-      case Settings_Read_Result::valid:
-        break;
-      case Settings_Read_Result::invalid:
-        show_error(dialog, customPropertiesTexts.settingsFileIncorrect);
-        [[fallthrough]];
-      case Settings_Read_Result::missing: {
-        compose_defaults();
-        writeSettingsFileSafely(workingSettingsFile, settingsText, std::strlen(settingsText));
-        break;
-      }
-      case Settings_Read_Result::unreadable: {
-        compose_defaults();
-        CString text;
-        text.Format(customPropertiesTexts.settingsFileUnreadable, workingSettingsFile);
-        show_error(dialog, text);
-        break;
-      }
+    extractAllPaperBlocks(settingsText);
+    rememberPaperBlockBaseline(false);
+    return;
+  }
+  Settings_Read_Result read = readSettingsText(workingSettingsFile, settingsText, sizeof settingsText);
+  if (read == Settings_Read_Result::invalid) show_error(dialog, customPropertiesTexts.settingsFileIncorrect);
+  if (read == Settings_Read_Result::invalid || read == Settings_Read_Result::missing) {
+    const Settings_File_Lock lock(workingSettingsFile);
+    if (lock.held()) read = readSettingsText(workingSettingsFile, settingsText, sizeof settingsText);
+    if (read == Settings_Read_Result::invalid || read == Settings_Read_Result::missing) {
+      compose_defaults();
+      if (lock.held()) writeSettingsFileSafely(workingSettingsFile, settingsText, std::strlen(settingsText));
     }
   }
+  if (read == Settings_Read_Result::unreadable) {
+    compose_defaults();
+    CString text;
+    text.Format(customPropertiesTexts.settingsFileUnreadable, workingSettingsFile);
+    show_error(dialog, text);
+  }
   extractAllPaperBlocks(settingsText);
+  rememberPaperBlockBaseline(read != Settings_Read_Result::unreadable);
 }
 
 // Makes dialogPalette once per process on a display with a 256-entry system palette: the system's
@@ -198,6 +200,9 @@ BOOL CDlgCustomSettings::OnInitDialog() {
   currentPaperParams.paperthick = read_with_capability(kItemPaperThick, 1);
   currentPaperParams.vacuum = read_with_capability(kItemVacuumIndex, 0);
   currentPaperParams.gap = read_with_capability(kItemPlatenGapMode, 0);
+  // What the dialog starts from for the current paper: OK tells the user's changes by it.
+  rememberPaperBlockStart(paperBlockBuffer(m_resolutionX, m_cartrigeOpt, currentPaperIndex(), m_colorMode),
+                          currentPaperValues());
 
   UpdateData(FALSE);
   return TRUE;

@@ -18,12 +18,18 @@ Paper_Param_Places places_of(Raster_Paper_Params& p) {
           &p.rolltension, &p.paperthick, &p.gap, &p.mono, &p.pagedrying};
 }
 
-// Rewrites the working file from the store through the safe writer: true only when the whole new
-// file replaced the old one. Without a working file there is nothing to rewrite.
-bool rewrite_working_file() {
-  if (workingSettingsFile[0] == 0) return false;
-  const std::size_t length = composeStoreSettingsText(settingsText, sizeof settingsText);
-  return length != 0 && writeSettingsFileSafely(workingSettingsFile, settingsText, length);
+// The message for a rewrite of the working file that did not happen; null when there is none to
+// give (saved, or no working file: the opening said so).
+const wchar_t* not_saved_text(Settings_Save_Result result) {
+  switch (result) {
+    case Settings_Save_Result::saved:
+    case Settings_Save_Result::no_file: return nullptr;
+    case Settings_Save_Result::unreadable: return customPropertiesTexts.settingsFileNotSavedUnreadable;
+    case Settings_Save_Result::read_only: return customPropertiesTexts.settingsFileReadOnly;
+    case Settings_Save_Result::busy: return customPropertiesTexts.settingsFileBusy;
+    case Settings_Save_Result::failed: return customPropertiesTexts.settingsFileNotSaved;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -46,6 +52,7 @@ void CDlgCustomSettings::OnOK() {
   const VT_Smart_Pointer<VT_Plotter_Configuration> config =
       m_definition ? m_definition->get_plotter_configuration() : nullptr;
   if (!UpdateData(TRUE)) return;
+  m_unwrittenItems.Empty();
 
   // The colour combos: the custom colours go back to the combos, the selected entries' colours to
   // the items. A combo without a selection keeps its item as it is.
@@ -68,25 +75,26 @@ void CDlgCustomSettings::OnOK() {
   writeConfigItem(kItemColor4Mode, m_color4Mode);
   writePaperItems();
 
-  // The store and the file. The settings count as committed only once the file holds them; a
-  // failed rewrite keeps the previous file whole and tells the user (the items are written all the
-  // same: they are the host's).
+  // The store and the file: this dialog's changes go onto the working file as it is now (another
+  // dialog may have saved since this one opened). The settings count as committed only once the
+  // file holds them; a file that could not be written is left whole and the user hears what was
+  // not saved (the items are written all the same: they are the host's).
   storePaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, currentPaperValues(), m_colorMode);
-  const bool saved = rewrite_working_file();
-  settingsCommitted = saved ? 1 : 0;
-  if (!saved && workingSettingsFile[0] != 0) {
+  const Settings_Save_Result saved = saveStoreToWorkingFile();
+  settingsCommitted = saved == Settings_Save_Result::saved ? 1 : 0;
+  if (const wchar_t* format = not_saved_text(saved)) {
     CString text;
-    text.Format(customPropertiesTexts.settingsFileNotSaved, workingSettingsFile);
+    text.Format(format, workingSettingsFile);
     MessageBox(text, customPropertiesTexts.errorCaption, MB_OK | MB_ICONHAND);
   }
 
   // The other resolution's family, from the store's block of the current paper there. Where the
-  // store has no such block (photo-black cartridge, a paper index outside the list) nothing is
-  // written for that family.
+  // store has no such block (photo-black cartridge, a paper index outside the list), or holds
+  // defaults in place of a file that could not be read, nothing is written for that family.
   const bool other360 = !uses360();
   const char* block = paperBlockBuffer(other360 ? 360.0f : 720.0f, m_cartrigeOpt, currentPaperIndex(), m_colorMode);
   Raster_Paper_Params other{};
-  if (block && parsePaperParams(block, places_of(other)) == 1) {
+  if (paperStoreFromFile && block && parsePaperParams(block, places_of(other)) == 1) {
     takePaperValues(other);
     const VT_Smart_Pointer<VT_Custom_Configurations> items = config ? config->get_custom_configuration() : nullptr;
     for (std::size_t slot = 0; slot < kConfigItemCount; ++slot) {
@@ -94,6 +102,11 @@ void CDlgCustomSettings::OnOK() {
       m_configItems[slot] = items ? items->find_by_name(config_item_key(slot, other360, m_colorMode != 0)) : nullptr;
     }
     writePaperItems();
+  }
+  if (!m_unwrittenItems.IsEmpty()) {
+    CString text;
+    text.Format(customPropertiesTexts.configItemsNotWritten, static_cast<const wchar_t*>(m_unwrittenItems));
+    MessageBox(text, customPropertiesTexts.errorCaption, MB_OK | MB_ICONHAND);
   }
 
   EndDialog(IDOK);

@@ -8,7 +8,7 @@ struct Custom_Properties_Texts {
   const wchar_t* errorCaption;                // "Custom Properties Error"
   // Working settings file.
   const wchar_t* settingsFileIncorrect;       // invalid content found when the dialog opens
-  const wchar_t* settingsFileUnreadable;      // exists but cannot be opened or read; %ls: the path
+  const wchar_t* settingsFileUnreadable;      // exists but cannot be read at opening; %ls: the path
   const wchar_t* settingsFileNotSaved;        // a rewrite failed, the previous file is kept; %ls: path
   const wchar_t* settingsFolderUnusable;      // no working file can be named (path too long)
   // Quality caption (static 1031).
@@ -28,6 +28,12 @@ struct Custom_Properties_Texts {
   const wchar_t* importIncorrect;
   const wchar_t* importNotSaved;              // the imported text could not be written; nothing changed
   const wchar_t* importExportUnavailable;     // no working file (see settingsFolderUnusable)
+  // OK could not save the working file and left it as it is; %ls: the path.
+  const wchar_t* settingsFileNotSavedUnreadable;  // it cannot be read now
+  const wchar_t* settingsFileReadOnly;            // it is read-only
+  const wchar_t* settingsFileBusy;                // another program held its lock too long
+  // OK could not write these items into the configuration; %ls: their keys, one per line.
+  const wchar_t* configItemsNotWritten;
 };
 
 extern const Custom_Properties_Texts customPropertiesTexts;

@@ -8,10 +8,15 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "model/temporary_file.h"
 
 wchar_t settingsFolder[kSettingsPathSize];
 wchar_t workingSettingsFile[kSettingsPathSize];
@@ -19,6 +24,9 @@ char settingsText[kSettingsTextSize];
 char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
 Current_Paper_Params currentPaperParams;
 int settingsCommitted;
+Raster_Paper_Params paperBlockBaseline[kPaperBlockCount];
+Raster_Paper_Params paperBlockInitial[kPaperBlockCount];
+bool paperStoreFromFile;
 
 void resetSettingsStoreForTesting() {
   settingsFolder[0] = L'\0';
@@ -27,6 +35,9 @@ void resetSettingsStoreForTesting() {
   std::memset(paperBlockStore, 0, sizeof paperBlockStore);
   currentPaperParams = {};
   settingsCommitted = 0;
+  std::memset(paperBlockBaseline, 0, sizeof paperBlockBaseline);
+  std::memset(paperBlockInitial, 0, sizeof paperBlockInitial);
+  paperStoreFromFile = false;
 }
 
 namespace {
@@ -306,13 +317,31 @@ std::size_t composeDefaultSettingsText(char* dest, std::size_t dest_size) {
   });
 }
 
+Raster_Paper_Params paperBlockValues(std::size_t block) {
+  const std::size_t section = block / 2 + 1;
+  const Default_Rows rows = *default_rows_for_section(static_cast<int32_t>(section));
+  Raster_Paper_Params values = paperDefaults[block % 2 == 0 ? rows.row360 : rows.row720];
+  parsePaperParams(paperBlockStore[block], places_of(values));
+  return values;
+}
+
+void rememberPaperBlockBaseline(bool from_file) {
+  for (std::size_t block = 0; block < kPaperBlockCount; ++block) {
+    paperBlockBaseline[block] = paperBlockInitial[block] = paperBlockValues(block);
+  }
+  paperStoreFromFile = from_file;
+}
+
+void rememberPaperBlockStart(const char* block, const Raster_Paper_Params& values) {
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const auto first = reinterpret_cast<std::uintptr_t>(&paperBlockStore);
+  if (at < first || at >= first + sizeof paperBlockStore) return;
+  paperBlockInitial[(at - first) / kPaperBlockSize] = values;
+}
+
 std::size_t composeStoreSettingsText(char* dest, std::size_t dest_size) {
-  return compose_settings_text(dest, dest_size, [](std::size_t n, int d) {
-    const Default_Rows rows = *default_rows_for_section(static_cast<int32_t>(n));
-    Raster_Paper_Params values = paperDefaults[d == 0 ? rows.row360 : rows.row720];
-    parsePaperParams(paperBlockStore[block_index(n, d)], places_of(values));
-    return values;
-  });
+  return compose_settings_text(dest, dest_size,
+                               [](std::size_t n, int d) { return paperBlockValues(block_index(n, d)); });
 }
 
 // ---- Files ------------------------------------------------------------------------------------
@@ -395,20 +424,40 @@ bool write_all(HANDLE file, const void* buffer, DWORD count) {
   return false;
 }
 
-// Writes a temporary file beside `path` through `fill` (which answers whether every write went
-// through), flushes it, closes it and moves it over `path` in one step. On failure the temporary file
-// is removed, `path` is untouched and the first error is the last error.
+// The folder part of a path, with its separator, and the name after it.
+std::pair<std::wstring, std::wstring> split_folder(const wchar_t* path) {
+  const std::wstring whole(path);
+  const std::size_t slash = whole.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {L"", whole};
+  return {whole.substr(0, slash + 1), whole.substr(slash + 1)};
+}
+
+// Puts the finished temporary file in the place of `path`: over an existing file with ReplaceFileW
+// (its permission bits kept, a read-only one refused), else by a move that replaces nothing, so that
+// a file made there meanwhile is never overwritten.
+bool put_in_place(const std::wstring& temp, const wchar_t* path) {
+  if (ReplaceFileW(path, temp.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) return true;
+  if (GetLastError() != ERROR_FILE_NOT_FOUND || GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return false;
+  return MoveFileExW(temp.c_str(), path, MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+// Writes a new temporary file beside `path` through `fill` (which answers whether every write went
+// through), flushes it, closes it and puts it in the place of `path` in one step. On failure the
+// temporary file is removed, `path` is untouched and the first error is the last error.
 template <typename Fill>
 bool write_safely(const wchar_t* path, Fill fill) {
   if (!path || !*path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  // One name per process, so that two processes never write into each other's temporary file.
-  wchar_t suffix[32];
-  std::swprintf(suffix, 32, L".%lx.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
-  const std::wstring temp = std::wstring(path) + suffix;
-  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const auto [folder, name] = split_folder(path);
+  if (name.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  removeStaleTemporaryFiles(folder, name, L"tmp");
+  std::wstring temp;
+  HANDLE file = createTemporaryFile(folder, name, L"tmp", GENERIC_WRITE, 0, FILE_ATTRIBUTE_NORMAL, &temp);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = fill(file) && FlushFileBuffers(file);
   DWORD error = ok ? ERROR_SUCCESS : GetLastError();
@@ -416,7 +465,7 @@ bool write_safely(const wchar_t* path, Fill fill) {
     ok = false;
     error = GetLastError();
   }
-  if (ok && !MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (ok && !put_in_place(temp, path)) {
     ok = false;
     error = GetLastError();
   }
@@ -443,6 +492,11 @@ bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t 
 bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to) {
   HANDLE source = openSettingsFile(from);
   if (source == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(source) != FILE_TYPE_DISK) {
+    closeSettingsFile(source);
+    SetLastError(ERROR_ACCESS_DENIED);  // a FIFO or a device is no settings file
+    return false;
+  }
   const bool ok = write_safely(to, [&](HANDLE target) {
     std::vector<char> chunk(64 * 1024);
     for (;;) {
@@ -468,6 +522,11 @@ Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Settings_Read_Result::missing
                                                                           : Settings_Read_Result::unreadable;
   }
+  // A FIFO or a device at the name holds no settings text (and reading it could wait for ever).
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    closeSettingsFile(file);
+    return Settings_Read_Result::unreadable;
+  }
   DWORD high = 0;
   const DWORD size = GetFileSize(file, &high);
   if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
@@ -488,4 +547,99 @@ Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size
   dest[size] = '\0';
   if (length) *length = size;
   return validateSettingsText(dest) ? Settings_Read_Result::valid : Settings_Read_Result::invalid;
+}
+
+// ---- The lock between processes and OK's rewrite -------------------------------------------------
+
+namespace {
+
+constexpr int kLockTries = 400;  // about ten seconds of waiting at most
+
+// A pause of 10 to 40 ms, different in each process, so that two that keep meeting part.
+void pause_before_retry() {
+  unsigned char jitter = 0;
+  BCryptGenRandom(nullptr, &jitter, 1, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  Sleep(10 + jitter % 31);
+}
+
+}  // namespace
+
+Settings_File_Lock::Settings_File_Lock(const wchar_t* path) {
+  if (!path || !*path) return;
+  const std::wstring name = std::wstring(path) + L".lock";
+  for (int attempt = 0; attempt < kLockTries; ++attempt) {
+    handle_ = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      if (GetFileType(handle_) == FILE_TYPE_DISK) return;
+      CloseHandle(handle_);  // a FIFO or a device planted there locks nothing
+      handle_ = INVALID_HANDLE_VALUE;
+      SetLastError(ERROR_ACCESS_DENIED);
+      return;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION) return;
+    pause_before_retry();
+  }
+}
+
+Settings_File_Lock::~Settings_File_Lock() {
+  if (held()) CloseHandle(handle_);
+}
+
+Settings_Save_Result saveStoreToWorkingFile() {
+  if (workingSettingsFile[0] == 0) return Settings_Save_Result::no_file;
+  const Settings_File_Lock lock(workingSettingsFile);
+  if (!lock.held()) {
+    return GetLastError() == ERROR_SHARING_VIOLATION ? Settings_Save_Result::busy : Settings_Save_Result::failed;
+  }
+  // The file as it is now; its values stand wherever this dialog changed nothing.
+  Raster_Paper_Params now[kPaperBlockCount];
+  const std::unique_ptr<char[]> text(new (std::nothrow) char[kSettingsTextSize]);
+  if (!text) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return Settings_Save_Result::failed;
+  }
+  switch (readSettingsText(workingSettingsFile, text.get(), kSettingsTextSize)) {
+    case Settings_Read_Result::unreadable:
+      return Settings_Save_Result::unreadable;
+    case Settings_Read_Result::valid: {
+      static char block[kPaperBlockSize];
+      for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
+        for (int d = 0; d < 2; ++d) {
+          const std::size_t i = block_index(n, d);
+          now[i] = paperBlockBaseline[i];
+          block[0] = 0;
+          extractPaperBlock(text.get(), paper_tags().names[n - 1], kDpiNames[d], block);
+          parsePaperParams(block, places_of(now[i]));
+        }
+      }
+      break;
+    }
+    case Settings_Read_Result::missing:
+    case Settings_Read_Result::invalid:
+      for (std::size_t i = 0; i < kPaperBlockCount; ++i) now[i] = paperBlockValues(i);
+      break;
+  }
+  for (std::size_t i = 0; i < kPaperBlockCount; ++i) {
+    Raster_Paper_Params merged = paperBlockValues(i);
+    const Paper_Param_Places mine = places_of(merged);
+    const Paper_Param_Places start = places_of(paperBlockInitial[i]);
+    const Paper_Param_Places base = places_of(paperBlockBaseline[i]);
+    const Paper_Param_Places file = places_of(now[i]);
+    for (std::size_t v = 0; v < 11; ++v) {
+      if (*mine[v] == *start[v] && *file[v] != *base[v]) *mine[v] = *file[v];
+    }
+    formatPaperParams(paperBlockStore[i], std::min(kBlockLineSize, kPaperBlockSize), merged);
+  }
+  paperStoreFromFile = true;
+
+  if ((GetFileAttributesW(workingSettingsFile) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+      FILE_ATTRIBUTE_READONLY) {
+    return Settings_Save_Result::read_only;
+  }
+  const std::size_t length = composeStoreSettingsText(settingsText, sizeof settingsText);
+  if (length == 0 || !writeSettingsFileSafely(workingSettingsFile, settingsText, length)) {
+    return Settings_Save_Result::failed;
+  }
+  rememberPaperBlockBaseline(true);
+  return Settings_Save_Result::saved;
 }

@@ -53,6 +53,14 @@ extern char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
 extern Current_Paper_Params currentPaperParams;
 // 1 while the working file holds what the last OK wrote and nothing file-borne changed since.
 extern int settingsCommitted;
+// What OK's merge compares (saveStoreToWorkingFile). paperBlockBaseline: the values of every store
+// block as they were last taken from the working file or written to it (opening, import, OK).
+// paperBlockInitial: the values the dialog started from, the same but for the current paper, which
+// the dialog takes from the configuration. paperStoreFromFile is false while the store holds
+// defaults in place of a file that could not be read (or of no file at all).
+extern Raster_Paper_Params paperBlockBaseline[kPaperBlockCount];
+extern Raster_Paper_Params paperBlockInitial[kPaperBlockCount];
+extern bool paperStoreFromFile;
 
 // Back to the state of a freshly loaded plug-in (tests only).
 void resetSettingsStoreForTesting();
@@ -101,6 +109,14 @@ int loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt,
 void storePaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt,
                       const Raster_Paper_Params& values, int color_mode);
 
+// The eleven values of store block `block` (0 to 31): those its tags hold, paperDefaults for the rest.
+Raster_Paper_Params paperBlockValues(std::size_t block);
+// Takes the store's values as the baseline and the initial values; `from_file` says whether they
+// are the working file's.
+void rememberPaperBlockBaseline(bool from_file);
+// The dialog starts with `values` for the paper of `block` (a block of paperBlockStore; null: none).
+void rememberPaperBlockStart(const char* block, const Raster_Paper_Params& values);
+
 // Composes the 102-line settings text into `dest` and answers its length (0 when it does not fit):
 // from the paperDefaults rows, or from the matte-black store blocks (each parsed and formatted anew;
 // a block that does not parse keeps the values its tags gave, the rest from paperDefaults).
@@ -130,14 +146,33 @@ DWORD readSettingsFile(HANDLE file, void* buffer, DWORD count);         // count
 DWORD writeSettingsFile(HANDLE file, const void* buffer, DWORD count);  // count when all written, else 0
 void closeSettingsFile(HANDLE file);
 
-// The one writer of the working file and of every other settings file: writes `text` to a temporary
-// file in the target's folder, checks every write, flushes, closes and replaces the target
-// atomically. On failure the target is untouched, the temporary file is removed, the answer is
-// false and the last error says why (a short write: ERROR_DISK_FULL).
+// The one writer of the working file and of every other settings file: writes `text` to a new
+// temporary file beside the target (a name nobody can guess, never through a link: see
+// model/temporary_file.h), checks every write, flushes, closes and puts it in the target's place in
+// one step: ReplaceFileW over an existing target (which keeps the target's permission bits and
+// refuses a read-only one), a move that replaces nothing where there was none. On failure the
+// target is untouched, the temporary file is removed, the answer is false and the last error says
+// why (a short write: ERROR_DISK_FULL; a read-only target: ERROR_ACCESS_DENIED).
 bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t length);
 // Copies a file byte for byte through the same safe writer (export). False when the source cannot be
 // read whole or the target cannot be written; the target is then untouched.
 bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to);
+
+// The lock that dialogs of every process take before they write a settings file, so that a write
+// puts its changes onto the file as the last write left it: "<path>.lock" beside the file, opened
+// for reading without sharing (the platform's share modes hold between processes), never through a
+// link. It is waited for a few seconds at most; held() says whether it was had.
+class Settings_File_Lock {
+ public:
+  explicit Settings_File_Lock(const wchar_t* path);
+  ~Settings_File_Lock();
+  Settings_File_Lock(const Settings_File_Lock&) = delete;
+  Settings_File_Lock& operator=(const Settings_File_Lock&) = delete;
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
 
 // How reading the working file went.
 enum class Settings_Read_Result {
@@ -152,3 +187,21 @@ enum class Settings_Read_Result {
 // holds the empty text and `length` is 0.
 Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size,
                                       std::size_t* length = nullptr);
+
+// How OK's rewrite of the working file went.
+enum class Settings_Save_Result {
+  saved,       // the file holds the store: this dialog's changes put onto the file as it was
+  no_file,     // there is no working file (its folder cannot be used)
+  unreadable,  // the file exists but cannot be read now: it is left as it is
+  read_only,   // the file is read-only: it is left as it is
+  busy,        // the lock was not had: another dialog is saving; the file is left as it is
+  failed,      // the write failed (the last error says why): the previous file is kept
+};
+// OK's rewrite, under the lock: the working file is read as it is now and every value is written
+// again as follows: a value this dialog changed (the store's differs from paperBlockInitial) is the
+// dialog's; else one that another writer changed since (the file's now differs from
+// paperBlockBaseline) is the file's; else the dialog's (so the current paper's block takes what the
+// dialog showed). A missing or invalid file gives way to the store whole. Once the file could be
+// read, the store holds the merged values whatever the answer; once saved, they are the new
+// baseline.
+Settings_Save_Result saveStoreToWorkingFile();

@@ -3,15 +3,19 @@
 // the printer stream decoder reads it back. The status window is watched through the window
 // system's observers.
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <win/automation.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +159,41 @@ std::vector<std::pair<uint32_t, uint32_t>> bands_of(const ps::Page& page) {
   return out;
 }
 
+// The copies spool files in a folder: "zerna.cpy.<process>-<random>.tmp".
+std::vector<fs::path> spools_in(const fs::path& folder) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("zerna.cpy.") && name.ends_with(".tmp")) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// The spool files that exist while a page goes out (its progress bars move then), with the bytes
+// each held when last looked at: a spool is the page's own and is gone when the page is done.
+class Spool_Watch : public zwin::Observer {
+ public:
+  void progress_changed(const zwin::ProgressState&) override {
+    for (const fs::path& folder : folders) {
+      for (const fs::path& spool : spools_in(folder)) seen[spool] = file_bytes(spool);
+    }
+  }
+  // The bytes of the one spool seen in `folder`; nothing when none (or more than one) was.
+  std::optional<std::vector<uint8_t>> in(const fs::path& folder) const {
+    std::optional<std::vector<uint8_t>> bytes;
+    for (const auto& [file, content] : seen) {
+      if (file.parent_path() != folder) continue;
+      if (bytes) return std::nullopt;
+      bytes = content;
+    }
+    return bytes;
+  }
+
+  std::vector<fs::path> folders;
+  std::map<fs::path, std::vector<uint8_t>> seen;
+};
+
 long write_failures(const VT_Plot_Status& status) {
   return std::count(status.calls().begin(), status.calls().end(), VT_Plot_Status::Write_Failed);
 }
@@ -171,8 +210,11 @@ class PageOutput : public RasterEnvironment {
     ::unsetenv("ZERNA_OUTPUT_FAULT");
     zwin::fault::reset();
     zwin::add_observer(&watch_);
+    spools_.folders = {work_, temp_.path() / "out"};
+    zwin::add_observer(&spools_);
   }
   void TearDown() override {
+    zwin::remove_observer(&spools_);
     zwin::remove_observer(&watch_);
     ::unsetenv("ZERNA_OUTPUT_FAULT");
     zwin::fault::reset();
@@ -214,11 +256,11 @@ class PageOutput : public RasterEnvironment {
 
   const std::vector<uint8_t>& out() { return sink().data(); }
   ps::Stream stream() { return ps::parse(out()); }
-  fs::path spool_in(const fs::path& folder) const { return folder / "zerna.cpy"; }
   static bool module_loaded() { return GetModuleHandleW(L"Z_KQRT31.DLL") != nullptr; }
 
   fs::path work_;
   Window_Watch watch_;
+  Spool_Watch spools_;
   bool module_ready_ = false;  // the test's module folder holds what the test put there
 
  private:
@@ -247,7 +289,7 @@ TEST_F(PageOutput, OneCopyToThePrinter) {
   EXPECT_EQ(window.bars[0].rect.bottom - window.bars[0].rect.top, 20);
   EXPECT_EQ(window.bars[0].range_max, 6) << "0 .. m_window_height";
   EXPECT_EQ(window.bars[0].position, 6) << "a step per row";
-  EXPECT_FALSE(fs::exists(spool_in(work_))) << "no spool file for one copy";
+  EXPECT_TRUE(spools_.seen.empty()) << "no spool file for one copy";
 
   const ps::Stream s = stream();
   ASSERT_EQ(s.jobs.size(), 1u);
@@ -301,9 +343,11 @@ TEST_F(PageOutput, ThreeCopiesAreReplayedFromTheSpoolFile) {
     EXPECT_EQ(watch_.restarts(window.bars[1].hwnd, 5), 2)
         << row.name << ": the page bar restarts for each replayed copy with the range 0 .. g_spool_segment";
 
-    const fs::path spool = spool_in(row.folder_name ? out_folder : work_);
-    ASSERT_TRUE(fs::exists(spool)) << row.name << ": the spool file stays on disk";
-    const std::vector<uint8_t> first = file_bytes(spool);
+    const fs::path folder = row.folder_name ? out_folder : work_;
+    const auto spooled = spools_.in(folder);
+    ASSERT_TRUE(spooled) << row.name << ": one spool file there while the page goes out";
+    EXPECT_TRUE(spools_in(folder).empty()) << row.name << ": it goes with the page";
+    const std::vector<uint8_t>& first = *spooled;
     ASSERT_EQ(out().size(), 3 * first.size()) << row.name;
     for (int copy = 0; copy < 3; ++copy) {
       EXPECT_TRUE(std::equal(first.begin(), first.end(), out().begin() + copy * first.size()))
@@ -312,7 +356,7 @@ TEST_F(PageOutput, ThreeCopiesAreReplayedFromTheSpoolFile) {
     EXPECT_EQ(stream().jobs.size(), 3u) << row.name;
     EXPECT_EQ(write_failures(*status_), 0) << row.name;
     EXPECT_EQ(driver->m_copies, 3) << row.name;
-    fs::remove(spool);
+    spools_.seen.clear();
   }
 }
 
@@ -328,8 +372,7 @@ TEST_F(PageOutput, TwoCopiesToAFileGiveOneCopy) {
   EXPECT_EQ(watch_.windows[0].template_id, 116);
   EXPECT_EQ(watch_.windows[0].title, L"Print Spool Status");
   EXPECT_EQ(watch_.windows[0].bars.size(), 1u);
-  EXPECT_FALSE(fs::exists(spool_in(work_)));
-  EXPECT_FALSE(fs::exists(spool_in(temp_.path() / "out")));
+  EXPECT_TRUE(spools_.seen.empty());
   EXPECT_EQ(stream().jobs.size(), 1u);
 }
 
@@ -340,6 +383,7 @@ TEST_F(PageOutput, LongOutputNamesKeepTheirParts) {
   fs::create_directories(deep);
   const std::wstring folder = zwin::windows_path(deep.string()) + L"\\";
   ASSERT_GT(folder.size(), 300u);
+  spools_.folders.push_back(deep);
   struct Row {
     const char* name;
     std::wstring output_name;
@@ -360,8 +404,9 @@ TEST_F(PageOutput, LongOutputNamesKeepTheirParts) {
     EXPECT_EQ(driver->m_copies, row.copies_after) << row.name;
     ASSERT_EQ(watch_.windows.size(), 1u) << row.name;
     EXPECT_EQ(watch_.windows[0].template_id, row.template_id) << row.name;
-    EXPECT_EQ(fs::exists(spool_in(deep)), row.spool_in_deep_folder) << row.name;
-    EXPECT_FALSE(fs::exists(spool_in(work_))) << row.name << ": never in the current folder";
+    EXPECT_EQ(spools_.in(deep).has_value(), row.spool_in_deep_folder) << row.name;
+    EXPECT_FALSE(spools_.in(work_)) << row.name << ": never in the current folder";
+    EXPECT_TRUE(spools_in(deep).empty()) << row.name;
     EXPECT_EQ(stream().jobs.size(), static_cast<std::size_t>(row.copies_after)) << row.name;
   }
 }
@@ -379,7 +424,8 @@ TEST_F(PageOutput, NothingDrawnReachesNoPlotterIo) {
     EXPECT_TRUE(out().empty()) << copies << " copies: the module ran, but nothing reached the io";
     EXPECT_EQ(write_failures(*status_), 0) << copies << " copies";
     if (copies == 2) {
-      EXPECT_GT(fs::file_size(spool_in(work_)), 0u) << "the module's output was spooled all the same";
+      ASSERT_TRUE(spools_.in(work_));
+      EXPECT_GT(spools_.in(work_)->size(), 0u) << "the module's output was spooled all the same";
     }
   }
   EXPECT_EQ(sink().open_count(), 2);
@@ -403,7 +449,8 @@ TEST_F(PageOutput, FiveRowsGoOutAsTwoBandsAndALoneRow) {
   EXPECT_EQ(bands_of(s.jobs[1].pages[0]), expected);
   // Segments 0 to 6 were closed; TerminatePage and DestroyJob wrote the open segment 7.
   EXPECT_EQ(g_spool_segment, 7);
-  const std::vector<uint8_t> spooled = file_bytes(spool_in(work_));
+  ASSERT_TRUE(spools_.in(work_));
+  const std::vector<uint8_t> spooled = *spools_.in(work_);
   const std::vector<uint8_t> last = bytes_of_tags(spooled, {"ZEOP", "ZEOJ"});
   EXPECT_EQ(static_cast<int64_t>(spooled.size()) - g_spool_offset, static_cast<int64_t>(last.size()));
   EXPECT_TRUE(g_spool_sizes.empty()) << "the size array is freed";
@@ -470,7 +517,8 @@ TEST_F(PageOutput, CancelDuringTheSecondOfThreeCopies) {
   status_->cancel_at_query(1 + 4 + 3);
   driver->end_picture();
 
-  const std::vector<uint8_t> first = file_bytes(spool_in(work_));
+  ASSERT_TRUE(spools_.in(work_));
+  const std::vector<uint8_t> first = *spools_.in(work_);
   std::vector<uint8_t> expected = first;
   const std::vector<uint8_t> start_of_job = bytes_of_tags(first, {"ZJOB", "ZPAG"});
   const std::vector<uint8_t> end_of_job = bytes_of_tags(first, {"ZEOP", "ZEOJ"});
@@ -530,7 +578,7 @@ TEST_F(PageOutput, ModuleFailuresRaiseTheirTextAndReleaseEverything) {
     EXPECT_FALSE(contains_tag(out(), "ZEOJ")) << row.name << ": TerminatePage and DestroyJob are not called";
     EXPECT_EQ(g_spool_file, INVALID_HANDLE_VALUE) << row.name;
     EXPECT_TRUE(g_spool_sizes.empty()) << row.name;
-    EXPECT_TRUE(DeleteFileW(L"zerna.cpy")) << row.name << ": the spool file is closed";
+    EXPECT_TRUE(spools_in(work_).empty()) << row.name << ": the spool of a failed page is removed";
     EXPECT_EQ(watch_.windows.size(), row.window_made ? 1u : 0u) << row.name;
     for (const Window_Seen& w : watch_.windows) EXPECT_FALSE(IsWindow(w.hwnd)) << row.name;
   }
@@ -627,7 +675,7 @@ TEST_F(PageOutput, CopiesWithoutACompleteSpoolAreNotSent) {
       {"the spool file cannot be created", {zwin::fault::Op::open, 1, L"zerna.cpy"}, false},
       {"a write to the spool file fails", {zwin::fault::Op::write, 2, L"zerna.cpy"}, false},
       {"a write to the spool file comes up short", {zwin::fault::Op::write, 1, L"zerna.cpy", 0, 5}, false},
-      {"the spool file cannot be opened again", {zwin::fault::Op::open, 2, L"zerna.cpy"}, false},
+      {"the first replayed read fails", {zwin::fault::Op::read, 1, L"zerna.cpy"}, false},
       {"a replayed read comes up short", {zwin::fault::Op::read, 2, L"zerna.cpy", 0, 5}, true},
   };
   for (const Row& row : rows) {
@@ -659,22 +707,53 @@ TEST_F(PageOutput, CopiesWithoutACompleteSpoolAreNotSent) {
   }
 }
 
-// A spool file this page could not create (another plot holds it) may still be there from another
-// page, even of the same size: it is not this page's copy and is never replayed.
-TEST_F(PageOutput, ASpoolFileThePageDidNotCreateIsNotReplayed) {
+// The spool is the page's own: made new under a name nobody can guess, so links planted at the
+// names it tries (known here: the test hands out the random bytes) are passed by and the files
+// they name keep every byte; a spool a killed plot left is removed, one of a running process stays;
+// a spool that cannot be made is no spool at all (its copies are reported lost, never replayed).
+TEST_F(PageOutput, TheSpoolIsThePagesOwn) {
+  const fs::path victim = temp_.path() / "victim";
+  std::ofstream(victim) << "precious";
+  const std::string pid = [] {
+    char text[16];
+    std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(::getpid()));
+    return std::string(text);
+  }();
+  fs::create_symlink(victim, work_ / ("zerna.cpy." + pid + "-0101010101010101.tmp"));
+  fs::create_hard_link(victim, work_ / ("zerna.cpy." + pid + "-0202020202020202.tmp"));
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  char ended[64];
+  std::snprintf(ended, sizeof ended, "zerna.cpy.%lx-0123456789abcdef.tmp", static_cast<unsigned long>(child));
+  std::ofstream(work_ / ended) << "left by a killed plot";
+  std::ofstream(work_ / "zerna.cpy.1-0123456789abcdef.tmp") << "a running process's";
+  std::ofstream(work_ / "zerna.cpy") << "the documented name: never opened";
+
   Page page;
   page.copies = 3;
   for (const bool creatable : {true, false}) {
+    SCOPED_TRACE(creatable ? "made" : "cannot be made");
     sink().clear();
     status_ = VT_Smart_Pointer<VT_Plot_Status>(new VT_Plot_Status);
     Driver_Ptr driver = start(page);
     draw(*driver, 0, 0, 0xFF0000);
     zwin::fault::reset();
+    zwin::queue_random_bytes(std::vector<unsigned char>(8, 0x01));
+    zwin::queue_random_bytes(std::vector<unsigned char>(8, 0x02));
     if (!creatable) zwin::fault::arm({zwin::fault::Op::open, 1, L"zerna.cpy", ERROR_SHARING_VIOLATION});
     driver->end_picture();
-    ASSERT_TRUE(fs::exists(spool_in(work_))) << "the first page's spool stays on disk";
     EXPECT_EQ(stream().jobs.size(), creatable ? 3u : 1u);
     EXPECT_EQ(write_failures(*status_), creatable ? 0 : 1);
+    const auto text_of = [](const fs::path& file) {
+      const std::vector<uint8_t> bytes = file_bytes(file);
+      return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(text_of(victim), "precious");
+    EXPECT_FALSE(fs::exists(work_ / ended));
+    EXPECT_TRUE(fs::exists(work_ / "zerna.cpy.1-0123456789abcdef.tmp"));
+    EXPECT_EQ(text_of(work_ / "zerna.cpy"), "the documented name: never opened");
+    EXPECT_EQ(spools_in(work_).size(), 3u) << "the two planted names and the running process's";
   }
   zwin::fault::reset();
 }

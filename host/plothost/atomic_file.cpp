@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include <plotcfg/vt_temporary_file.h>
 
 #include "host/plothost/host_error.h"
 #include "host/plothost/text.h"
@@ -16,6 +17,8 @@ namespace plothost {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr wchar_t kExtension[] = L"tmp";
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
@@ -38,24 +41,31 @@ class Descriptor {
   int fd_;
 };
 
-// The temporary file beside the target: removed again unless it was renamed.
+// The temporary file beside the target: "<name>.<process>-<random>.tmp", made new (never a file or
+// link someone put there) under a name nobody can guess, and removed again unless it was renamed.
+// Temporary files of the target that processes which ended left are removed first.
 class Temporary_File {
  public:
   explicit Temporary_File(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                        std::to_string(counter++) + ".tmp");
+    const VT_String target_name = widen(target.filename().string()).c_str();
+    vt_remove_stale_temporary_files(windows_path(fs::absolute(target)).c_str(), kExtension);
+    error_ = EEXIST;
+    for (int attempt = 0; attempt < 16 && error_ == EEXIST; ++attempt) {
+      const VT_String name = vt_temporary_file_name(target_name, kExtension);
+      if (name.empty()) {
+        error_ = EIO;
+        break;
+      }
+      path_ = folder / narrow(name.c_str());
       // 0666 less the umask, as a file made in place would have.
-      const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd >= 0) {
         fd_ = fd;
         return;
       }
-      if (errno != EEXIST) break;
+      error_ = errno;
     }
-    error_ = errno;
     path_.clear();
   }
   ~Temporary_File() {

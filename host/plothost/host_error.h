@@ -53,4 +53,12 @@ std::string not_a_file_reason(const std::filesystem::path& file);
 // Raises Host_Error "cannot read the <what> <path>: <reason>" unless `file` is a regular file.
 void require_regular_file(const std::filesystem::path& file, const std::string& what);
 
+// The text of `file`, read whole but at most `limit` + 1 bytes (so the caller sees one too many).
+// It is opened without waiting and read only once it is known to be a regular file, so a FIFO or a
+// device put at its name never holds the command up. Raises Host_Error "cannot read the <what>
+// <path>: <reason>" (not_a_file_reason's words, or the system's reason).
+std::string read_regular_file(const std::filesystem::path& file, const std::string& what, std::size_t limit);
+// The same for a file already open as `fd`, read from its start.
+std::string read_open_file(int fd, const std::filesystem::path& file, const std::string& what, std::size_t limit);
+
 }  // namespace plothost

@@ -483,8 +483,22 @@ int run_properties(const fs::path& plugin_file, Arguments args) {
     std::printf(result.changed.empty() ? "no custom item changed\n" : "written: %s\n", config_file->string().c_str());
   }
   for (const fs::path& picture : result.pictures) std::printf("picture: %s\n", picture.string().c_str());
+  for (const std::string& error : result.picture_errors) std::fprintf(stderr, "plothost: %s\n", error.c_str());
   for (const std::string& error : result.script_errors) std::fprintf(stderr, "plothost: %s\n", error.c_str());
-  return result.script_errors.empty() ? 0 : 1;
+  if (!result.script_errors.empty()) {
+    std::fprintf(stderr,
+                 "plothost: the dialog was cancelled at the action that could not be done: nothing was "
+                 "written\n");
+  }
+  for (const std::string& note : result.notes) std::fprintf(stderr, "plothost: %s\n", note.c_str());
+  // Each line says what was saved all the same.
+  const std::string saved = !result.ok ? "the dialog was cancelled: the configuration is unchanged"
+      : result.changed.empty()         ? "no custom item changed"
+                                       : "the changed custom items were written to " + quoted_path(*config_file);
+  for (const std::string& problem : result.problems) {
+    std::fprintf(stderr, "plothost: %s; %s\n", problem.c_str(), saved.c_str());
+  }
+  return result.failed() ? 1 : 0;
 }
 
 int run(int argc, char** argv) {

@@ -248,10 +248,9 @@ void check_output_name(const fs::path& output, std::initializer_list<Named_File>
     const std::string reason = not_a_file_reason(output);
     if (!reason.empty()) throw Host_Error("cannot write the output " + quoted_path(output) + ": " + reason);
   }
-  const fs::path temporary = output.string() + ".partial";
   for (const Named_File& input : inputs) {
     if (input.file.empty()) continue;
-    if (same_file(output, input.file) || same_file(temporary, input.file)) {
+    if (same_file(output, input.file)) {
       throw Host_Error("the output " + quoted_path(output) + " would overwrite the " + input.what + " " +
                        quoted_path(input.file));
     }
@@ -259,7 +258,7 @@ void check_output_name(const fs::path& output, std::initializer_list<Named_File>
 }
 
 void remove_unfinished_outputs_on_interrupt() {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction current {};
     // A signal the process was started to ignore (nohup) stays ignored.
     if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
@@ -396,8 +395,7 @@ Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Draw
       if (record.message_id == 0) reason = reason_of_warning(record.detail);
     }
     if (reason.empty() && to_printer && config.copies >= 2) {
-      reason = "a copy could not be made from the copies spool " +
-               quoted_path(output.parent_path() / "zerna.cpy") + " (is another plot using it?)";
+      reason = "a copy could not be made from the copies spool in " + quoted_path(output.parent_path());
     }
     failure = status->accepted() ? "cannot put the plot in place of " + quoted_path(output) + ": " + reason
                                  : "the printer data did not reach " + quoted_path(output) + " whole: " +

@@ -69,11 +69,11 @@ struct Named_File {
 
 // Raises Host_Error when `output` cannot take a plot's or a file's data: a name that is not valid
 // UTF-8 (the platform would write another name), a folder or anything else that is no regular
-// file, or a name of one of the `inputs` that it (or its temporary file) would overwrite.
+// file, or a name of one of the `inputs` that it would overwrite.
 void check_output_name(const std::filesystem::path& output, std::initializer_list<Named_File> inputs);
 
-// From now on an interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary files of the plots
-// under way before the process ends as the signal ends it; outputs stay as they were.
+// From now on an interrupt (SIGINT, SIGTERM, SIGHUP, SIGQUIT) removes the temporary files of the
+// plots under way before the process ends as the signal ends it; outputs stay as they were.
 void remove_unfinished_outputs_on_interrupt();
 
 }  // namespace plothost

@@ -264,14 +264,7 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
 }
 
 std::string read_config_text(const fs::path& file) {
-  require_regular_file(file, "configuration");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Host_Error("cannot read the configuration " + quoted_path(file));
-  std::string text;
-  text.resize(kMaxConfigBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw Host_Error("cannot read the configuration " + quoted_path(file));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string text = read_regular_file(file, "configuration", kMaxConfigBytes);
   if (text.size() > kMaxConfigBytes)
     throw Host_Error(quoted_path(file) + ": larger than 1 MiB, not a plotter configuration");
   return text;

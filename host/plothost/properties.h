@@ -22,6 +22,9 @@ struct Action_Script {
   struct Dialog {
     int template_id = 0;
     std::vector<zwin::UserAction> actions;
+    // Each action as a message shows it: its line of the script, every word held short, and the
+    // line's number ("pick 1004 \"Red\" (line 3)").
+    std::vector<std::string> shown;
   };
   std::vector<Dialog> dialogs;
   std::vector<int> message_box_answers;
@@ -32,7 +35,8 @@ struct Action_Script {
 // Parses an action script; `name` names it in errors and `base` resolves relative file paths.
 // Raises Host_Error "NAME:LINE: reason" for a line it cannot read.
 Action_Script parse_action_script(std::string_view text, const std::string& name, const std::filesystem::path& base);
-// Reads and parses an action script file; Host_Error when it cannot be read or parsed.
+// Reads and parses an action script file; Host_Error when it cannot be read (a FIFO, a folder or a
+// device is named as such, never waited on) or parsed.
 Action_Script read_action_script(const std::filesystem::path& file);
 
 struct Properties_Options {
@@ -44,13 +48,24 @@ struct Properties_Result {
   bool ok = false;                          // the dialog closed with OK
   std::vector<std::string> changed;         // "KEY = VALUE" of every custom item that changed
   std::vector<std::filesystem::path> pictures;
-  std::vector<std::string> script_errors;   // actions that could not be done, scripts not used
+  // Actions that could not be done: the first one ended the dialogs as Cancel, nothing was written.
+  std::vector<std::string> script_errors;
+  // What went wrong although the dialog ended as the script said (its result is applied): what the
+  // dialog reported at OK that it could not save, file-dialog answers refused, answers never asked
+  // for, sections whose dialog never opened.
+  std::vector<std::string> problems;
+  std::vector<std::string> picture_errors;  // pictures that could not be written
+  // Dialogs that the script left without "ok" or "cancel": they were cancelled.
+  std::vector<std::string> notes;
+  bool failed() const { return !script_errors.empty() || !problems.empty() || !picture_errors.empty(); }
 };
 
 // Loads the configuration file, builds the plug-in's definition with it, runs CustomConfigure
-// over a host window with the script's actions and, on OK, writes the changed custom items back
-// into the file (a temporary file in its folder, renamed over it). Raises Host_Error or
-// Plugin_Error on failure; the file is then as it was.
+// over a host window with the script's actions and, on OK, writes the changed custom items into
+// the file as it is at that moment (a temporary file in its folder, renamed over it). Between
+// plothost processes a lock on the file makes each run read it, and the dialog read the plug-in's
+// own files, either before or after another run's OK has saved both, and puts its own changes onto
+// what the last one wrote. Raises Host_Error or Plugin_Error on failure; the file is then as it was.
 Properties_Result edit_custom_properties(const Plugin& plugin, const std::filesystem::path& config_file,
                                          const Properties_Options& options);
 

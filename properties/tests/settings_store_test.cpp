@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <afxwin.h>
@@ -435,26 +437,21 @@ TEST_F(SettingsStoreTest, FailedWritesKeepThePreviousFileAndRemoveTheTemporaryOn
   struct Case {
     const char* name;
     zwin::fault::Rule rule;
-    DWORD error;      // what the caller learns
-    bool stale_temp;  // a temporary file left by a killed process of the same id
+    DWORD error;  // what the caller learns
   } cases[] = {
-      {"temporary file cannot be created", {Op::open, 1, L".tmp"}, ERROR_ACCESS_DENIED, false},
-      {"write fails", {Op::write, 1, L""}, ERROR_DISK_FULL, false},
-      {"short write over a stale temporary file", {Op::write, 1, L"", 0, 100}, ERROR_DISK_FULL, true},
-      {"write fails with its own error", {Op::write, 1, L"", ERROR_WRITE_PROTECT}, ERROR_WRITE_PROTECT, false},
-      {"flush fails", {Op::flush, 1, L""}, ERROR_WRITE_FAULT, false},
-      {"replace fails", {Op::replace, 1, L"zerna"}, ERROR_ACCESS_DENIED, false},
-      {"replace refused as a locked file", {Op::replace, 1, L"", ERROR_SHARING_VIOLATION}, ERROR_SHARING_VIOLATION,
-       true},
+      {"temporary file cannot be created", {Op::open, 1, L".tmp"}, ERROR_ACCESS_DENIED},
+      {"write fails", {Op::write, 1, L""}, ERROR_DISK_FULL},
+      {"short write", {Op::write, 1, L"", 0, 100}, ERROR_DISK_FULL},
+      {"write fails with its own error", {Op::write, 1, L"", ERROR_WRITE_PROTECT}, ERROR_WRITE_PROTECT},
+      {"flush fails", {Op::flush, 1, L""}, ERROR_WRITE_FAULT},
+      {"replace fails", {Op::replace, 1, L"zerna"}, ERROR_ACCESS_DENIED},
+      {"replace refused as a locked file", {Op::replace, 1, L"", ERROR_SHARING_VIOLATION}, ERROR_SHARING_VIOLATION},
   };
   const std::string previous = "previous content, not a valid text";
   const std::string text = default_text();
-  char temp_name[64];
-  std::snprintf(temp_name, sizeof temp_name, "zernaQZ46X86X.px_.%lx.tmp", static_cast<unsigned long>(::getpid()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_all(file("zernaQZ46X86X.px_"), previous);
-    if (c.stale_temp) write_all(file(temp_name), "stale");
     zwin::fault::reset();
     zwin::fault::arm(c.rule);
     SetLastError(ERROR_SUCCESS);
@@ -469,6 +466,59 @@ TEST_F(SettingsStoreTest, FailedWritesKeepThePreviousFileAndRemoveTheTemporaryOn
   zwin::fault::arm({Op::flush, 1, L""});
   EXPECT_FALSE(writeSettingsFileSafely(win("zernaQZ46X86X.px_").c_str(), text.data(), text.size()));
   EXPECT_TRUE(folder_names().empty());
+}
+
+// The temporary file has a name nobody can guess and is made new: links planted at the names the
+// writer tries (known here, because the test hands it its random bytes) are passed by, and the
+// files they name keep every byte. A read-only target is refused; a replaced one keeps its bits.
+TEST_F(SettingsStoreTest, TheTemporaryFileIsNeverOneSomebodyPlanted) {
+  const std::string victim = file("victim").string();
+  write_all(victim, "precious");
+  const std::string text = default_text();
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%lx", static_cast<unsigned long>(::getpid()));
+  const std::string first = std::string("zernaQZ46X86X.px_.") + pid + "-0101010101010101.tmp";
+  const std::string second = std::string("zernaQZ46X86X.px_.") + pid + "-0202020202020202.tmp";
+  ASSERT_EQ(::symlink(victim.c_str(), file(first).c_str()), 0);
+  ASSERT_EQ(::link(victim.c_str(), file(second).c_str()), 0);
+  zwin::queue_random_bytes(std::vector<unsigned char>(8, 0x01));
+  zwin::queue_random_bytes(std::vector<unsigned char>(8, 0x02));
+  ASSERT_TRUE(writeSettingsFileSafely(win("zernaQZ46X86X.px_").c_str(), text.data(), text.size()));
+  EXPECT_EQ(read_all(file("zernaQZ46X86X.px_")), text);
+  EXPECT_EQ(read_all(victim), "precious");
+  EXPECT_TRUE(fs::is_symlink(file(first))) << "another's file is never removed";
+
+  ::chmod(file("zernaQZ46X86X.px_").c_str(), 0640);
+  ASSERT_TRUE(writeSettingsFileSafely(win("zernaQZ46X86X.px_").c_str(), "new", 3));
+  EXPECT_EQ(fs::status(file("zernaQZ46X86X.px_")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ::chmod(file("zernaQZ46X86X.px_").c_str(), 0444);
+  EXPECT_FALSE(writeSettingsFileSafely(win("zernaQZ46X86X.px_").c_str(), text.data(), text.size()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(read_all(file("zernaQZ46X86X.px_")), "new");
+}
+
+// Temporary files of processes that ended are removed by the next writer; those of running
+// processes, of this one, and names of any other form stay.
+TEST_F(SettingsStoreTest, TheNextWriterRemovesTheTemporaryFilesOfEndedProcesses) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  char ended[64], running[64], self[64];
+  std::snprintf(ended, sizeof ended, "zernaQZ46X86X.px_.%lx-0123456789abcdef.tmp", static_cast<unsigned long>(child));
+  std::snprintf(running, sizeof running, "zernaQZ46X86X.px_.%lx-0123456789abcdef.tmp", 1ul);
+  std::snprintf(self, sizeof self, "zernaQZ46X86X.px_.%lx-0123456789abcdef.tmp",
+                static_cast<unsigned long>(::getpid()));
+  const std::vector<std::string> staying = {running, self, "zernaQZ46X86X.px_.1234.tmp",
+                                            "zernaQZ46X86X.px_.zz-0123456789abcdef.tmp",
+                                            "other.px_.1-0123456789abcdef.tmp"};
+  write_all(file(ended), "left by a killed dialog");
+  for (const std::string& name : staying) write_all(file(name), "x");
+  const std::string text = default_text();
+  ASSERT_TRUE(writeSettingsFileSafely(win("zernaQZ46X86X.px_").c_str(), text.data(), text.size()));
+  EXPECT_FALSE(fs::exists(file(ended)));
+  for (const std::string& name : staying) EXPECT_TRUE(fs::exists(file(name))) << name;
 }
 
 TEST_F(SettingsStoreTest, ReadingTellsMissingUnreadableInvalidAndValidApart) {

@@ -4,8 +4,9 @@
 constinit const Custom_Properties_Texts customPropertiesTexts = {
     .errorCaption = L"Custom Properties Error",
     .settingsFileIncorrect = L"The contents of the definition file are incorrect.\nDefaults will be used.",
-    .settingsFileUnreadable = L"The definition file %ls cannot be read.\nDefaults will be used; the file is "
-                              L"left as it is.",
+    .settingsFileUnreadable = 
+        L"The definition file %ls cannot be read.\n"
+        L"Defaults are shown; the file is left as it is, and OK saves into it only what you change.",
     .settingsFileNotSaved = L"The definition file %ls could not be saved.\nThe previous file is kept; the "
                             L"settings of the plotter configuration were changed all the same.",
     .settingsFolderUnusable = L"The folder of the definition file cannot be used.\nDefaults will be used, and "
@@ -27,4 +28,19 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importNotSaved = L"The selected file could not be made the definition file.\nNothing was changed.",
     .importExportUnavailable = L"Import and export are not available: the folder of the definition file "
                                L"cannot be used.",
+    .settingsFileNotSavedUnreadable =
+        L"The definition file %ls cannot be read.\n"
+        L"It is left as it is: the paper settings were not saved to it; the settings of the plotter "
+        L"configuration were changed all the same.",
+    .settingsFileReadOnly =
+        L"The definition file %ls is read-only.\n"
+        L"It is left as it is: the paper settings were not saved to it; the settings of the plotter "
+        L"configuration were changed all the same.",
+    .settingsFileBusy =
+        L"The definition file %ls is being saved by another program.\n"
+        L"It is left as it is: the paper settings were not saved to it; the settings of the plotter "
+        L"configuration were changed all the same.",
+    .configItemsNotWritten =
+        L"These settings could not be written into the plotter configuration and keep their previous "
+        L"values:\n%ls",
 };

@@ -7,8 +7,10 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"Le contenu du fichier de définitions est incorrect.\n"
         L"Les valeurs par défaut seront utilisées.",
     .settingsFileUnreadable =
+        
         L"Le fichier de définitions %ls ne peut pas être lu.\n"
-        L"Les valeurs par défaut seront utilisées ; le fichier reste inchangé.",
+        L"Les valeurs par défaut sont affichées ; le fichier reste inchangé et OK n'y enregistre que ce que "
+        L"vous modifiez.",
     .settingsFileNotSaved =
         L"Le fichier de définitions %ls n'a pas pu être enregistré.\n"
         L"L'ancien fichier est conservé ; les paramètres de la configuration du traceur ont néanmoins été modifiés.",
@@ -38,4 +40,19 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importExportUnavailable =
         L"L'importation et l'exportation ne sont pas disponibles : le dossier du fichier de définitions ne peut pas "
         L"être utilisé.",
+    .settingsFileNotSavedUnreadable =
+        L"Le fichier de définitions %ls ne peut pas être lu.\n"
+        L"Il reste inchangé : les paramètres du papier n'y ont pas été enregistrés ; les paramètres de la "
+        L"configuration du traceur ont néanmoins été modifiés.",
+    .settingsFileReadOnly =
+        L"Le fichier de définitions %ls est en lecture seule.\n"
+        L"Il reste inchangé : les paramètres du papier n'y ont pas été enregistrés ; les paramètres de la "
+        L"configuration du traceur ont néanmoins été modifiés.",
+    .settingsFileBusy =
+        L"Le fichier de définitions %ls est en cours d'enregistrement par un autre programme.\n"
+        L"Il reste inchangé : les paramètres du papier n'y ont pas été enregistrés ; les paramètres de la "
+        L"configuration du traceur ont néanmoins été modifiés.",
+    .configItemsNotWritten =
+        L"Ces paramètres n'ont pas pu être écrits dans la configuration du traceur et gardent leurs valeurs "
+        L"précédentes :\n%ls",
 };

@@ -7,8 +7,10 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"Der Inhalt der Definitionsdatei ist fehlerhaft.\n"
         L"Es werden die Standardwerte verwendet.",
     .settingsFileUnreadable =
+        
         L"Die Definitionsdatei %ls kann nicht gelesen werden.\n"
-        L"Es werden die Standardwerte verwendet; die Datei bleibt unverändert.",
+        L"Es werden die Standardwerte angezeigt; die Datei bleibt unverändert, und OK speichert darin nur, "
+        L"was Sie ändern.",
     .settingsFileNotSaved =
         L"Die Definitionsdatei %ls konnte nicht gespeichert werden.\n"
         L"Die bisherige Datei bleibt erhalten; die Einstellungen der Plotterkonfiguration wurden dennoch geändert.",
@@ -37,4 +39,19 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"Es wurde nichts geändert.",
     .importExportUnavailable =
         L"Import und Export sind nicht verfügbar: Der Ordner der Definitionsdatei kann nicht verwendet werden.",
+    .settingsFileNotSavedUnreadable =
+        L"Die Definitionsdatei %ls kann nicht gelesen werden.\n"
+        L"Sie bleibt unverändert: Die Papiereinstellungen wurden nicht darin gespeichert; die Einstellungen "
+        L"der Plotterkonfiguration wurden dennoch geändert.",
+    .settingsFileReadOnly =
+        L"Die Definitionsdatei %ls ist schreibgeschützt.\n"
+        L"Sie bleibt unverändert: Die Papiereinstellungen wurden nicht darin gespeichert; die Einstellungen "
+        L"der Plotterkonfiguration wurden dennoch geändert.",
+    .settingsFileBusy =
+        L"Die Definitionsdatei %ls wird gerade von einem anderen Programm gespeichert.\n"
+        L"Sie bleibt unverändert: Die Papiereinstellungen wurden nicht darin gespeichert; die Einstellungen "
+        L"der Plotterkonfiguration wurden dennoch geändert.",
+    .configItemsNotWritten =
+        L"Diese Einstellungen konnten nicht in die Plotterkonfiguration geschrieben werden und behalten ihre "
+        L"bisherigen Werte:\n%ls",
 };

@@ -7,8 +7,10 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"Il contenuto del file di definizione non è corretto.\n"
         L"Verranno usati i valori predefiniti.",
     .settingsFileUnreadable =
+        
         L"Impossibile leggere il file di definizione %ls.\n"
-        L"Verranno usati i valori predefiniti; il file non viene modificato.",
+        L"Vengono mostrati i valori predefiniti; il file non viene modificato e OK vi salva solo ciò che "
+        L"cambiate.",
     .settingsFileNotSaved =
         L"Impossibile salvare il file di definizione %ls.\n"
         L"Il file precedente viene mantenuto; le impostazioni della configurazione del plotter sono state comunque "
@@ -38,4 +40,19 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"Non è stato modificato nulla.",
     .importExportUnavailable =
         L"Importazione ed esportazione non disponibili: impossibile usare la cartella del file di definizione.",
+    .settingsFileNotSavedUnreadable =
+        L"Impossibile leggere il file di definizione %ls.\n"
+        L"Il file non viene modificato: le impostazioni della carta non vi sono state salvate; le impostazioni "
+        L"della configurazione del plotter sono state comunque modificate.",
+    .settingsFileReadOnly =
+        L"Il file di definizione %ls è di sola lettura.\n"
+        L"Il file non viene modificato: le impostazioni della carta non vi sono state salvate; le impostazioni "
+        L"della configurazione del plotter sono state comunque modificate.",
+    .settingsFileBusy =
+        L"Un altro programma sta salvando il file di definizione %ls.\n"
+        L"Il file non viene modificato: le impostazioni della carta non vi sono state salvate; le impostazioni "
+        L"della configurazione del plotter sono state comunque modificate.",
+    .configItemsNotWritten =
+        L"Queste impostazioni non sono state scritte nella configurazione del plotter e mantengono i valori "
+        L"precedenti:\n%ls",
 };

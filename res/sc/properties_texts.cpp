@@ -4,7 +4,8 @@
 constinit const Custom_Properties_Texts customPropertiesTexts = {
     .errorCaption = L"自定义属性错误",
     .settingsFileIncorrect = L"定义文件的内容不正确。\n将使用默认值。",
-    .settingsFileUnreadable = L"无法读取定义文件 %ls。\n将使用默认值；文件保持不变。",
+    .settingsFileUnreadable = 
+        L"无法读取定义文件 %ls。\n显示默认值；文件保持不变，单击“确定”只会将您所做的更改保存到文件中。",
     .settingsFileNotSaved = L"无法保存定义文件 %ls。\n原文件保留不变；绘图仪配置的设置仍已更改。",
     .settingsFolderUnusable = L"无法使用定义文件所在的文件夹。\n将使用默认值，并且无法导入和导出。",
     .qualityFast = L"质量选择：快速",
@@ -22,4 +23,12 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importIncorrect = L"所选文件的内容不正确。",
     .importNotSaved = L"无法将所选文件设为定义文件。\n未做任何更改。",
     .importExportUnavailable = L"无法导入和导出：无法使用定义文件所在的文件夹。",
+    .settingsFileNotSavedUnreadable =
+        L"无法读取定义文件 %ls。\n文件保持不变：纸张设置未保存到其中；绘图仪配置的设置仍已更改。",
+    .settingsFileReadOnly =
+        L"定义文件 %ls 是只读的。\n文件保持不变：纸张设置未保存到其中；绘图仪配置的设置仍已更改。",
+    .settingsFileBusy =
+        L"另一个程序正在保存定义文件 %ls。\n文件保持不变：纸张设置未保存到其中；绘图仪配置的设置仍已更改。",
+    .configItemsNotWritten =
+        L"无法将以下设置写入绘图仪配置，它们保留原来的值：\n%ls",
 };

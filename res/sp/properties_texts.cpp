@@ -7,8 +7,10 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"El contenido del archivo de definiciones es incorrecto.\n"
         L"Se usarán los valores predeterminados.",
     .settingsFileUnreadable =
+        
         L"No se puede leer el archivo de definiciones %ls.\n"
-        L"Se usarán los valores predeterminados; el archivo no se modifica.",
+        L"Se muestran los valores predeterminados; el archivo no se modifica y Aceptar solo guarda en él lo "
+        L"que usted cambie.",
     .settingsFileNotSaved =
         L"No se pudo guardar el archivo de definiciones %ls.\n"
         L"Se conserva el archivo anterior; la configuración del trazador se ha modificado igualmente.",
@@ -38,4 +40,19 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importExportUnavailable =
         L"La importación y la exportación no están disponibles: no se puede usar la carpeta del archivo de "
         L"definiciones.",
+    .settingsFileNotSavedUnreadable =
+        L"No se puede leer el archivo de definiciones %ls.\n"
+        L"No se modifica: los ajustes del papel no se guardaron en él; la configuración del trazador se ha "
+        L"modificado igualmente.",
+    .settingsFileReadOnly =
+        L"El archivo de definiciones %ls es de solo lectura.\n"
+        L"No se modifica: los ajustes del papel no se guardaron en él; la configuración del trazador se ha "
+        L"modificado igualmente.",
+    .settingsFileBusy =
+        L"Otro programa está guardando el archivo de definiciones %ls.\n"
+        L"No se modifica: los ajustes del papel no se guardaron en él; la configuración del trazador se ha "
+        L"modificado igualmente.",
+    .configItemsNotWritten =
+        L"Estos ajustes no se pudieron escribir en la configuración del trazador y conservan sus valores "
+        L"anteriores:\n%ls",
 };

@@ -4,7 +4,8 @@
 constinit const Custom_Properties_Texts customPropertiesTexts = {
     .errorCaption = L"自訂內容錯誤",
     .settingsFileIncorrect = L"定義檔的內容不正確。\n將使用預設值。",
-    .settingsFileUnreadable = L"無法讀取定義檔 %ls。\n將使用預設值；檔案保持不變。",
+    .settingsFileUnreadable =
+        L"無法讀取定義檔 %ls。\n顯示預設值；檔案保持不變，按一下「確定」只會將您所做的變更儲存到檔案中。",
     .settingsFileNotSaved = L"無法儲存定義檔 %ls。\n原檔案保留不變；繪圖機組態的設定仍已變更。",
     .settingsFolderUnusable = L"無法使用定義檔所在的資料夾。\n將使用預設值，且無法匯入和匯出。",
     .qualityFast = L"品質選擇：快速",
@@ -22,4 +23,12 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importIncorrect = L"選取的檔案內容不正確。",
     .importNotSaved = L"無法將選取的檔案設為定義檔。\n未做任何變更。",
     .importExportUnavailable = L"無法匯入和匯出：無法使用定義檔所在的資料夾。",
+    .settingsFileNotSavedUnreadable =
+        L"無法讀取定義檔 %ls。\n檔案保持不變：紙張設定未儲存到其中；繪圖機組態的設定仍已變更。",
+    .settingsFileReadOnly =
+        L"定義檔 %ls 是唯讀的。\n檔案保持不變：紙張設定未儲存到其中；繪圖機組態的設定仍已變更。",
+    .settingsFileBusy =
+        L"另一個程式正在儲存定義檔 %ls。\n檔案保持不變：紙張設定未儲存到其中；繪圖機組態的設定仍已變更。",
+    .configItemsNotWritten =
+        L"無法將下列設定寫入繪圖機組態，它們保留原來的值：\n%ls",
 };

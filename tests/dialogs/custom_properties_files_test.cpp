@@ -46,9 +46,13 @@ class Files : public Dialog_Test {
   }
   static std::wstring win(const fs::path& path) { return zwin::windows_path(path.string()); }
 
+  // The files of a folder, but for the lock between processes that writing the working file leaves.
   static std::vector<std::string> listing(const fs::path& where) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(where)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(where)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.ends_with(".px_.lock")) names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     return names;
   }

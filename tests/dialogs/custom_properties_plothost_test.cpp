@@ -212,11 +212,17 @@ TEST_F(PropertiesCommand, WithoutAScriptTheDialogEndsAsCancelAndTheFileStays) {
   EXPECT_NE(run.out.find("Custom Properties: Cancel"), std::string::npos) << run.out;
   EXPECT_EQ(read_text(file("a.cfg")), before);
 
-  // A script whose action cannot be done, or whose dialog never opens, is reported.
+  // A script whose action cannot be done cancels the dialog; one whose dialog never opens is
+  // reported after it (tests/dialogs/custom_properties_safety_test.cpp has every case).
   write_text(file("bad.actions"), "dialog 101\n  pick 1004 \"Red\"\n  ok\ndialog 133\n  ok\n");
   run = plothost({"properties", "--config", "a.cfg", "--actions", "bad.actions"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("1004 is disabled"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("Custom Properties: Cancel"), std::string::npos) << run.out;
+  EXPECT_EQ(read_text(file("a.cfg")), before);
+  write_text(file("unused.actions"), "dialog 101\n  ok\ndialog 133\n  ok\n");
+  run = plothost({"properties", "--config", "a.cfg", "--actions", "unused.actions"});
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("the actions for dialog 133 were not used"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("Custom Properties: OK\nno custom item changed\n"), std::string::npos) << run.out;
 }

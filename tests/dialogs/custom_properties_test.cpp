@@ -296,7 +296,10 @@ TEST_F(Dialog, AFailedRewriteKeepsThePreviousFileAndSaysSo) {
   const fs::path folder = working_file().parent_path();
   const auto listing = [&] {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.ends_with(".lock")) names.push_back(name);  // the lock between processes stays
+    }
     std::sort(names.begin(), names.end());
     return names;
   };

@@ -1,9 +1,10 @@
 // The documentation as a user's reference: every value `plothost decode` prints is explained in
 // docs/printer-stream.md, every custom key `plothost info` lists in docs/custom-keys.md and every
-// configuration key in docs/plothost.md, each as an entry of its own (the name in backquotes); and
-// what the pages claim, held to a run.
+// configuration key in docs/plothost.md, each as an entry of its own (the name in backquotes); the
+// table of the dialogs' controls against the templates; and what the pages claim, held to a run.
 #include <sys/wait.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,6 +14,9 @@
 #include "host/plothost/decode.h"
 #include "host/plothost/info.h"
 #include "host/plothost/sample.h"
+#include "host/plothost/text.h"
+
+#include <win/zres.h>
 
 namespace plothost_test {
 namespace {
@@ -169,6 +173,77 @@ TEST_F(DocsTest, ThePropertiesExamplePrintsWhatARunPrints) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
   const auto out = read_bytes(folder_.path() / "out.txt");
   EXPECT_EQ(std::string(out.begin(), out.end()), shown);
+}
+
+// A control's kind as the control table names it.
+std::string kind_of(const zres::DialogItem& item) {
+  if (item.window_class == L"Button") {
+    const DWORD type = item.style & BS_TYPEMASK;
+    if (type == BS_GROUPBOX) return "group";
+    return type == BS_AUTOCHECKBOX || type == BS_CHECKBOX ? "check box" : "button";
+  }
+  if (item.window_class == L"ComboBox") return (item.style & CBS_OWNERDRAWFIXED) ? "colour list" : "list";
+  if (item.window_class == L"Edit") return "number field";
+  if (item.window_class == L"msctls_trackbar32") return "slider";
+  if (item.window_class == L"Static") return "label";
+  return plothost::narrow(item.window_class);
+}
+
+// The control table of docs/plothost.md against the dialog templates the plug-in carries: every
+// control with an id of dialogs 101 and 133 has its row, with the template's kind and caption,
+// and the table names no other.
+TEST(DocsControls, TheControlTableMatchesTheTemplates) {
+  const std::string page = doc("plothost.md");
+  const std::size_t start = page.find("#### The controls of dialogs 101 and 133");
+  ASSERT_NE(start, std::string::npos);
+  std::map<std::pair<int, int>, std::pair<std::string, std::string>> documented;  // (dialog, id) -> kind, caption
+  std::istringstream lines(page.substr(start));
+  bool in_table = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| dialog |", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table || line.rfind("|---", 0) == 0) continue;
+    if (line.rfind("| ", 0) != 0) break;
+    std::vector<std::string> cells;
+    std::istringstream row(line.substr(1));
+    for (std::string cell; std::getline(row, cell, '|');) {
+      const std::size_t first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+      cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    ASSERT_GE(cells.size(), 4u) << line;
+    const auto key = std::make_pair(std::stoi(cells[0]), std::stoi(cells[1]));
+    EXPECT_TRUE(documented.emplace(key, std::make_pair(cells[2], cells[3])).second) << "a second row: " << line;
+  }
+  ASSERT_FALSE(documented.empty());
+
+  const HINSTANCE module = zres::register_memory_module_from_file(zwin::windows_path(ZERNA_TEST_PLUGIN).c_str());
+  ASSERT_NE(module, nullptr);
+  std::set<std::pair<int, int>> in_templates;
+  for (const int dialog : {101, 133}) {
+    const zres::DialogTemplate* tpl = zres::find_dialog(module, dialog);
+    ASSERT_NE(tpl, nullptr) << dialog;
+    for (const zres::DialogItem& item : tpl->items) {
+      if (item.id == -1 || item.id == 0xFFFF) continue;  // IDC_STATIC: nothing a script can name
+      const std::string kind = kind_of(item);
+      const auto key = std::make_pair(dialog, item.id);
+      in_templates.insert(key);
+      const auto row = documented.find(key);
+      if (row == documented.end()) {
+        ADD_FAILURE() << "dialog " << dialog << " control " << item.id << " (" << kind << " \""
+                      << plothost::narrow(item.text) << "\") has no row in docs/plothost.md";
+        continue;
+      }
+      EXPECT_EQ(row->second.first, kind) << "dialog " << dialog << " control " << item.id;
+      EXPECT_EQ(row->second.second, plothost::narrow(item.text)) << "dialog " << dialog << " control " << item.id;
+    }
+  }
+  for (const auto& [key, row] : documented) {
+    EXPECT_TRUE(in_templates.count(key)) << "docs/plothost.md names dialog " << key.first << " control " << key.second
+                                         << ", which the template does not have";
+  }
+  zres::unregister_memory_module(module);
 }
 
 }  // namespace

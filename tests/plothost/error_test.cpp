@@ -152,7 +152,7 @@ TEST_F(ErrorTest, APlotThatDidNotCompleteLeavesThePreviousOutputAndSaysWhy) {
     }
     ::unsetenv("ZERNA_OUTPUT_FAULT");
     EXPECT_EQ(read_bytes(output()), previous) << "the previous output, byte for byte";
-    EXPECT_FALSE(fs::exists(output().string() + ".partial")) << "no partial file stays";
+    EXPECT_TRUE(temporary_files_of(output()).empty()) << "no partial file stays";
   }
   zwin::fault::reset();
   const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
@@ -172,8 +172,8 @@ TEST_F(ErrorTest, TheReasonNamesWhatWentWrong) {
   plothost::Plotter_Config cfg = config("USB001:");
   cfg.copies = 2;
   EXPECT_EQ(host_failure(cfg), "the printer data did not reach " + out + " whole: a copy could not be made from the " +
-                                   "copies spool " + plothost::quoted_path(folder_.path() / "zerna.cpy") +
-                                   " (is another plot using it?); " + out + " is left as it was");
+                                   "copies spool in " + plothost::quoted_path(folder_.path()) + "; " + out +
+                                   " is left as it was");
 
   zwin::fault::reset();
   ::setenv("ZERNA_OUTPUT_FAULT", "DestroyJob=-15", 1);
@@ -186,6 +186,26 @@ TEST_F(ErrorTest, TheReasonNamesWhatWentWrong) {
             "the plot was cancelled at page 2; " + out + " is left as it was");
 }
 
+// Every output name that can be written can be plotted into, up to the longest a file system
+// takes: the temporary file's name is cut to fit. The same for a configuration plothost writes.
+TEST_F(ErrorTest, AnOutputNameOfAnyValidLengthCanBePlottedInto) {
+  for (const std::size_t length : {247, 250, 255}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".prn";
+    plothost::Plotter_Config c = config();
+    c.output = output(name);
+    const fs::path config_file = folder_.path() / (std::string(length - 4, 'c') + ".cfg");
+    plothost::write_config(c, config_file);
+    EXPECT_EQ(plothost::read_config(config_file).output, c.output);
+    const auto summary = plothost::plot(*plugin_, plothost::read_config(config_file), drawing(kSheet));
+    EXPECT_EQ(summary.jobs, 1);
+    EXPECT_EQ(read_bytes(output(name)).size(), static_cast<std::size_t>(summary.bytes));
+    EXPECT_TRUE(temporary_files_of(output(name)).empty());
+    fs::remove(output(name));
+    fs::remove(config_file);
+  }
+}
+
 // An output name that is a link: the plot replaces the file the link names and the link stays.
 TEST_F(ErrorTest, AnOutputReachedThroughALinkReplacesTheFileItNames) {
   fs::create_directory(folder_.path() / "plots");
@@ -194,7 +214,7 @@ TEST_F(ErrorTest, AnOutputReachedThroughALinkReplacesTheFileItNames) {
   const auto summary = plothost::plot(*plugin_, config(), drawing(kSheet));
   EXPECT_TRUE(fs::is_symlink(output()));
   EXPECT_EQ(read_bytes(folder_.path() / "plots" / "real.prn").size(), static_cast<std::size_t>(summary.bytes));
-  EXPECT_FALSE(fs::exists(folder_.path() / "plots" / "real.prn.partial"));
+  EXPECT_TRUE(temporary_files_of(folder_.path() / "plots" / "real.prn").empty());
 }
 
 TEST_F(ErrorTest, ShortWriteInsideTheModuleLeavesDataTheDecoderRefuses) {

@@ -133,7 +133,7 @@ TEST_F(OutputTest, APlotThatIsNotWholeFailsWithOneLine) {
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << run.err;
     EXPECT_NE(message.find("plot.prn is left as it was\n"), std::string::npos) << message;
     EXPECT_EQ(text_of(file("plot.prn")), "previous plot");
-    EXPECT_FALSE(fs::exists(file("plot.prn.partial"))) << "no partial file stays";
+    EXPECT_TRUE(temporary_files_of(file("plot.prn")).empty()) << "no partial file stays";
     EXPECT_EQ(run.out, "") << "no summary of a failed plot";
   }
   EXPECT_TRUE(plothost({"plot", "--config", "p.cfg", "d.drawing"}).exited_with(0));
@@ -141,12 +141,16 @@ TEST_F(OutputTest, APlotThatIsNotWholeFailsWithOneLine) {
 }
 
 // Killed while it writes (after the first half of its first page's bands), a plot leaves the
-// previous output; an interrupt or a termination also removes its temporary file; a kill cannot,
-// and the next plot takes that file over.
+// previous output; an interrupt, a termination, a hang-up or a quit also removes its temporary file;
+// a kill cannot, and the next plot removes it (its process has ended). A file at the documented
+// name "<output>.partial" is never opened.
 TEST_F(OutputTest, APlotKilledWhileItWritesLeavesThePreviousOutput) {
   configure("p", "plot.prn");
   draw("d", 40, 2);
-  for (const int signal_number : {SIGKILL, SIGINT, SIGTERM}) {
+  write_text(file("plot.prn.partial"), "not the plot's: never opened");
+  const rlimit no_core = {0, 0};  // a quit would dump one
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal_number));
     write_text(file("plot.prn"), "previous plot");
     int pipe_fds[2];
@@ -160,19 +164,19 @@ TEST_F(OutputTest, APlotKilledWhileItWritesLeavesThePreviousOutput) {
     while (seen.find("  page 50%\n") == std::string::npos && (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
       seen.append(buffer, static_cast<std::size_t>(got));
     }
-    ASSERT_TRUE(fs::exists(file("plot.prn.partial"))) << "the plot is writing";
+    ASSERT_EQ(temporary_files_of(file("plot.prn")).size(), 1u) << "the plot is writing";
     ::kill(pid, signal_number);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(pipe_fds[0]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "ended by the signal: " << status;
     EXPECT_EQ(text_of(file("plot.prn")), "previous plot");
-    EXPECT_EQ(fs::exists(file("plot.prn.partial")), signal_number == SIGKILL);
+    EXPECT_EQ(temporary_files_of(file("plot.prn")).size(), signal_number == SIGKILL ? 1u : 0u);
   }
-  write_text(file("plot.prn.partial"), "left by a killed plot");
   EXPECT_TRUE(plothost({"plot", "--config", "p.cfg", "d.drawing"}).exited_with(0));
   EXPECT_EQ(printer_stream::parse(read_bytes(file("plot.prn"))).jobs.size(), 40u);
-  EXPECT_FALSE(fs::exists(file("plot.prn.partial")));
+  EXPECT_TRUE(temporary_files_of(file("plot.prn")).empty()) << "the killed plot's file is removed";
+  EXPECT_EQ(text_of(file("plot.prn.partial")), "not the plot's: never opened");
 }
 
 // Two plots at once, twenty times over: each one either finished and its output is the same plot
@@ -224,7 +228,7 @@ class TwoPlotsTest : public OutputTest {
         EXPECT_NE(std::find(allowed_b.begin(), allowed_b.end(), now_b), allowed_b.end())
             << "the second output holds something else: " << now_b.size() << " bytes";
       }
-      EXPECT_FALSE(fs::exists(file(output_a + ".partial")))
+      EXPECT_TRUE(temporary_files_of(file(output_a)).empty())
           << "first plot: status " << runs[0].status << ", " << runs[0].err << "second plot: status " << runs[1].status
           << ", " << runs[1].err;
     }

@@ -458,7 +458,7 @@ TEST_F(PlotDrawingTest, CancelledPlotLeavesThePreviousOutput) {
                plothost::Host_Error);
   const std::vector<uint8_t> kept = read_bytes(output());
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous");
-  EXPECT_FALSE(fs::exists(output().string() + ".partial"));
+  EXPECT_TRUE(temporary_files_of(output()).empty());
 }
 
 // A generated image makes only the pixels the page can show: images that overrun every edge of the

@@ -45,6 +45,22 @@ inline void write_text(const fs::path& file, const std::string& text) {
   out << text;
 }
 
+// The temporary files beside `file` that writers make for it: "<name>.<process>-<random>.partial"
+// for a plot's output, ".tmp" for the files plothost writes itself.
+inline std::vector<fs::path> temporary_files_of(const fs::path& file) {
+  std::vector<fs::path> found;
+  const std::string head = file.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(head) && name.find('-', head.size()) != std::string::npos &&
+        (name.ends_with(".partial") || name.ends_with(".tmp"))) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
 inline std::vector<uint8_t> read_bytes(const fs::path& file) {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);

@@ -8,7 +8,11 @@
 
 #include <win/kernel.h>
 
+#include "plotcfg/vt_temporary_file.h"
+
 namespace {
+
+constexpr wchar_t kTemporaryExtension[] = L"partial";
 
 // The temporary files of the process that are neither committed nor discarded, by Unix name, so
 // that a signal handler can remove them without allocating or locking.
@@ -71,16 +75,15 @@ VT_Output_File::VT_Output_File() = default;
 
 VT_Output_File::~VT_Output_File() { discard(); }
 
-VT_String VT_Output_File::temporary_name_of(const VT_String& name) { return name + L".partial"; }
-
 bool VT_Output_File::create(const VT_String& name, VT_String* reason) {
   discard();
   m_name = name;
-  m_temporary = temporary_name_of(name);
+  m_temporary.clear();
   m_failure.clear();
-  // Readers and a rename may share it; another writer may not, so a second plot cannot have it.
-  HANDLE file = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  vt_remove_stale_temporary_files(name, kTemporaryExtension);
+  // Readers and a rename may share it; another writer may not.
+  HANDLE file = vt_create_temporary_file(name, kTemporaryExtension, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                         &m_temporary);
   if (file == INVALID_HANDLE_VALUE || !file) {
     if (reason) *reason = vt_file_error_text(GetLastError());
     return false;

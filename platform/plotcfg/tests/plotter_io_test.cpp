@@ -4,10 +4,15 @@
 
 #include <win/kernel.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -45,10 +50,29 @@ class PlotterIOTest : public PlotcfgTest {
   VT_Smart_Pointer<VT_Error_Handler> m_handler;
 };
 
+// The temporary files of an output that are there now: "<name>.<process>-<random>.partial".
+std::vector<std::string> partials_of(const std::string& output) {
+  const std::filesystem::path path(output);
+  const std::string head = path.filename().string() + ".";
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(head) && name.ends_with(".partial") && name.find('-') != std::string::npos) {
+      found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+std::string hex_pid() {
+  char text[16];
+  std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(GetCurrentProcessId()));
+  return text;
+}
+
 TEST_F(PlotterIOTest, WritesToTheOutputFileOfTheShoeboxOnceThePlotEnds) {
   TempFolder folder;
   const std::string path = folder.path() + "/plot.prn";
-  const std::string partial = path + ".partial";
   set_output(zwin::windows_path(path));
   VT_Plotter_IO io(m_handler);
   io.bind(m_definition.get());
@@ -61,6 +85,8 @@ TEST_F(PlotterIOTest, WritesToTheOutputFileOfTheShoeboxOnceThePlotEnds) {
   io.close();
   EXPECT_FALSE(io.is_open());
   EXPECT_FALSE(std::filesystem::exists(path)) << "the output appears only when the plot ends";
+  ASSERT_EQ(partials_of(path).size(), 1u);
+  const std::string partial = partials_of(path)[0];
   EXPECT_EQ(read_file(partial), "ABCDE") << "the plot so far, beside the output";
 
   // A further page of the same binding is added; a new binding ends the plot and starts anew.
@@ -136,7 +162,7 @@ TEST_F(PlotterIOTest, APlotThatDidNotCompleteLeavesThePreviousOutput) {
       io.close();
     }
     EXPECT_EQ(read_file(path), c.replaced ? "new plot" : "previous");
-    EXPECT_FALSE(std::filesystem::exists(path + ".partial")) << "no partial file stays";
+    EXPECT_TRUE(partials_of(path).empty()) << "no partial file stays";
     if (c.with_status && *c.warning) {
       EXPECT_EQ(status->write_failures(), 1) << "the host hears of it";
     }
@@ -172,15 +198,32 @@ TEST_F(PlotterIOTest, AnOutputThatCannotBeReplacedIsReported) {
   ASSERT_EQ(m_handler->record_count(), 1u);
   EXPECT_NE(narrow(m_handler->record(0).detail.c_str()).find("cannot put the plot in place of"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(path));
-  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  EXPECT_TRUE(partials_of(path).empty());
 }
 
-// Two plots into one output: the one that has the file keeps it to its end; the other is refused
-// at its first page, and a file a killed plot left behind is taken over.
-TEST_F(PlotterIOTest, OnePlotAtATimeHasAnOutput) {
+// Two plots into one output each write a temporary file of their own and put it in place whole:
+// the output is the plot that ended last. No file or link at another name is ever opened: not the
+// documented "<output>.partial", not links planted at the names a plot tries (known here: the test
+// hands out the random bytes); temporary files of plots whose process ended are removed, those of
+// running processes stay.
+TEST_F(PlotterIOTest, EveryPlotWritesAFileOfItsOwn) {
   TempFolder folder;
   const std::string path = folder.path() + "/plot.prn";
-  std::ofstream(path + ".partial") << "left by a killed plot";
+  const std::string victim = folder.path() + "/victim";
+  std::ofstream(victim) << "precious";
+  std::ofstream(path + ".partial") << "left by a plot of an earlier version";
+  std::filesystem::create_symlink(victim, path + "." + hex_pid() + "-0101010101010101.partial");
+  std::filesystem::create_hard_link(victim, path + "." + hex_pid() + "-0202020202020202.partial");
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  char ended[64];
+  std::snprintf(ended, sizeof ended, ".%lx-0123456789abcdef.partial", static_cast<unsigned long>(child));
+  std::ofstream(path + ended) << "left by a killed plot";
+  std::ofstream(path + ".1-0123456789abcdef.partial") << "a running process's";
+  zwin::queue_random_bytes(std::vector<unsigned char>(8, 0x01));
+  zwin::queue_random_bytes(std::vector<unsigned char>(8, 0x02));
+
   set_output(zwin::windows_path(path));
   VT_Plotter_IO first(m_handler), second(m_handler);
   first.bind(m_definition.get());
@@ -188,16 +231,77 @@ TEST_F(PlotterIOTest, OnePlotAtATimeHasAnOutput) {
   ASSERT_TRUE(first.open());
   EXPECT_EQ(first.write("first", 5), 5);
   first.close();
-  EXPECT_FALSE(second.open()) << "the first plot holds the output between its pages";
-  ASSERT_EQ(m_handler->record_count(), 1u);
-  EXPECT_NE(narrow(m_handler->record(0).detail.c_str()).find(": another plot is writing it"), std::string::npos)
-      << narrow(m_handler->record(0).detail.c_str());
+  ASSERT_TRUE(second.open());
+  EXPECT_EQ(second.write("second", 6), 6);
+  second.close();
+  EXPECT_EQ(partials_of(path).size(), 5u) << "both plots' files, the two planted ones, and the running process's";
   first.bind(nullptr);
   EXPECT_EQ(read_file(path), "first");
-  ASSERT_TRUE(second.open()) << "free again once the first plot ended";
-  EXPECT_EQ(second.write("second", 6), 6);
   second.bind(nullptr);
   EXPECT_EQ(read_file(path), "second");
+  EXPECT_EQ(m_handler->record_count(), 0u);
+  EXPECT_EQ(read_file(victim), "precious");
+  EXPECT_EQ(read_file(path + ".partial"), "left by a plot of an earlier version");
+  EXPECT_FALSE(std::filesystem::exists(path + ended));
+  EXPECT_TRUE(std::filesystem::exists(path + ".1-0123456789abcdef.partial"));
+}
+
+// Every name that can be written can be plotted into: the temporary file's name is cut to fit.
+TEST_F(PlotterIOTest, AnOutputNameOfAnyValidLengthCanBeWritten) {
+  TempFolder folder;
+  const std::string accented = [] {
+    std::string text;
+    for (int i = 0; i < 127; ++i) text += "\xC3\xA9";  // 254 bytes of "e" with an accent
+    return text + "x";
+  }();
+  for (const std::string& name : {std::string(255, 'n'), std::string(247, 'n'), accented}) {
+    SCOPED_TRACE(name.size());
+    const std::string path = folder.path() + "/" + name;
+    set_output(zwin::windows_path(path));
+    VT_Plotter_IO io(m_handler);
+    io.bind(m_definition.get());
+    ASSERT_TRUE(io.open()) << narrow(m_handler->record_count() ? m_handler->record(0).detail.c_str() : L"");
+    EXPECT_EQ(io.write("plot", 4), 4);
+    io.close();
+    io.bind(nullptr);
+    EXPECT_EQ(read_file(path), "plot");
+    std::filesystem::remove(path);
+  }
+}
+
+// The names of temporary files: made and read back, the process id found only in names of the form.
+TEST(TemporaryFileName, MadeAndReadBack) {
+  const wchar_t* const targets[] = {L"plot.prn", L"zernaQZ46X86X.px_", L"", L"n\u00e9e.prn"};
+  for (const wchar_t* target : targets) {
+    const VT_String name = vt_temporary_file_name(target, L"partial");
+    EXPECT_EQ(vt_temporary_file_owner(name, target, L"partial"), GetCurrentProcessId()) << narrow(name.c_str());
+    EXPECT_EQ(vt_temporary_file_owner(name, target, L"tmp"), 0u);
+    EXPECT_NE(vt_temporary_file_name(target, L"partial"), name) << "never the same name twice";
+  }
+  const struct {
+    const wchar_t* name;
+    DWORD owner;
+  } names[] = {
+      {L"plot.prn.1f-0123456789abcdef.partial", 0x1f},
+      {L"plot.prn.ffffffff-0123456789abcdef.partial", 0xffffffffu},
+      {L"plot.prn.partial", 0},
+      {L"plot.prn.1f-0123456789abcde.partial", 0},
+      {L"plot.prn.1f-0123456789ABCDEF.partial", 0},
+      {L"plot.prn.100000000-0123456789abcdef.partial", 0},
+      {L"plot.prn.-0123456789abcdef.partial", 0},
+      {L"plot.prx.1f-0123456789abcdef.partial", 0},
+      {L"plot.prn.1f-0123456789abcdef.tmp", 0},
+  };
+  for (const auto& n : names)
+    EXPECT_EQ(vt_temporary_file_owner(n.name, L"plot.prn", L"partial"), n.owner) << narrow(n.name);
+  // A long name is cut where a character starts so that the whole fits 255 bytes (each U+00E9 is two).
+  const std::wstring long_name(300, L'\u00e9');
+  const std::wstring made = vt_temporary_file_name(long_name.c_str(), L"partial").c_str();
+  const std::size_t accents = made.find_first_not_of(L'\u00e9');
+  const std::size_t bytes = 2 * accents + (made.size() - accents);
+  EXPECT_LE(bytes, 255u);
+  EXPECT_GE(bytes, 254u - 8u) << "no more is cut than needed";
+  EXPECT_EQ(vt_temporary_file_owner(made.c_str(), long_name.c_str(), L"partial"), GetCurrentProcessId());
 }
 
 // An interrupted process removes the temporary files of its unfinished plots (only those).
@@ -210,9 +314,9 @@ TEST_F(PlotterIOTest, AnInterruptedProcessRemovesItsUnfinishedFiles) {
   io.bind(m_definition.get());
   ASSERT_TRUE(io.open());
   EXPECT_EQ(io.write("unfinished", 10), 10);
-  ASSERT_TRUE(std::filesystem::exists(path + ".partial"));
+  ASSERT_EQ(partials_of(path).size(), 1u);
   vt_remove_unfinished_outputs();
-  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  EXPECT_TRUE(partials_of(path).empty());
   EXPECT_EQ(read_file(path), "previous");
   io.bind(nullptr);
 }

@@ -31,6 +31,7 @@ struct OpenFile {
   DWORD share = 0;
   dev_t dev = 0;
   ino_t ino = 0;
+  std::string delete_on_close;  // the Unix name to remove when the handle is closed; empty: none
 };
 
 struct HandleTable {
@@ -106,11 +107,12 @@ Cross_Share take_share_locks(int lock_fd, DWORD access, DWORD share) {
   return Cross_Share::held;
 }
 
-// Shared locks need a descriptor open for reading: a write-only one gets a reading twin.
+// Shared locks need a descriptor open for reading: a write-only one gets a reading twin (which never
+// waits, should the file be a FIFO).
 int lock_descriptor_for(int fd, int flags) {
   if ((flags & O_ACCMODE) != O_WRONLY) return fd;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  return ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // Removes the file of `fd` from `unix_file` when the name still leads to it.
@@ -134,12 +136,17 @@ int open_with_share(const std::wstring& full, const std::string& unix_file, int 
   *lock_fd_out = -1;
   const bool creates = (flags & O_CREAT) && !(flags & O_EXCL) && !was_there;
   int fd = zwin::detail::file_system().open(full, unix_file, (flags & ~O_TRUNC) | (creates ? O_EXCL : 0), error);
-  bool created = creates && fd >= 0;
+  bool created = fd >= 0 && (creates || (flags & O_EXCL));
   if (fd < 0 && creates && (*error == ERROR_ALREADY_EXISTS || *error == ERROR_FILE_EXISTS)) {
     // Another open made it meanwhile: it is opened as an existing file.
     fd = zwin::detail::file_system().open(full, unix_file, flags & ~O_TRUNC & ~O_CREAT, error);
   }
   if (fd < 0) return -1;
+  // Opened without waiting; only a FIFO or a device keeps that (its reads then never wait either).
+  struct stat opened {};
+  const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  if (regular && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!regular) flags &= ~O_TRUNC;  // there is no content to cut
   const int lock_fd = lock_descriptor_for(fd, flags);
   const Cross_Share held = lock_fd < 0 ? Cross_Share::unsupported : take_share_locks(lock_fd, access, share);
   if (held == Cross_Share::conflict) {
@@ -206,7 +213,7 @@ int errno_from_error(DWORD error) {
 }  // namespace
 
 extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
-                                     DWORD disposition, DWORD, HANDLE) {
+                                     DWORD disposition, DWORD flags_and_attributes, HANDLE) {
   std::wstring full;
   std::string unix_file;
   if (!resolve(file_name, &full, &unix_file)) return INVALID_HANDLE_VALUE;
@@ -219,14 +226,22 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD shar
 
   HandleTable& t = table();
   std::lock_guard<std::mutex> guard(t.lock);
+  // A new file, or an open that follows no link, looks at the name itself: a link there, dangling or
+  // not, is something that exists.
+  const bool no_follow = (flags_and_attributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
   struct stat st;
-  const bool existed = ::stat(unix_file.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
+  const bool existed =
+      (disposition == CREATE_NEW || no_follow ? ::lstat(unix_file.c_str(), &st) : ::stat(unix_file.c_str(), &st)) == 0;
   if (existed && disposition == CREATE_NEW) {
     SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (existed && S_ISLNK(st.st_mode)) {
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (existed && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   if (!existed && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
@@ -246,6 +261,9 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD shar
   if (disposition == CREATE_NEW) flags |= O_CREAT | O_EXCL;
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) flags |= O_CREAT;
   if (truncates) flags |= O_TRUNC;
+  // Opening never waits for the other end of a FIFO or for a device.
+  flags |= O_NONBLOCK;
+  if (no_follow) flags |= O_NOFOLLOW;
 
   DWORD error = ERROR_SUCCESS;
   int lock_fd = -1;
@@ -256,8 +274,9 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD shar
   }
   struct stat opened {};
   ::fstat(fd, &opened);
-  auto file =
-      std::make_shared<const OpenFile>(OpenFile{fd, lock_fd, full, access, share, opened.st_dev, opened.st_ino});
+  const bool delete_on_close = (flags_and_attributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+  auto file = std::make_shared<const OpenFile>(OpenFile{fd, lock_fd, full, access, share, opened.st_dev, opened.st_ino,
+                                                        delete_on_close ? unix_file : std::string()});
   const uintptr_t value = t.next;
   t.next += 4;
   t.files.emplace(value, std::move(file));
@@ -391,16 +410,18 @@ extern "C" BOOL WINAPI FlushFileBuffers(HANDLE file) {
 }
 
 extern "C" BOOL WINAPI CloseHandle(HANDLE object) {
-  int fd;
+  int fd = -1;
   {
     HandleTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.files.find(reinterpret_cast<uintptr_t>(object));
     if (it == t.files.end()) {
+      if (zwin::detail::close_process_handle(object)) return TRUE;
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
     fd = it->second->fd;
+    if (!it->second->delete_on_close.empty()) remove_if_still_named(fd, it->second->delete_on_close);
     if (it->second->lock_fd >= 0) ::close(it->second->lock_fd);
     t.files.erase(it);
   }
@@ -476,7 +497,8 @@ extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existing_file, LPCWSTR new_file, DWOR
       SetLastError(ERROR_ALREADY_EXISTS);
       return FALSE;
     }
-    if (S_ISDIR(target.st_mode)) {
+    // A folder, or a read-only file (no write bit at all), is not replaced, as Windows refuses it.
+    if (S_ISDIR(target.st_mode) || (S_ISREG(target.st_mode) && (target.st_mode & 0222) == 0)) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
@@ -498,6 +520,85 @@ extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existing_file, LPCWSTR new_file, DWOR
     return FALSE;
   }
   return TRUE;
+}
+
+extern "C" BOOL WINAPI ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID,
+                                    LPVOID) {
+  if (backup || !replaced || !replacement || (flags & ~REPLACEFILE_WRITE_THROUGH)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::wstring to, from;
+  std::string unix_to, unix_from;
+  if (!resolve(replaced, &to, &unix_to) || !resolve(replacement, &from, &unix_from)) return FALSE;
+  HandleTable& t = table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  struct stat target {}, source {};
+  if (::lstat(unix_to.c_str(), &target) != 0 || ::lstat(unix_from.c_str(), &source) != 0) {
+    SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : zwin::detail::error_from_errno(errno));
+    return FALSE;
+  }
+  if (!S_ISREG(source.st_mode) || S_ISDIR(target.st_mode) ||
+      (S_ISREG(target.st_mode) && (target.st_mode & 0222) == 0)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  for (const auto& [h, f] : t.files) {
+    if (f->share & FILE_SHARE_DELETE) continue;
+    if ((f->dev == source.st_dev && f->ino == source.st_ino) || (f->dev == target.st_dev && f->ino == target.st_ino)) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+  }
+  // The permission bits of the file replaced (a link at its name has none of its own to give).
+  if (S_ISREG(target.st_mode)) {
+    const int fd = ::open(unix_from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool kept = fd >= 0 && ::fchmod(fd, target.st_mode & 0777) == 0;
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (!kept) {
+      SetLastError(zwin::detail::error_from_errno(err));
+      return FALSE;
+    }
+  }
+  const DWORD move = MOVEFILE_REPLACE_EXISTING | ((flags & REPLACEFILE_WRITE_THROUGH) ? MOVEFILE_WRITE_THROUGH : 0u);
+  const DWORD error = zwin::detail::file_system().replace(from, to, unix_from, unix_to, move);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR file_name) {
+  std::wstring full;
+  std::string unix_file;
+  if (!resolve(file_name, &full, &unix_file)) return INVALID_FILE_ATTRIBUTES;
+  struct stat named {}, st {};
+  if (::lstat(unix_file.c_str(), &named) != 0) {
+    SetLastError(errno == ENOENT ? zwin::detail::not_found_error(unix_file) : zwin::detail::error_from_errno(errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (::stat(unix_file.c_str(), &st) != 0) st = named;  // a dangling link: the link's own
+  DWORD attributes = 0;
+  if (S_ISLNK(named.st_mode)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+extern "C" DWORD WINAPI GetFileType(HANDLE file) {
+  const auto f = lookup(file);
+  struct stat st;
+  if (!f || ::fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(NO_ERROR);
+  if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
 }
 
 extern "C" BOOL WINAPI DeleteFileW(LPCWSTR file_name) {
@@ -631,7 +732,7 @@ extern "C" FILE* _wfopen(const wchar_t* file_name, const wchar_t* mode) {
   // The C runtime's streams share everything; a handle that refuses their access still stops them.
   DWORD error = ERROR_SUCCESS;
   int lock_fd = -1;
-  const int fd = open_with_share(full, unix_file, flags, existed, access,
+  const int fd = open_with_share(full, unix_file, flags | O_NONBLOCK, existed, access,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &lock_fd, &error);
   if (fd < 0) {
     errno = errno_from_error(error);

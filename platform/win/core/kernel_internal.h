@@ -28,4 +28,9 @@ std::optional<std::string> unix_of_full(const std::wstring& full);
 // Case-insensitive comparison as Windows compares module names.
 bool equal_no_case(std::wstring_view a, std::wstring_view b);
 
+// Closes a handle of OpenProcess; false when `handle` is none.
+bool close_process_handle(HANDLE handle);
+// Drops the bytes queued for BCryptGenRandom.
+void forget_random_bytes();
+
 }  // namespace zwin::detail

@@ -36,6 +36,8 @@ DWORD error_from_errno(int err) {
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ETXTBSY:
     case EBUSY: return ERROR_SHARING_VIOLATION;
+    case ELOOP: return ERROR_CANT_ACCESS_FILE;
+    case ENXIO: return ERROR_PIPE_NOT_CONNECTED;
     default: return ERROR_GEN_FAILURE;
   }
 }

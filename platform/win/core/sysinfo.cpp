@@ -175,6 +175,7 @@ void reset_platform_settings() {
     s.computer_name.reset();
   }
   remove_module_redirects();
+  detail::forget_random_bytes();
   fault::reset();
 }
 

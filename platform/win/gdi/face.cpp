@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <map>
@@ -79,13 +80,24 @@ class BuiltinFace final : public Face {
 // stand-in keeps so that texts take the room the dialog layouts give them.
 constexpr double kAverageWidthPerHeight = 0.43;
 
+void release_real_faces();
+
 // The FreeType library and the fontconfig configuration, made once; null when either is missing.
 struct Engine {
   FT_Library library = nullptr;
   FcConfig* config = nullptr;
   Engine() {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
-    if (FcInit()) config = FcConfigGetCurrent();
+    if (FcInit()) {
+      config = FcConfigGetCurrent();
+      // What FcInit holds is released when the process ends, so a leak checker finds nothing of it
+      // (nothing draws text once the process is ending): the faces' references into fontconfig's
+      // caches first, which FcFini requires.
+      std::atexit([] {
+        release_real_faces();
+        FcFini();
+      });
+    }
   }
   bool ready() const { return library && config; }
 };
@@ -351,9 +363,15 @@ class RealFace final : public Face {
   mutable std::unordered_map<wchar_t, GlyphImage> cache_;
 };
 
-const Face* real_face(const Request& r) {
+std::map<Request, std::unique_ptr<RealFace>>& real_faces() {
   static auto* faces = new std::map<Request, std::unique_ptr<RealFace>>;
-  auto [it, added] = faces->try_emplace(r);
+  return *faces;
+}
+
+void release_real_faces() { real_faces().clear(); }
+
+const Face* real_face(const Request& r) {
+  auto [it, added] = real_faces().try_emplace(r);
   if (added) it->second = RealFace::make(r);
   return it->second.get();
 }

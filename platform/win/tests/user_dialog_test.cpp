@@ -35,6 +35,19 @@ class DialogTest : public WindowSystemTest {
     };
   }
 
+  // The test dialog's Apply button opens the nested dialog (its result into *result); OK and Cancel
+  // end the test dialog.
+  void open_nested_dialog_on_apply(INT_PTR* result) {
+    recorder.handlers[WM_COMMAND] = [this, result](HWND dlg, WPARAM wp, LPARAM) -> INT_PTR {
+      if (LOWORD(wp) == kApply) {
+        *result = DialogBoxParamW(module, MAKEINTRESOURCEW(kNestedDialog), dlg, recording_proc, 0);
+        return TRUE;
+      }
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dlg, LOWORD(wp));
+      return TRUE;
+    };
+  }
+
   // Runs the test dialog with `actions` and answers what the dialog procedure received during them.
   std::vector<std::string> run(std::vector<UserAction> actions, INT_PTR* result = nullptr) {
     size_t mark = 0;
@@ -214,19 +227,51 @@ TEST_F(DialogTest, ActionsTheUserCannotDoAreReportedAndSendNothing) {
   EXPECT_NE(errors[3].find(L"not a msctls_trackbar32"), std::wstring::npos) << narrow(errors[3]);
 }
 
+// With stop-on-error a failed action drops every script left: the nested dialog and its owner are
+// cancelled as when their scripts are used up, and no later action of either is done. Observers
+// hear of every action before it is done.
+TEST_F(DialogTest, AFailedActionEndsTheSessionWhenAskedTo) {
+  struct Action_Log : zwin::Observer {
+    void action_started(HWND, int template_id, const UserAction& action) override {
+      started.push_back(std::to_string(template_id) + " " + narrow(action.describe()));
+    }
+    std::vector<std::string> started;
+  } actions;
+  zwin::add_observer(&actions);
+  INT_PTR inner_result = -5;
+  open_nested_dialog_on_apply(&inner_result);
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stop on error" : "go on after an error");
+    zwin::reset_automation();
+    zwin::set_stop_on_action_error(stop);
+    actions.started.clear();
+    zwin::script_dialog(kNestedDialog, {act::click(999), act::enter()});
+    zwin::script_dialog(kNestedDialog, {act::enter()});  // a later nested dialog's script: dropped too
+    zwin::script_dialog(kTestDialog, {act::click(kApply), act::enter()});
+    EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(kTestDialog), nullptr, recording_proc, 0),
+              stop ? IDCANCEL : IDOK);
+    EXPECT_EQ(inner_result, stop ? IDCANCEL : IDOK);
+    EXPECT_EQ(zwin::automation_errors().size(), 1u);
+    const std::vector<std::string> expected = stop
+        ? std::vector<std::string>{std::to_string(kTestDialog) + " click " + std::to_string(kApply),
+                                   std::to_string(kNestedDialog) + " click 999"}
+        : std::vector<std::string>{std::to_string(kTestDialog) + " click " + std::to_string(kApply),
+                                   std::to_string(kNestedDialog) + " click 999",
+                                   std::to_string(kNestedDialog) + " Enter", std::to_string(kTestDialog) + " Enter"};
+    EXPECT_EQ(actions.started, expected) << join(actions.started);
+    ASSERT_GE(zwin::dialog_log().size(), 2u);
+    for (const zwin::DialogRecord& r : zwin::dialog_log()) EXPECT_EQ(r.cancelled_by_system, stop);
+  }
+  zwin::reset_automation();
+  zwin::remove_observer(&actions);
+}
+
 TEST_F(DialogTest, ANestedDialogDisablesItsOwnerAndGivesTheFocusBack) {
   HWND outer = nullptr;
   bool owner_enabled_inside = true;
   HWND active_inside = nullptr;
   INT_PTR inner_result = 0;
-  recorder.handlers[WM_COMMAND] = [&](HWND dlg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (LOWORD(wp) == kApply) {
-      inner_result = DialogBoxParamW(module, MAKEINTRESOURCEW(kNestedDialog), dlg, recording_proc, 0);
-      return TRUE;
-    }
-    if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dlg, LOWORD(wp));
-    return TRUE;
-  };
+  open_nested_dialog_on_apply(&inner_result);
   zwin::script_dialog(kNestedDialog, {act::run([&](HWND inner) {
                                         owner_enabled_inside = IsWindowEnabled(outer) != FALSE;
                                         active_inside = GetActiveWindow();
@@ -561,6 +606,26 @@ TEST_F(MessageBoxTest, AnUnansweredBoxIsEchoedInUtf8UnderAnyLocale) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.name;
   }
   std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(WindowSystemTest, AnswersNeverAskedForAreCounted) {
+  zwin::queue_message_box_answer(IDYES);
+  zwin::queue_message_box_answer(IDNO);
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::cancelled());
+  zwin::queue_color_choice(3);
+  zwin::UnusedAnswers unused = zwin::unused_answers();
+  EXPECT_EQ(unused.message_boxes, 2u);
+  EXPECT_EQ(unused.file_dialogs, 1u);
+  EXPECT_EQ(unused.colours, 1u);
+  MessageBoxW(nullptr, L"?", L"c", MB_YESNO);
+  zwin::take_color_choice();
+  unused = zwin::unused_answers();
+  EXPECT_EQ(unused.message_boxes, 1u);
+  EXPECT_EQ(unused.file_dialogs, 1u);
+  EXPECT_EQ(unused.colours, 0u);
+  zwin::reset_automation();
+  unused = zwin::unused_answers();
+  EXPECT_EQ(unused.message_boxes + unused.file_dialogs + unused.colours, 0u);
 }
 
 TEST_F(WindowSystemTest, ColourChoicesAreTakenInOrder) {

@@ -1,6 +1,8 @@
 // The file dialogs: queued answers, the default extension, files that must exist, the question
 // before replacing a file, cancelling, a buffer too small for the path, and what the dialog was
 // asked to show.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -78,6 +80,30 @@ TEST_F(FileDialogTest, AFileThatMustExistAndDoesNotIsRefused) {
   zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"missing.px_"));
   EXPECT_FALSE(GetOpenFileNameW(&o)) << "no answer left after the refusal: cancelled";
   EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+// A folder is no answer of either dialog (the dialog would open it), nor is anything but a file
+// for a file that must exist.
+TEST_F(FileDialogTest, AFolderOrSomethingElseThanAFileIsRefused) {
+  std::filesystem::create_directories(folder / "saved");
+  std::filesystem::create_directories(folder / "dotted.px_");
+  ASSERT_EQ(::mkfifo((folder / "pipe.px_").c_str(), 0600), 0);
+  wchar_t buf[512] = L"*.px_";
+  OPENFILENAMEW open = ofn(buf, 512, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
+  for (const wchar_t* name : {L"saved", L"dotted.px_", L"pipe.px_"}) {
+    zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + name));
+  }
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"present.px_"));
+  ASSERT_TRUE(GetOpenFileNameW(&open));
+  EXPECT_EQ(std::wstring(buf), win_folder + L"present.px_");
+  EXPECT_EQ(zwin::file_dialog_log().back().refused,
+            (std::vector<std::wstring>{win_folder + L"saved", win_folder + L"dotted.px_", win_folder + L"pipe.px_"}))
+      << "a folder is refused as it is named, before any extension is added";
+
+  OPENFILENAMEW save = ofn(buf, 512, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win_folder + L"dotted.px_"));
+  EXPECT_FALSE(GetSaveFileNameW(&save));
+  EXPECT_EQ(zwin::file_dialog_log().back().refused, std::vector<std::wstring>{win_folder + L"dotted.px_"});
 }
 
 // Only a save dialog with OFN_OVERWRITEPROMPT asks, and only about a file that exists; No keeps the

@@ -21,6 +21,8 @@ struct AutomationState {
   int picker_inits = 0;
   std::vector<ColorPickerCall> picker_calls;
   std::vector<Observer*> observers;
+  bool stop_on_error = false;
+  bool stopped = false;  // an action failed while stop_on_error was on: nothing more is done
 };
 
 AutomationState& am() {
@@ -121,8 +123,20 @@ const std::vector<ColorPickerCall>& color_picker_calls() { return am().picker_ca
 const std::vector<DialogRecord>& dialog_log() { return am().dialogs; }
 const std::vector<std::wstring>& automation_errors() { return am().errors; }
 
+void set_stop_on_action_error(bool stop) { am().stop_on_error = stop; }
+
+UnusedAnswers unused_answers() {
+  UnusedAnswers unused;
+  unused.message_boxes = detail::queued_message_box_answers();
+  unused.file_dialogs = detail::queued_file_dialog_answers();
+  unused.colours = am().colors.size();
+  return unused;
+}
+
 void reset_automation() {
   AutomationState& s = am();
+  s.stop_on_error = false;
+  s.stopped = false;
   s.scripts.clear();
   s.dialogs.clear();
   s.errors.clear();
@@ -270,7 +284,13 @@ void automation_error(HWND dialog, const std::wstring& what) {
   DialogData* d = dialog_data(dialog);
   std::wstring where = d ? L"dialog " + std::to_wstring(d->template_id) : L"window";
   am().errors.push_back(where + L": " + what);
+  if (am().stop_on_error) {
+    am().stopped = true;
+    am().scripts.clear();
+  }
 }
+
+bool automation_stopped() { return am().stopped; }
 
 namespace {
 

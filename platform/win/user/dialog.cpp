@@ -182,9 +182,11 @@ INT_PTR run_modal(HWND dlg) {
   while (IsWindow(dlg) && !d->ended) {
     settle();
     if (!IsWindow(dlg) || d->ended) break;
+    if (automation_stopped()) d->script.clear();
     if (!d->script.empty()) {
       UserAction action = std::move(d->script.front());
       d->script.pop_front();
+      for (Observer* o : observers()) o->action_started(dlg, d->template_id, action);
       perform(dlg, action);
       continue;
     }

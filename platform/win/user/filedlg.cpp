@@ -84,8 +84,8 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
     std::wstring path = s.answers.front().path;
     s.answers.pop_front();
     const size_t name = name_start(path);
-    if (name >= path.size()) {
-      r.refused.push_back(path);  // a folder, not a file
+    if (name >= path.size() || exists(path, true)) {
+      r.refused.push_back(path);  // a folder, not a file: the dialog would open it instead
       continue;
     }
     if (!r.default_ext.empty() && path.find(L'.', name) == std::wstring::npos) path += L"." + r.default_ext;
@@ -133,6 +133,7 @@ void queue_file_dialog(FileDialogAnswer answer) { fd().answers.push_back(std::mo
 const std::vector<FileDialogRecord>& file_dialog_log() { return fd().log; }
 
 namespace detail {
+std::size_t queued_file_dialog_answers() { return fd().answers.size(); }
 void reset_file_dialogs() {
   fd().answers.clear();
   fd().log.clear();

@@ -78,6 +78,9 @@ const std::vector<MessageBoxRecord>& message_box_log() { return state().log; }
 void clear_message_box_log() { state().log.clear(); }
 void queue_message_box_answer(int button_id) { state().answers.push_back(button_id); }
 void clear_message_box_answers() { state().answers.clear(); }
+namespace detail {
+std::size_t queued_message_box_answers() { return state().answers.size(); }
+}  // namespace detail
 void set_message_box_echo(bool echo) { state().echo = echo; }
 
 }  // namespace zwin

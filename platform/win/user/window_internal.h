@@ -138,9 +138,13 @@ void perform(HWND dialog, const UserAction& action);
 void record_dialog_end(const DialogData& data, bool by_system);
 size_t record_dialog_open(int template_id, bool modal, HWND hwnd, bool scripted);
 void automation_error(HWND dialog, const std::wstring& what);
+// True once an action failed while set_stop_on_action_error was on: the scripts are dropped.
+bool automation_stopped();
 std::vector<Observer*> observers();
 void notify_progress(HWND bar, bool destroyed);
 void reset_file_dialogs();
+std::size_t queued_file_dialog_answers();
+std::size_t queued_message_box_answers();
 
 // ---- Controls -----------------------------------------------------------------------------------
 void register_button();

@@ -13,6 +13,7 @@
 #include "vt_object.h"
 #include "vt_object_list.h"
 #include "vt_output_file.h"
+#include "vt_temporary_file.h"
 #include "vt_pens.h"
 #include "vt_plotter_caps.h"
 #include "vt_plotter_definition.h"

@@ -15,12 +15,11 @@ class PLOTCFG_API VT_Output_File {
   VT_Output_File(const VT_Output_File&) = delete;
   VT_Output_File& operator=(const VT_Output_File&) = delete;
 
-  // The temporary name of an output name: the same name with ".partial" added, in the same folder.
-  static VT_String temporary_name_of(const VT_String& name);
-
-  // Creates the temporary file of `name` (a Windows path), replacing one that a killed plot left.
-  // While it is open nobody else may write to it, so a second plot into the same output is
-  // refused. False, with the reason in *reason, when it cannot be created.
+  // Creates the temporary file of `name` (a Windows path) beside it, new and under a name nobody
+  // can guess: "<name>.<process id, hex>-<16 random hex digits>.partial", the name cut so that it
+  // always fits (vt_temporary_file.h). Temporary files of this output that plots of ended processes
+  // left are removed first; no file or link of another is ever opened. While it is open nobody else
+  // may write to it. False, with the reason in *reason, when it cannot be created.
   bool create(const VT_String& name, VT_String* reason);
   bool is_open() const { return m_file != nullptr; }
   const VT_String& name() const { return m_name; }

@@ -145,6 +145,18 @@ WINAPI_EXPORT const std::vector<DialogRecord>& dialog_log();
 // Actions that could not be carried out (a missing or disabled control, a bad entry index...),
 // each with the dialog and the action; the action then sends nothing.
 WINAPI_EXPORT const std::vector<std::wstring>& automation_errors();
+// While on, the first action that cannot be carried out ends the user's session: every script
+// still queued and what is left of the scripts of the open dialogs is dropped, so each open dialog
+// is cancelled as when its script is used up (a host that plays a script stops where the script no
+// longer fits the dialog). Off after reset_automation.
+WINAPI_EXPORT void set_stop_on_action_error(bool stop);
+
+// The answers queued but never asked for: message boxes, file dialogs and colour picker choices.
+struct UnusedAnswers {
+  std::size_t message_boxes = 0, file_dialogs = 0, colours = 0;
+};
+WINAPI_EXPORT UnusedAnswers unused_answers();
+
 // Forgets every script, queued answer and log (message boxes and colour picker calls included).
 WINAPI_EXPORT void reset_automation();
 
@@ -206,6 +218,8 @@ class Observer {
   virtual ~Observer() = default;
   virtual void dialog_opened(HWND /*dialog*/, int /*template_id*/, bool /*modal*/) {}
   virtual void dialog_ended(HWND /*dialog*/, int /*template_id*/, INT_PTR /*result*/) {}
+  // The automation is about to carry out an action of a modal dialog's script.
+  virtual void action_started(HWND /*dialog*/, int /*template_id*/, const UserAction& /*action*/) {}
   virtual void window_destroyed(HWND /*hwnd*/) {}
   // A progress bar was made, changed its range, step or position, or was destroyed.
   virtual void progress_changed(const ProgressState& /*state*/) {}

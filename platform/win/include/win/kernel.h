@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "types.h"
 
@@ -30,6 +31,7 @@
 #define ERROR_READ_FAULT 30L
 #define ERROR_GEN_FAILURE 31L
 #define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_NO_MORE_FILES 18L
 #define ERROR_SHARING_VIOLATION 32L
 #define ERROR_HANDLE_EOF 38L
 #define ERROR_NOT_SUPPORTED 50L
@@ -44,10 +46,13 @@
 #define ERROR_NEGATIVE_SEEK 131L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_PIPE_NOT_CONNECTED 233L
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_NOACCESS 998L
 #define ERROR_DLL_INIT_FAILED 1114L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_UNABLE_TO_REMOVE_REPLACED 1175L
+#define ERROR_CANT_ACCESS_FILE 1920L
 #define ERROR_NONE_MAPPED 1332L
 
 // The calling thread's last error code.
@@ -149,7 +154,18 @@ extern "C" WINAPI_EXPORT int _wtoi(const wchar_t* text);
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
 #define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(0xFFFFFFFFu))
+#define FILE_FLAG_DELETE_ON_CLOSE 0x04000000u
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+#define REPLACEFILE_WRITE_THROUGH 0x00000001u
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
 #define FILE_END 2
@@ -175,7 +191,12 @@ typedef struct _OVERLAPPED {
 // this one is open (a conflict fails with ERROR_SHARING_VIOLATION, before anything is truncated);
 // `disposition` is CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS or TRUNCATE_EXISTING. On
 // success CREATE_ALWAYS and OPEN_ALWAYS leave ERROR_ALREADY_EXISTS when the file existed, else the
-// last error is ERROR_SUCCESS. Failure: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND,
+// last error is ERROR_SUCCESS. CREATE_NEW never follows a link: a link at the name, dangling or not,
+// is ERROR_FILE_EXISTS. With FILE_FLAG_OPEN_REPARSE_POINT no link at the name is followed (the open
+// fails with ERROR_CANT_ACCESS_FILE: a link holds no data here); with FILE_FLAG_DELETE_ON_CLOSE the
+// file is removed when this handle is closed. Opening never waits: a FIFO or a device opens at once
+// (GetFileType tells it from a file) and a FIFO without a reader cannot be opened for writing
+// (ERROR_PIPE_NOT_CONNECTED). Failure: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED (also for a folder),
 // ERROR_SHARING_VIOLATION or ERROR_INVALID_PARAMETER.
 extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD share,
@@ -202,7 +223,11 @@ extern "C" WINAPI_EXPORT DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high
 // Writes everything written through the handle to the disk. Failure: FALSE with
 // ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED (not opened for writing) or the system's error.
 extern "C" WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file);
-// Closes a file handle. Failure: FALSE with ERROR_INVALID_HANDLE (unknown or already closed).
+// FILE_TYPE_DISK for a file, FILE_TYPE_CHAR for a character or block device, FILE_TYPE_PIPE for a
+// FIFO or a socket; the last error is NO_ERROR. Failure: FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE.
+extern "C" WINAPI_EXPORT DWORD WINAPI GetFileType(HANDLE file);
+// Closes a file or process handle. Failure: FALSE with ERROR_INVALID_HANDLE (unknown or already
+// closed).
 extern "C" WINAPI_EXPORT BOOL WINAPI CloseHandle(HANDLE object);
 // Copies a file's bytes to another file, replacing it unless `fail_if_exists`. A failed copy leaves
 // no partial target. Failure: FALSE with ERROR_FILE_EXISTS, ERROR_FILE_NOT_FOUND,
@@ -216,6 +241,19 @@ extern "C" WINAPI_EXPORT BOOL WINAPI CopyFileW(LPCWSTR existing_file, LPCWSTR ne
 // this process without FILE_SHARE_DELETE), ERROR_SHARING_VIOLATION (source open without
 // FILE_SHARE_DELETE), ERROR_NOT_SAME_DEVICE, ERROR_INVALID_PARAMETER or the system's error.
 extern "C" WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR existing_file, LPCWSTR new_file, DWORD flags);
+// Puts `replacement` in the place of the existing file `replaced` in one step, as MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING does, and gives it the replaced file's permission bits (the read, write
+// and execute bits of owner, group and others). A read-only file (no write bit at all) is not
+// replaced. `backup` must be NULL (a backup copy is not offered); REPLACEFILE_WRITE_THROUGH syncs the
+// folder. Failure: FALSE with ERROR_FILE_NOT_FOUND (no `replaced`, or no `replacement`),
+// ERROR_ACCESS_DENIED (read-only, a folder or no file), ERROR_SHARING_VIOLATION,
+// ERROR_INVALID_PARAMETER or the system's error; both files are then as they were.
+extern "C" WINAPI_EXPORT BOOL WINAPI ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                                                  LPVOID exclude, LPVOID reserved);
+// The attributes of the file a name leads to: FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (no
+// write bit at all), FILE_ATTRIBUTE_REPARSE_POINT (the name is a link), else FILE_ATTRIBUTE_NORMAL.
+// Failure: INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND.
+extern "C" WINAPI_EXPORT DWORD WINAPI GetFileAttributesW(LPCWSTR file_name);
 // Deletes a file. Failure: FALSE with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
 // ERROR_ACCESS_DENIED (a folder) or ERROR_SHARING_VIOLATION (open without FILE_SHARE_DELETE).
 extern "C" WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR file_name);
@@ -226,6 +264,68 @@ extern "C" WINAPI_EXPORT DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer);
 
 // The calling process's id.
 extern "C" WINAPI_EXPORT DWORD WINAPI GetCurrentProcessId();
+
+// ---- Finding files ------------------------------------------------------------------------------
+
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME, *LPFILETIME;
+
+typedef struct _WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[MAX_PATH];
+  WCHAR cAlternateFileName[14];
+} WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+
+// The first entry of a folder whose name matches the pattern's last part (`*` any run of
+// characters, `?` one character; case counts, as the file system's names do), e.g. "Z:\tmp\a.*".
+// "." and ".." are not listed; neither are names longer than MAX_PATH - 1 characters. The entry's
+// attributes are those of the name itself (FILE_ATTRIBUTE_REPARSE_POINT for a link, which is not
+// followed); times are not kept (0). Failure: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (no
+// match), ERROR_PATH_NOT_FOUND or ERROR_INVALID_PARAMETER.
+extern "C" WINAPI_EXPORT HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
+// The next matching entry. Failure: FALSE with ERROR_NO_MORE_FILES or ERROR_INVALID_HANDLE.
+extern "C" WINAPI_EXPORT BOOL WINAPI FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
+// Ends a search. Failure: FALSE with ERROR_INVALID_HANDLE.
+extern "C" WINAPI_EXPORT BOOL WINAPI FindClose(HANDLE find);
+
+// ---- Processes and time -------------------------------------------------------------------------
+
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
+#define SYNCHRONIZE 0x00100000u
+#define STILL_ACTIVE 259u
+
+// A handle to the process `process_id`, closed with CloseHandle. Failure: NULL with
+// ERROR_INVALID_PARAMETER when no such process exists (or the id is 0).
+extern "C" WINAPI_EXPORT HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
+// STILL_ACTIVE while the process exists (a child that ended but was not waited for still does), else
+// 0: its exit code is not kept. Failure: FALSE with ERROR_INVALID_HANDLE.
+extern "C" WINAPI_EXPORT BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
+// Suspends the calling thread for at least `milliseconds`.
+extern "C" WINAPI_EXPORT void WINAPI Sleep(DWORD milliseconds);
+
+// ---- Random numbers (bcrypt) --------------------------------------------------------------------
+
+typedef LONG NTSTATUS;
+#define STATUS_SUCCESS (static_cast<NTSTATUS>(0x00000000))
+#define STATUS_INVALID_HANDLE (static_cast<NTSTATUS>(0xC0000008))
+#define STATUS_INVALID_PARAMETER (static_cast<NTSTATUS>(0xC000000D))
+#define BCRYPT_USE_SYSTEM_PREFERRED_RNG 0x00000002u
+typedef void* BCRYPT_ALG_HANDLE;
+
+// Fills `buffer` with `count` random bytes of the system's generator. Only the system-preferred
+// generator is offered: `algorithm` NULL with BCRYPT_USE_SYSTEM_PREFERRED_RNG. Failure:
+// STATUS_INVALID_HANDLE or STATUS_INVALID_PARAMETER.
+extern "C" WINAPI_EXPORT NTSTATUS WINAPI BCryptGenRandom(BCRYPT_ALG_HANDLE algorithm, PUCHAR buffer, ULONG count,
+                                                         ULONG flags);
 
 // ---- Code page 1252 -----------------------------------------------------------------------------
 
@@ -314,7 +414,11 @@ WINAPI_EXPORT void set_version_query_fails(bool fails);
 // The names GetUserNameW and GetComputerNameW report; nullopt: those of the Linux system.
 WINAPI_EXPORT void set_user_name(const std::optional<std::wstring>& name);
 WINAPI_EXPORT void set_computer_name(const std::optional<std::wstring>& name);
-// Back to the defaults: drive maps, version, names, module redirections and file faults.
+// Test setting: BCryptGenRandom hands out these bytes first, in order, before the system's own, so
+// that a test can plant files at the names a writer is going to try.
+WINAPI_EXPORT void queue_random_bytes(const std::vector<unsigned char>& bytes);
+// Back to the defaults: drive maps, version, names, module redirections, queued random bytes and file
+// faults.
 WINAPI_EXPORT void reset_platform_settings();
 
 // Test setting of the loader: LoadLibraryW of the bare file name `file_name` (no folder; compared
@@ -339,7 +443,8 @@ WINAPI_EXPORT std::string last_load_error();
 
 namespace zwin::fault {
 
-// replace: MoveFileExW; a rule matches when either the existing or the new name contains its text.
+// replace: MoveFileExW and ReplaceFileW; a rule matches when either the existing or the new name
+// contains its text.
 enum class Op { open, read, write, flush, replace };
 
 struct Rule {

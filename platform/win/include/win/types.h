@@ -17,6 +17,8 @@
 
 typedef int BOOL;
 typedef unsigned char BYTE;
+typedef unsigned char UCHAR;
+typedef UCHAR* PUCHAR;
 typedef unsigned short WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
