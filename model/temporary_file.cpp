@@ -11,9 +11,8 @@ constexpr std::size_t kRandomDigits = 16;
 // `digits` hexadecimal digits of the system's random generator; false when it gives none.
 bool random_digits(wchar_t* out, std::size_t digits) {
   unsigned char bytes[kRandomDigits / 2];
-  if (digits > 2 * sizeof bytes ||
-      BCryptGenRandom(nullptr, bytes, static_cast<ULONG>((digits + 1) / 2), BCRYPT_USE_SYSTEM_PREFERRED_RNG) !=
-          STATUS_SUCCESS) {
+  if (digits > 2 * sizeof bytes || BCryptGenRandom(nullptr, bytes, static_cast<ULONG>((digits + 1) / 2),
+                                                   BCRYPT_USE_SYSTEM_PREFERRED_RNG) != STATUS_SUCCESS) {
     return false;
   }
   static constexpr wchar_t kHex[] = L"0123456789abcdef";

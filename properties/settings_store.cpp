@@ -599,8 +599,7 @@ Settings_Save_Result saveStoreToWorkingFile() {
     return Settings_Save_Result::failed;
   }
   switch (readSettingsText(workingSettingsFile, text.get(), kSettingsTextSize)) {
-    case Settings_Read_Result::unreadable:
-      return Settings_Save_Result::unreadable;
+    case Settings_Read_Result::unreadable: return Settings_Save_Result::unreadable;
     case Settings_Read_Result::valid: {
       static char block[kPaperBlockSize];
       for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {

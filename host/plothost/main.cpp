@@ -493,8 +493,9 @@ int run_properties(const fs::path& plugin_file, Arguments args) {
   for (const std::string& note : result.notes) std::fprintf(stderr, "plothost: %s\n", note.c_str());
   // Each line says what was saved all the same.
   const std::string saved = !result.ok ? "the dialog was cancelled: the configuration is unchanged"
-      : result.changed.empty()         ? "no custom item changed"
-                                       : "the changed custom items were written to " + quoted_path(*config_file);
+                            : result.changed.empty()
+                                ? "no custom item changed"
+                                : "the changed custom items were written to " + quoted_path(*config_file);
   for (const std::string& problem : result.problems) {
     std::fprintf(stderr, "plothost: %s; %s\n", problem.c_str(), saved.c_str());
   }

@@ -309,7 +309,7 @@ class Session_Watch : public zwin::Observer {
   void action_started(HWND, int template_id, const zwin::UserAction& action) override {
     if (template_id != kCustomPropertiesDialog) return;
     const bool ok = (action.kind == zwin::UserAction::Kind::click && action.control == IDOK) ||
-        action.kind == zwin::UserAction::Kind::enter;
+                    action.kind == zwin::UserAction::Kind::enter;
     if (!ok) return;
     committing_ = true;
     if (!lock_.held()) lock_.acquire(&lock_failure_);

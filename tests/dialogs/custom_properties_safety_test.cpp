@@ -151,9 +151,8 @@ TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
          plant_links(work.parent_path(), settings_file_name(), "tmp");
        },
        [&] {
-         properties(
-             config,
-             "dialog 101\n  click 1033\n  cancel\nfile-dialog \"saved/" + std::string(settings_file_name()) + "\"\n");
+         properties(config, "dialog 101\n  click 1033\n  cancel\nfile-dialog \"saved/" +
+                                std::string(settings_file_name()) + "\"\n");
        },
        [&] { EXPECT_EQ(working_text(), read_text(file("saved") / settings_file_name())); }},
       {"the copy an export makes",
@@ -164,9 +163,8 @@ TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
          plant_links(file("exported"), settings_file_name(), "tmp");
        },
        [&] {
-         properties(config,
-                    "dialog 101\n  click 1034\n  cancel\nfile-dialog \"exported/" + std::string(settings_file_name()) +
-                        "\"\n");
+         properties(config, "dialog 101\n  click 1034\n  cancel\nfile-dialog \"exported/" +
+                                std::string(settings_file_name()) + "\"\n");
        },
        [&] { EXPECT_EQ(read_text(file("exported") / settings_file_name()), working_text()); }},
       {"the configuration plothost writes",
@@ -313,10 +311,9 @@ TEST_F(Safety, AWorkingFileThatCannotBeReadOrIsReadOnlyKeepsItsValues) {
     ::stat(working_file().c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, row.mode);
     if (row.saved) {
-      EXPECT_EQ(text,
-                settings_text({{"paper01/dpi720", {1, 1, -20, 0, 0, 0, 0, 1, 0, 3, 0}},
-                               {"paper02/dpi360", {0, 0, 5, 6, 7, 1, 2, 3, 4, 2, 9}},
-                               {"paper07/dpi720", {1, 0, -9, 8, 7, 2, 1, 4, 2, 1, 30}}}))
+      EXPECT_EQ(text, settings_text({{"paper01/dpi720", {1, 1, -20, 0, 0, 0, 0, 1, 0, 3, 0}},
+                                     {"paper02/dpi360", {0, 0, 5, 6, 7, 1, 2, 3, 4, 2, 9}},
+                                     {"paper07/dpi720", {1, 0, -9, 8, 7, 2, 1, 4, 2, 1, 30}}}))
           << "the change on the file as it is; every other value as the file has it";
       EXPECT_FALSE(result.failed()) << result.problems[0];
     } else {
@@ -434,9 +431,8 @@ TEST_F(Safety, EveryRunThatLeftSomethingUndoneSaysSo) {
     // One line of plothost's each (a message box shown without an answer is echoed besides).
     std::size_t lines = 0;
     for (std::size_t i = 0; (i = run.err.find("plothost: ", i)) != std::string::npos; i += 10) ++lines;
-    EXPECT_EQ(lines,
-              static_cast<std::size_t>(std::count_if(row.err.begin(), row.err.end(),
-                                                     [](const std::string& part) { return part.back() == '\n'; })))
+    EXPECT_EQ(lines, static_cast<std::size_t>(std::count_if(
+                         row.err.begin(), row.err.end(), [](const std::string& part) { return part.back() == '\n'; })))
         << run.err;
   }
   ::chmod(working_file().c_str(), 0644);
@@ -518,10 +514,9 @@ TEST_F(Safety, AFailedActionCancelsAndWritesNothing) {
     const Command_Run run = plothost({"properties", "--config", "a.cfg", "--actions", "s.actions"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Custom Properties: Cancel (the configuration is unchanged)\n");
-    EXPECT_EQ(run.err,
-              row.err +
-                  "plothost: the dialog was cancelled at the action that could not be done: nothing "
-                  "was written\n");
+    EXPECT_EQ(run.err, row.err +
+                           "plothost: the dialog was cancelled at the action that could not be done: nothing "
+                           "was written\n");
     EXPECT_EQ(read_text(file("a.cfg")), config_before);
     EXPECT_EQ(working_text(), settings_text({}));
   }

@@ -533,7 +533,8 @@ extern "C" BOOL WINAPI ReplaceFileW(LPCWSTR replaced, LPCWSTR replacement, LPCWS
   if (!resolve(replaced, &to, &unix_to) || !resolve(replacement, &from, &unix_from)) return FALSE;
   HandleTable& t = table();
   std::lock_guard<std::mutex> guard(t.lock);
-  struct stat target {}, source {};
+  struct stat target {
+  }, source{};
   if (::lstat(unix_to.c_str(), &target) != 0 || ::lstat(unix_from.c_str(), &source) != 0) {
     SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : zwin::detail::error_from_errno(errno));
     return FALSE;
@@ -574,7 +575,8 @@ extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR file_name) {
   std::wstring full;
   std::string unix_file;
   if (!resolve(file_name, &full, &unix_file)) return INVALID_FILE_ATTRIBUTES;
-  struct stat named {}, st {};
+  struct stat named {
+  }, st{};
   if (::lstat(unix_file.c_str(), &named) != 0) {
     SetLastError(errno == ENOENT ? zwin::detail::not_found_error(unix_file) : zwin::detail::error_from_errno(errno));
     return INVALID_FILE_ATTRIBUTES;

@@ -252,12 +252,13 @@ TEST_F(DialogTest, AFailedActionEndsTheSessionWhenAskedTo) {
               stop ? IDCANCEL : IDOK);
     EXPECT_EQ(inner_result, stop ? IDCANCEL : IDOK);
     EXPECT_EQ(zwin::automation_errors().size(), 1u);
-    const std::vector<std::string> expected = stop
-        ? std::vector<std::string>{std::to_string(kTestDialog) + " click " + std::to_string(kApply),
-                                   std::to_string(kNestedDialog) + " click 999"}
-        : std::vector<std::string>{std::to_string(kTestDialog) + " click " + std::to_string(kApply),
-                                   std::to_string(kNestedDialog) + " click 999",
-                                   std::to_string(kNestedDialog) + " Enter", std::to_string(kTestDialog) + " Enter"};
+    const std::vector<std::string> expected =
+        stop ? std::vector<std::string>{std::to_string(kTestDialog) + " click " + std::to_string(kApply),
+                                        std::to_string(kNestedDialog) + " click 999"}
+             : std::vector<std::string>{std::to_string(kTestDialog) + " click " + std::to_string(kApply),
+                                        std::to_string(kNestedDialog) + " click 999",
+                                        std::to_string(kNestedDialog) + " Enter",
+                                        std::to_string(kTestDialog) + " Enter"};
     EXPECT_EQ(actions.started, expected) << join(actions.started);
     ASSERT_GE(zwin::dialog_log().size(), 2u);
     for (const zwin::DialogRecord& r : zwin::dialog_log()) EXPECT_EQ(r.cancelled_by_system, stop);
