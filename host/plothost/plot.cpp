@@ -223,18 +223,184 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return !ec_a && !ec_b && full_a == full_b;
 }
 
-// The reason a warning of the plotter io or the printer port gives: the text after its last ": ".
-std::string reason_of_warning(const VT_String& warning) {
-  const std::string text = narrow(warning.c_str());
-  const std::size_t colon = text.rfind(": ");
-  return colon == std::string::npos ? text : text.substr(colon + 2);
-}
-
 extern "C" void remove_unfinished_outputs_and_end(int signal_number) {
   vt_remove_unfinished_outputs();
   // The handler was reset on entry: the signal, delivered again once this returns, ends the
   // process as it would have without the handler.
   raise(signal_number);
+}
+
+// The steps of a plot, in the order plot() takes them.
+
+// An output reached through a link is the file the link names: the plot replaces that file and
+// leaves the link as it is.
+fs::path resolved_output(const fs::path& configured) {
+  std::error_code resolved;
+  const fs::path output = fs::weakly_canonical(fs::absolute(configured), resolved);
+  return resolved ? fs::absolute(configured) : output;
+}
+
+// The plot's destination and status, as the host's plot dialog leaves them in the shoebox.
+struct Plot_Destination {
+  fs::path output;
+  bool to_printer = false;
+  int copies = 1;
+  VT_Smart_Pointer<VT_Shoebox> shoebox;
+  VT_Smart_Pointer<Host_Plot_Status> status;
+  File_Sink* sink = nullptr;  // the printer port (a plot to the printer only), held by sink_holder
+  // The printer port's file stays ours until the plot is decided, whatever happens.
+  VT_Smart_Pointer<VT_Plotter_IO_Sink> sink_holder;
+};
+
+Plot_Destination set_destination(const Plotter& plotter, const Plotter_Config& config, const fs::path& output) {
+  Plot_Destination dest{output, config.port != "FILE:", config.copies, plotter.definition().get_shoebox(), {}, {}, {}};
+  if (!dest.shoebox) throw Host_Error("the plotter definition has no shoebox");
+  if (!dest.shoebox->get_tessarc_shoebox()) {
+    const VT_Tessarc_Shoebox tessarc;
+    if (!dest.shoebox->set_tessarc_shoebox(&tessarc)) throw Host_Error("not enough memory for the plot context");
+  }
+  // Only a plot to the printer repeats its copies; a plot to a file makes one.
+  Host_Plot_Status* const status_object = new Host_Plot_Status(dest.to_printer ? config.copies : 1);
+  if (!status_object) throw Host_Error("not enough memory for the plot status");
+  dest.status = VT_Smart_Pointer<Host_Plot_Status>(status_object);
+  dest.shoebox->get_tessarc_shoebox()->set_plot_status(dest.status);
+  if (!dest.to_printer) {
+    dest.shoebox->set_output_name(windows_path(output).c_str());
+    dest.shoebox->set_output_sink(nullptr);
+  } else {
+    dest.sink = new File_Sink(windows_path(output), plotter.handler());
+    if (!dest.sink) throw Host_Error("not enough memory for the printer port");
+    dest.shoebox->set_output_sink(VT_Smart_Pointer<VT_Plotter_IO_Sink>(dest.sink));
+    // The printer's name carries no file; the device keeps its copies beside the output.
+    std::wstring folder = windows_path(output.parent_path());
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    dest.shoebox->set_output_name(folder.c_str());
+  }
+  dest.sink_holder = dest.shoebox->get_output_sink();
+  return dest;
+}
+
+// Tells the plot's warning callback, before the first page, what the colour conversion will not show.
+void warn_of_conversion(const Plotter& plotter, VT_Plotter_Device_Data& device, const Drawing& drawing,
+                        const Plot_Options& options) {
+  if (!options.warning) return;
+  std::vector<uint32_t> palette;
+  const VT_Palette& device_palette = device.renderer_options().palette();
+  for (int i = 0; i < device_palette.size(); ++i) {
+    if (const VT_Palette_Entry* entry = device_palette.entry(i)) palette.push_back(entry->color & 0xFFFFFFu);
+  }
+  if (const auto warning = conversion_warning(read_conversion(plotter), plotter.page(), drawing, palette)) {
+    options.warning(*warning);
+  }
+}
+
+Page_Geometry page_geometry(const Plotter& plotter, VT_Plotter_Device_Data& device, const Plot_Options& options) {
+  Page_Geometry geometry;
+  geometry.dpi_x = plotter.page().dpi_x;
+  geometry.dpi_y = plotter.page().dpi_y;
+  geometry.sheet_height_mm = plotter.page().sheet_height_mm;
+  geometry.bounds = plotter.page().bounds;
+  geometry.window_height = device.current_renderer_options().window_height();
+  if (!options.every_image_pixel) geometry.window_width = device.current_renderer_options().window_width();
+  return geometry;
+}
+
+// Drives the plug-in's device through the drawing's pages in the host's order. The device's end
+// ends its plotter io's plot: a plot to a file is checked and put in place there.
+void play_pages(const Plugin& plugin, const Plotter& plotter, const Drawing& drawing, const Image_Cache& images,
+                const Plot_Options& options, Host_Plot_Status& status, Plot_Summary& summary) {
+  const Observer_Scope observing(options.observer);
+  std::unique_ptr<VT_Plotter_Device_Data> device = plugin.create_device();
+  const Failure_On_Unwind failure_on_unwind(status);
+  VT_Document_Info document(windows_path(drawing.file).c_str());
+  Plugin::guard([&] {
+    device->set_error_handler(plotter.handler());
+    device->set_plotter_definition(plotter.definition());
+    device->establish_configuration();
+  });
+  warn_of_conversion(plotter, *device, drawing, options);
+  const Page_Geometry geometry = page_geometry(plotter, *device, options);
+  Page_Player player(*device, geometry, images);
+
+  const int pages = static_cast<int>(drawing.pages.size());
+  for (int p = 0; p < pages; ++p) {
+    if (options.cancel_before && options.cancel_before(p + 1)) status.cancel(p + 1);
+    const auto page_start = Clock::now();
+    Plugin::guard([&] {
+      device->begin_picture(&document);
+      player.play(drawing, drawing.pages[static_cast<std::size_t>(p)], [&](std::size_t played, std::size_t calls) {
+        if (options.drawing) options.drawing(p + 1, pages, played, calls);
+      });
+      device->end_picture();
+    });
+    summary.page_seconds.push_back(std::chrono::duration<double>(Clock::now() - page_start).count());
+    ++summary.pages;
+    if (options.page_done) options.page_done(p + 1, pages);
+  }
+  device.reset();
+}
+
+// What the host's error handler heard from the plotter io and the printer port since record
+// `since`: their warnings, oldest first.
+std::vector<std::string> io_warnings(const Plotter& plotter, std::size_t since) {
+  std::vector<std::string> warnings;
+  for (std::size_t i = since; i < plotter.handler()->record_count(); ++i) {
+    const auto record = plotter.handler()->record(i);
+    if (record.message_id == 0) warnings.push_back(narrow(record.detail.c_str()));
+  }
+  return warnings;
+}
+
+// The reason a warning of the plotter io or the printer port gives: the text after its last ": ".
+std::string reason_of_warning(const std::string& warning) {
+  const std::size_t colon = warning.rfind(": ");
+  return colon == std::string::npos ? warning : warning.substr(colon + 2);
+}
+
+// The printer port's data is complete once the device is gone; it is checked and put in place as
+// the plotter io does it for a file, and the port is let go. Answers why the data could not be put
+// in place, or "".
+std::string place_printer_data(const Plot_Destination& dest) {
+  std::string failure;
+  if (dest.sink && dest.sink->file().is_open()) {
+    VT_String reason;
+    if (!dest.status->accept_output(dest.sink->file().temporary_name().c_str())) {
+      dest.sink->file().discard();
+    } else if (!dest.sink->file().commit(&reason)) {
+      failure = narrow(reason.c_str());
+    }
+  }
+  dest.shoebox->set_output_sink(nullptr);
+  return failure;
+}
+
+// Why the printer data did not reach the output whole: the printer port's own failure, or the
+// last warning of the plotter io.
+std::string write_failure_reason(const Plot_Destination& dest, const std::vector<std::string>& warnings) {
+  std::string reason;
+  if (dest.sink && dest.sink->file().failed()) reason = narrow(dest.sink->file().failure().c_str());
+  if (!warnings.empty()) reason = reason_of_warning(warnings.back());
+  if (reason.empty() && dest.to_printer && dest.copies >= 2) {
+    reason = "a copy could not be made from the copies spool in " + quoted_path(dest.output.parent_path());
+  }
+  return reason;
+}
+
+// Why the plot is not put in place of the output, or "" when it is.
+std::string plot_failure(const Plot_Destination& dest, const std::string& place_failure,
+                         const std::vector<std::string>& warnings) {
+  const Host_Plot_Status& status = *dest.status;
+  if (status.cancelled_at() > 0) return "the plot was cancelled at page " + std::to_string(status.cancelled_at());
+  if (!place_failure.empty())
+    return "cannot put the plot in place of " + quoted_path(dest.output) + ": " + place_failure;
+  if (status.write_failures() > 0) {
+    const std::string reason = write_failure_reason(dest, warnings);
+    return status.accepted() ? "cannot put the plot in place of " + quoted_path(dest.output) + ": " + reason
+                             : "the printer data did not reach " + quoted_path(dest.output) +
+                                   " whole: " + (reason.empty() ? "a write came up short" : reason);
+  }
+  if (status.asked() && !status.accepted()) return status.refusal();
+  return "";
 }
 
 }  // namespace
@@ -273,139 +439,27 @@ void remove_unfinished_outputs_on_interrupt() {
 Plot_Summary plot(const Plugin& plugin, const Plotter_Config& config, const Drawing& drawing,
                   const Plot_Options& options) {
   const auto start = Clock::now();
-  // An output reached through a link is the file the link names: the plot replaces that file and
-  // leaves the link as it is.
-  std::error_code resolved;
-  fs::path output = fs::weakly_canonical(fs::absolute(config.output), resolved);
-  if (resolved) output = fs::absolute(config.output);
+  const fs::path output = resolved_output(config.output);
   check_output_name(output, {{"configuration", options.config_file}, {"drawing", drawing.file}});
   const Image_Cache images(drawing);
   const Plotter plotter(plugin, config);
-  const bool to_printer = config.port != "FILE:";
-
-  // The plot's destination and status, as the host's plot dialog leaves them in the shoebox.
-  const auto shoebox = plotter.definition().get_shoebox();
-  if (!shoebox) throw Host_Error("the plotter definition has no shoebox");
-  if (!shoebox->get_tessarc_shoebox()) {
-    const VT_Tessarc_Shoebox tessarc;
-    if (!shoebox->set_tessarc_shoebox(&tessarc)) throw Host_Error("not enough memory for the plot context");
-  }
-  // Only a plot to the printer repeats its copies; a plot to a file makes one.
-  Host_Plot_Status* const status_object = new Host_Plot_Status(to_printer ? config.copies : 1);
-  if (!status_object) throw Host_Error("not enough memory for the plot status");
-  const VT_Smart_Pointer<Host_Plot_Status> status(status_object);
-  shoebox->get_tessarc_shoebox()->set_plot_status(status);
-  File_Sink* sink = nullptr;
-  if (!to_printer) {
-    shoebox->set_output_name(windows_path(output).c_str());
-    shoebox->set_output_sink(nullptr);
-  } else {
-    sink = new File_Sink(windows_path(output), plotter.handler());
-    if (!sink) throw Host_Error("not enough memory for the printer port");
-    shoebox->set_output_sink(VT_Smart_Pointer<VT_Plotter_IO_Sink>(sink));
-    // The printer's name carries no file; the device keeps its copies beside the output.
-    std::wstring folder = windows_path(output.parent_path());
-    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-    shoebox->set_output_name(folder.c_str());
-  }
-  // The printer port's file stays ours until the plot is decided, whatever happens.
-  const VT_Smart_Pointer<VT_Plotter_IO_Sink> sink_holder = shoebox->get_output_sink();
+  const Plot_Destination dest = set_destination(plotter, config, output);
 
   Plot_Summary summary;
   Ovaq::TilePool::resetPeak();
   const std::size_t reports_before = plotter.handler()->record_count();
   try {
-    const Observer_Scope observing(options.observer);
-    std::unique_ptr<VT_Plotter_Device_Data> device = plugin.create_device();
-    const Failure_On_Unwind failure_on_unwind(*status);
-    VT_Document_Info document(windows_path(drawing.file).c_str());
-    Plugin::guard([&] {
-      device->set_error_handler(plotter.handler());
-      device->set_plotter_definition(plotter.definition());
-      device->establish_configuration();
-    });
-    if (options.warning) {
-      std::vector<uint32_t> palette;
-      const VT_Palette& device_palette = device->renderer_options().palette();
-      for (int i = 0; i < device_palette.size(); ++i) {
-        if (const VT_Palette_Entry* entry = device_palette.entry(i)) palette.push_back(entry->color & 0xFFFFFFu);
-      }
-      if (const auto warning = conversion_warning(read_conversion(plotter), plotter.page(), drawing, palette)) {
-        options.warning(*warning);
-      }
-    }
-    Page_Geometry geometry;
-    geometry.dpi_x = plotter.page().dpi_x;
-    geometry.dpi_y = plotter.page().dpi_y;
-    geometry.sheet_height_mm = plotter.page().sheet_height_mm;
-    geometry.bounds = plotter.page().bounds;
-    geometry.window_height = device->current_renderer_options().window_height();
-    if (!options.every_image_pixel) geometry.window_width = device->current_renderer_options().window_width();
-    Page_Player player(*device, geometry, images);
-
-    const int pages = static_cast<int>(drawing.pages.size());
-    for (int p = 0; p < pages; ++p) {
-      if (options.cancel_before && options.cancel_before(p + 1)) status->cancel(p + 1);
-      const auto page_start = Clock::now();
-      Plugin::guard([&] {
-        device->begin_picture(&document);
-        player.play(drawing, drawing.pages[static_cast<std::size_t>(p)], [&](std::size_t played, std::size_t calls) {
-          if (options.drawing) options.drawing(p + 1, pages, played, calls);
-        });
-        device->end_picture();
-      });
-      summary.page_seconds.push_back(std::chrono::duration<double>(Clock::now() - page_start).count());
-      ++summary.pages;
-      if (options.page_done) options.page_done(p + 1, pages);
-    }
-    // The device's end ends its plotter io's plot: a plot to a file is checked and put in place.
-    device.reset();
+    play_pages(plugin, plotter, drawing, images, options, *dest.status, summary);
   } catch (Plugin_Error& error) {
     // What the host's error handler heard on the way (the plotter io's reasons) goes with the error.
-    for (std::size_t i = reports_before; i < plotter.handler()->record_count(); ++i) {
-      const auto record = plotter.handler()->record(i);
-      if (record.message_id == 0) error.add_note(narrow(record.detail.c_str()));
-    }
+    for (const std::string& warning : io_warnings(plotter, reports_before)) error.add_note(warning);
     throw;
   }
-
-  // The printer port's data is complete once the device is gone; it is checked and put in place
-  // as the plotter io does it for a file.
-  std::string place_failure;
-  if (sink && sink->file().is_open()) {
-    VT_String reason;
-    if (!status->accept_output(sink->file().temporary_name().c_str())) {
-      sink->file().discard();
-    } else if (!sink->file().commit(&reason)) {
-      place_failure = narrow(reason.c_str());
-    }
-  }
-  shoebox->set_output_sink(nullptr);
-
-  std::string failure;
-  if (status->cancelled_at() > 0) {
-    failure = "the plot was cancelled at page " + std::to_string(status->cancelled_at());
-  } else if (!place_failure.empty()) {
-    failure = "cannot put the plot in place of " + quoted_path(output) + ": " + place_failure;
-  } else if (status->write_failures() > 0) {
-    std::string reason;
-    if (sink && sink->file().failed()) reason = narrow(sink->file().failure().c_str());
-    for (std::size_t i = reports_before; i < plotter.handler()->record_count(); ++i) {
-      const auto record = plotter.handler()->record(i);
-      if (record.message_id == 0) reason = reason_of_warning(record.detail);
-    }
-    if (reason.empty() && to_printer && config.copies >= 2) {
-      reason = "a copy could not be made from the copies spool in " + quoted_path(output.parent_path());
-    }
-    failure = status->accepted() ? "cannot put the plot in place of " + quoted_path(output) + ": " + reason
-                                 : "the printer data did not reach " + quoted_path(output) + " whole: " +
-                                       (reason.empty() ? "a write came up short" : reason);
-  } else if (status->asked() && !status->accepted()) {
-    failure = status->refusal();
-  }
+  const std::string place_failure = place_printer_data(dest);
+  const std::string failure = plot_failure(dest, place_failure, io_warnings(plotter, reports_before));
   if (!failure.empty()) throw Host_Error(failure + "; " + quoted_path(output) + " is left as it was");
 
-  if (const auto& counts = status->counts()) {
+  if (const auto& counts = dest.status->counts()) {
     summary.jobs = static_cast<int64_t>(counts->jobs);
     summary.bands = static_cast<int64_t>(counts->bands);
     summary.bytes = static_cast<int64_t>(counts->bytes);
