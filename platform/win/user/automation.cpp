@@ -294,26 +294,143 @@ bool automation_stopped() { return am().stopped; }
 
 namespace {
 
-// The control an action is for, when the user can reach it; otherwise the reason.
-HWND reachable(HWND dialog, const UserAction& a, const wchar_t* cls, std::wstring* why) {
-  const HWND c = GetDlgItem(dialog, a.control);
-  if (!c) {
-    *why = L"there is no control " + std::to_wstring(a.control);
-  } else if (cls && !class_is(c, cls)) {
-    *why = L"control " + std::to_wstring(a.control) + L" is a " + class_of(c) + L", not a " + cls;
-  } else if (!IsWindowVisible(c)) {
-    *why = L"control " + std::to_wstring(a.control) + L" is hidden";
-  } else if (!IsWindowEnabled(c)) {
-    *why = L"control " + std::to_wstring(a.control) + L" is disabled";
-  } else {
-    return c;
+// One action under way in a dialog. Each kind has a handler below; a handler answers true when the
+// action ran to its end, so that what it set off is settled, and false when it stopped early (it
+// failed, found nothing to do, or its control went away under it).
+struct Action_Run {
+  HWND dialog;
+  const UserAction& action;
+
+  // Records why the action cannot be done; answers false, for a handler to return.
+  bool fail(const std::wstring& reason) const {
+    automation_error(dialog, action.describe() + L": " + reason);
+    return false;
   }
-  return nullptr;
+  // The control the action is for, of class `cls` (any class: null), when the user can reach it;
+  // otherwise the failure is recorded and the answer is null.
+  HWND control(const wchar_t* cls) const {
+    const HWND c = GetDlgItem(dialog, action.control);
+    const std::wstring id = std::to_wstring(action.control);
+    if (!c) {
+      fail(L"there is no control " + id);
+    } else if (cls && !class_is(c, cls)) {
+      fail(L"control " + id + L" is a " + class_of(c) + L", not a " + cls);
+    } else if (!IsWindowVisible(c)) {
+      fail(L"control " + id + L" is hidden");
+    } else if (!IsWindowEnabled(c)) {
+      fail(L"control " + id + L" is disabled");
+    } else {
+      return c;
+    }
+    return nullptr;
+  }
+};
+
+DWORD button_type(HWND button) { return static_cast<DWORD>(GetWindowLongPtrW(button, GWL_STYLE)) & BS_TYPEMASK; }
+
+// The button the action clicks, when it can be clicked; otherwise null, the failure recorded.
+HWND clickable_button(const Action_Run& run) {
+  const HWND c = run.control(L"Button");
+  if (c && button_type(c) == BS_GROUPBOX) {
+    run.fail(L"a group box cannot be clicked");
+    return nullptr;
+  }
+  return c;
 }
 
-// A mouse click into a control gives it the focus.
-void click_focus(HWND c) {
+bool do_click(const Action_Run& run) {
+  const HWND c = clickable_button(run);
+  if (!c) return false;
+  button_click(c);
+  return true;
+}
+
+bool do_set_check(const Action_Run& run) {
+  const HWND c = clickable_button(run);
+  if (!c) return false;
+  const DWORD type = button_type(c);
+  if (type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_3STATE && type != BS_AUTO3STATE &&
+      type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON)
+    return run.fail(L"not a check box");
+  if (window_state(c).check == run.action.value) return false;
+  button_click(c);
+  return true;
+}
+
+bool do_click_at(const Action_Run& run) {
+  const HWND c = run.control(nullptr);
+  if (!c) return false;
+  const POINT point = run.action.point;
+  RECT client;
+  GetClientRect(c, &client);
+  if (point.x < client.left || point.y < client.top || point.x >= client.right || point.y >= client.bottom)
+    return run.fail(L"the point is outside the control");
+  const LPARAM at = MAKELPARAM(point.x, point.y);
+  SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (IsWindow(c)) SendMessageW(c, WM_LBUTTONUP, 0, at);
+  return true;
+}
+
+std::wstring no_such_entry(HWND combo) {
+  return L"the list has no such entry (" + std::to_wstring(combo_count(combo)) + L" entries)";
+}
+
+bool do_pick(const Action_Run& run) {
+  const HWND c = run.control(L"ComboBox");
+  if (!c) return false;
+  combo_drop(c);
+  settle();
+  if (!IsWindow(c)) return false;
+  const int index = run.action.text.empty() ? run.action.value : combo_find_text(c, run.action.text);
+  if (index < 0 || index >= combo_count(c)) {
+    // The list the user opened is closed again, and what that sets off is settled.
+    run.fail(no_such_entry(c));
+    combo_close(c, true);
+    return true;
+  }
+  combo_choose(c, index);
+  return true;
+}
+
+bool do_cancel_list(const Action_Run& run) {
+  const HWND c = run.control(L"ComboBox");
+  if (!c) return false;
+  combo_drop(c);
+  settle();
+  if (IsWindow(c)) combo_close(c, true);
+  return true;
+}
+
+bool do_arrow_select(const Action_Run& run) {
+  const HWND c = run.control(L"ComboBox");
+  if (!c) return false;
+  const int wanted = run.action.value;
+  if (wanted < 0 || wanted >= combo_count(c)) return run.fail(no_such_entry(c));
+  if (GetFocus() != c) dialog_focus(run.dialog, c);  // the user tabs to the combo
+  settle();
+  for (int guard = combo_count(c) + 1; guard > 0 && IsWindow(c) && combo_selection(c) != wanted; --guard) {
+    if (GetFocus() != c) return run.fail(L"the combo lost the focus");
+    combo_arrow(c, wanted > combo_selection(c) ? +1 : -1);
+    settle();
+  }
+  return true;
+}
+
+// Clicks into the action's edit, which gives it the focus, and selects its whole text or puts the
+// caret after it (`at_end`). Answers the edit, or null when it cannot be reached or went away.
+HWND click_into_edit(const Action_Run& run, bool at_end) {
+  const HWND c = run.control(L"Edit");
+  if (!c) return nullptr;
   if (GetFocus() != c) SetFocus(c);
+  // What the click set off (the paints of a focus change) happens before the user selects.
+  settle();
+  if (!IsWindow(c)) return nullptr;
+  if (at_end)
+    edit_caret_to_end(c);
+  else
+    edit_select_all(c);
+  settle();
+  return c;
 }
 
 void send_keys(const std::wstring& keys) {
@@ -325,134 +442,92 @@ void send_keys(const std::wstring& keys) {
   }
 }
 
+bool do_type(const Action_Run& run) {
+  if (!click_into_edit(run, false)) return false;
+  send_keys(run.action.text);
+  return true;
+}
+
+bool do_append(const Action_Run& run) {
+  if (!click_into_edit(run, true)) return false;
+  send_keys(run.action.text);
+  return true;
+}
+
+bool do_paste(const Action_Run& run) {
+  const HWND c = click_into_edit(run, false);
+  if (!c) return false;
+  if (IsWindow(c)) edit_paste(c, run.action.text);
+  return true;
+}
+
+bool do_drag(const Action_Run& run) {
+  const HWND c = run.control(L"msctls_trackbar32");
+  if (!c) return false;
+  trackbar_press(c);
+  settle();
+  for (int p : run.action.path) {
+    if (!IsWindow(c)) return false;
+    trackbar_move(c, p);
+    settle();
+  }
+  if (IsWindow(c)) trackbar_release(c);
+  return true;
+}
+
+bool do_f1(const Action_Run& run) {
+  HWND target = GetFocus();
+  if (!target || (target != run.dialog && !IsChild(run.dialog, target))) target = run.dialog;
+  HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(target), target, 0, {0, 0}};
+  SendMessageW(target, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+  return true;
+}
+
+bool do_enter(const Action_Run& run) {
+  const LRESULT def = SendMessageW(run.dialog, DM_GETDEFID, 0, 0);
+  const int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+  const HWND b = GetDlgItem(run.dialog, id);
+  if (b && !IsWindowEnabled(b)) return run.fail(L"the default button is disabled");
+  SendMessageW(run.dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(b));
+  return true;
+}
+
+bool do_escape(const Action_Run& run) {
+  SendMessageW(run.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(run.dialog, IDCANCEL)));
+  return true;
+}
+
+bool do_run(const Action_Run& run) {
+  if (run.action.code) run.action.code(run.dialog);
+  return true;
+}
+
+bool carry_out(const Action_Run& run) {
+  using Kind = UserAction::Kind;
+  switch (run.action.kind) {
+    case Kind::click: return do_click(run);
+    case Kind::click_at: return do_click_at(run);
+    case Kind::set_check: return do_set_check(run);
+    case Kind::pick: return do_pick(run);
+    case Kind::cancel_list: return do_cancel_list(run);
+    case Kind::arrow_select: return do_arrow_select(run);
+    case Kind::type: return do_type(run);
+    case Kind::append: return do_append(run);
+    case Kind::paste: return do_paste(run);
+    case Kind::drag: return do_drag(run);
+    case Kind::f1: return do_f1(run);
+    case Kind::enter: return do_enter(run);
+    case Kind::escape: return do_escape(run);
+    case Kind::run: return do_run(run);
+  }
+  return true;
+}
+
 }  // namespace
 
 void perform(HWND dialog, const UserAction& a) {
-  std::wstring why;
-  auto fail = [&](const std::wstring& reason) { automation_error(dialog, a.describe() + L": " + reason); };
-  switch (a.kind) {
-    case UserAction::Kind::click:
-    case UserAction::Kind::set_check: {
-      const HWND c = reachable(dialog, a, L"Button", &why);
-      if (!c) return fail(why);
-      const DWORD type = static_cast<DWORD>(GetWindowLongPtrW(c, GWL_STYLE)) & BS_TYPEMASK;
-      if (type == BS_GROUPBOX) return fail(L"a group box cannot be clicked");
-      if (a.kind == UserAction::Kind::set_check) {
-        if (type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_3STATE && type != BS_AUTO3STATE &&
-            type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON)
-          return fail(L"not a check box");
-        if (window_state(c).check == a.value) return;
-      }
-      button_click(c);
-      break;
-    }
-    case UserAction::Kind::click_at: {
-      const HWND c = reachable(dialog, a, nullptr, &why);
-      if (!c) return fail(why);
-      RECT client;
-      GetClientRect(c, &client);
-      if (a.point.x < client.left || a.point.y < client.top || a.point.x >= client.right || a.point.y >= client.bottom)
-        return fail(L"the point is outside the control");
-      const LPARAM at = MAKELPARAM(a.point.x, a.point.y);
-      SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, at);
-      if (IsWindow(c)) SendMessageW(c, WM_LBUTTONUP, 0, at);
-      break;
-    }
-    case UserAction::Kind::pick: {
-      const HWND c = reachable(dialog, a, L"ComboBox", &why);
-      if (!c) return fail(why);
-      combo_drop(c);
-      settle();
-      if (!IsWindow(c)) return;
-      const int index = a.text.empty() ? a.value : combo_find_text(c, a.text);
-      if (index < 0 || index >= combo_count(c)) {
-        fail(L"the list has no such entry (" + std::to_wstring(combo_count(c)) + L" entries)");
-        combo_close(c, true);
-        break;
-      }
-      combo_choose(c, index);
-      break;
-    }
-    case UserAction::Kind::cancel_list: {
-      const HWND c = reachable(dialog, a, L"ComboBox", &why);
-      if (!c) return fail(why);
-      combo_drop(c);
-      settle();
-      if (IsWindow(c)) combo_close(c, true);
-      break;
-    }
-    case UserAction::Kind::arrow_select: {
-      const HWND c = reachable(dialog, a, L"ComboBox", &why);
-      if (!c) return fail(why);
-      if (a.value < 0 || a.value >= combo_count(c))
-        return fail(L"the list has no such entry (" + std::to_wstring(combo_count(c)) + L" entries)");
-      if (GetFocus() != c) dialog_focus(dialog, c);  // the user tabs to the combo
-      settle();
-      for (int guard = combo_count(c) + 1; guard > 0 && IsWindow(c) && combo_selection(c) != a.value; --guard) {
-        if (GetFocus() != c) return fail(L"the combo lost the focus");
-        combo_arrow(c, a.value > combo_selection(c) ? +1 : -1);
-        settle();
-      }
-      break;
-    }
-    case UserAction::Kind::type:
-    case UserAction::Kind::append:
-    case UserAction::Kind::paste: {
-      const HWND c = reachable(dialog, a, L"Edit", &why);
-      if (!c) return fail(why);
-      click_focus(c);
-      // What the click set off (the paints of a focus change) happens before the user selects.
-      settle();
-      if (!IsWindow(c)) return;
-      if (a.kind == UserAction::Kind::append)
-        edit_caret_to_end(c);
-      else
-        edit_select_all(c);
-      settle();
-      if (a.kind == UserAction::Kind::paste) {
-        if (IsWindow(c)) edit_paste(c, a.text);
-      } else {
-        send_keys(a.text);
-      }
-      break;
-    }
-    case UserAction::Kind::drag: {
-      const HWND c = reachable(dialog, a, L"msctls_trackbar32", &why);
-      if (!c) return fail(why);
-      trackbar_press(c);
-      settle();
-      for (int p : a.path) {
-        if (!IsWindow(c)) return;
-        trackbar_move(c, p);
-        settle();
-      }
-      if (IsWindow(c)) trackbar_release(c);
-      break;
-    }
-    case UserAction::Kind::f1: {
-      HWND target = GetFocus();
-      if (!target || (target != dialog && !IsChild(dialog, target))) target = dialog;
-      HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(target), target, 0, {0, 0}};
-      SendMessageW(target, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
-      break;
-    }
-    case UserAction::Kind::enter: {
-      const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
-      const int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-      const HWND b = GetDlgItem(dialog, id);
-      if (b && !IsWindowEnabled(b)) return fail(L"the default button is disabled");
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(b));
-      break;
-    }
-    case UserAction::Kind::escape:
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-      break;
-    case UserAction::Kind::run:
-      if (a.code) a.code(dialog);
-      break;
-  }
-  settle();
+  if (carry_out(Action_Run{dialog, a})) settle();
 }
 
 }  // namespace zwin::detail
