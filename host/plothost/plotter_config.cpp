@@ -93,17 +93,139 @@ std::string hex_colour(uint32_t value) {
   return text;
 }
 
+Host_Error line_error(const std::string& name, int line, const std::string& reason) {
+  return Host_Error(one_line(name + ":" + std::to_string(line) + ": " + reason));
+}
+
+// One "key = value" line of a file being read, with where it is for its messages.
+struct Config_Line {
+  const std::string& name;  // the file, as messages name it
+  int number;
+  std::string key;  // as key_name gives it
+  std::string_view value;
+  const fs::path& base;  // the folder a relative output is taken from
+
+  Host_Error fail(const std::string& reason) const { return line_error(name, number, reason); }
+};
+
+// Sets the configuration from a line of its key; raises for a value it refuses.
+using Key_Reader = void (*)(const Config_Line& line, Plotter_Config& config);
+// The value a file gives the key; none: the file leaves the key out.
+using Key_Writer = std::optional<std::string> (*)(const Plotter_Config& config);
+
+enum class Presence { optional, required };
+
+// One of the file's own keys.
+struct Config_Key {
+  std::string_view key;
+  Presence presence;
+  Key_Reader read;
+  Key_Writer write;
+};
+
+template <std::string Plotter_Config::*kText>
+void read_text(const Config_Line& line, Plotter_Config& config) {
+  config.*kText = line.value;
+}
+template <std::string Plotter_Config::*kText>
+std::optional<std::string> write_text(const Plotter_Config& config) {
+  return config.*kText;
+}
+// A key whose value is the text as it stands.
+template <std::string Plotter_Config::*kText>
+constexpr Config_Key text_key(std::string_view key, Presence presence) {
+  return {key, presence, read_text<kText>, write_text<kText>};
+}
+
+template <std::optional<double> Plotter_Config::*kSheet>
+void read_sheet(const Config_Line& line, Plotter_Config& config) {
+  const auto mm = parse_number(line.value);
+  if (!mm || *mm <= 0.0 || *mm > kMaxSheetMm)
+    throw line.fail(line.key + " must be a size in millimetres above 0 up to 10000");
+  config.*kSheet = *mm;
+}
+template <std::optional<double> Plotter_Config::*kSheet>
+std::optional<std::string> write_sheet(const Plotter_Config& config) {
+  if (!(config.*kSheet)) return std::nullopt;
+  return number_text(*(config.*kSheet));
+}
+// A side of a "User-" size's sheet, in millimetres.
+template <std::optional<double> Plotter_Config::*kSheet>
+constexpr Config_Key sheet_key(std::string_view key) {
+  return {key, Presence::optional, read_sheet<kSheet>, write_sheet<kSheet>};
+}
+
+void read_copies(const Config_Line& line, Plotter_Config& config) {
+  const auto copies = parse_int32(line.value);
+  if (!copies || *copies < 1 || *copies > kMaxCopies) throw line.fail("copies must be 1 to 9999");
+  config.copies = *copies;
+}
+std::optional<std::string> write_copies(const Plotter_Config& config) { return std::to_string(config.copies); }
+
+void read_output(const Config_Line& line, Plotter_Config& config) {
+  config.output = fs::path(std::string(line.value));
+  if (config.output.is_relative()) config.output = line.base / config.output;
+  config.output = config.output.lexically_normal();
+}
+std::optional<std::string> write_output(const Plotter_Config& config) { return config.output.string(); }
+
+void read_background(const Config_Line& line, Plotter_Config& config) {
+  const auto colour = parse_int32(line.value);
+  if (!colour || static_cast<uint32_t>(*colour) > 0xFFFFFFu)
+    throw line.fail("background must be a colour 0x000000 to 0xFFFFFF");
+  config.background = static_cast<uint32_t>(*colour);
+}
+std::optional<std::string> write_background(const Plotter_Config& config) {
+  if (!config.background) return std::nullopt;
+  return hex_colour(*config.background);
+}
+
+// Every key of the file but the custom ones (docs/plothost.md), in the order a new file lists them.
+constexpr Config_Key kKeys[] = {
+    text_key<&Plotter_Config::model>("model", Presence::optional),
+    text_key<&Plotter_Config::media_source>("media_source", Presence::optional),
+    text_key<&Plotter_Config::media_size>("media_size", Presence::required),
+    sheet_key<&Plotter_Config::media_width_mm>("media_width"),
+    sheet_key<&Plotter_Config::media_height_mm>("media_height"),
+    text_key<&Plotter_Config::res_color_mem>("res_color_mem", Presence::required),
+    {"copies", Presence::optional, read_copies, write_copies},
+    text_key<&Plotter_Config::port>("port", Presence::optional),
+    {"output", Presence::required, read_output, write_output},
+    {"background", Presence::optional, read_background, write_background},
+};
+
+const Config_Key* find_key(std::string_view key) {
+  for (const Config_Key& row : kKeys) {
+    if (row.key == key) return &row;
+  }
+  return nullptr;
+}
+
+// Reads a line into the configuration: a custom setting, or one of the file's own keys.
+void read_line(const Config_Line& line, Plotter_Config& config) {
+  const std::string& key = line.key;
+  if (key.rfind(kCustomPrefix, 0) == 0) {
+    config.custom.push_back(Custom_Setting{key.substr(kCustomPrefix.size()), std::string(line.value), line.number});
+    return;
+  }
+  if (const Config_Key* row = find_key(key)) return row->read(line, config);
+  if (std::any_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    // The file's own keys are lower case; the plug-in's custom keys are written after "custom".
+    throw line.fail("unknown key '" + excerpt(key) + "': a custom key of the plug-in is written 'custom " +
+                    excerpt(key) + " = " + excerpt(std::string(line.value)) + "'");
+  }
+  std::string keys;
+  for (const Config_Key& row : kKeys) keys += std::string(row.key) + ", ";
+  throw line.fail("unknown key '" + excerpt(key) + "' (the keys are " + keys.substr(0, keys.size() - 2) +
+                  " and 'custom KEY')");
+}
+
 // Every line a configuration has, key and value, in the order a new file lists them.
 std::vector<std::pair<std::string, std::string>> config_lines(const Plotter_Config& config) {
-  std::vector<std::pair<std::string, std::string>> lines = {
-      {"model", config.model}, {"media_source", config.media_source}, {"media_size", config.media_size}};
-  if (config.media_width_mm) lines.emplace_back("media_width", number_text(*config.media_width_mm));
-  if (config.media_height_mm) lines.emplace_back("media_height", number_text(*config.media_height_mm));
-  lines.emplace_back("res_color_mem", config.res_color_mem);
-  lines.emplace_back("copies", std::to_string(config.copies));
-  lines.emplace_back("port", config.port);
-  lines.emplace_back("output", config.output.string());
-  if (config.background) lines.emplace_back("background", hex_colour(*config.background));
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const Config_Key& row : kKeys) {
+    if (std::optional<std::string> value = row.write(config)) lines.emplace_back(row.key, std::move(*value));
+  }
   for (const Custom_Setting& setting : config.custom) {
     lines.emplace_back(std::string(kCustomPrefix) + setting.key, setting.value);
   }
@@ -181,13 +303,7 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
   config.origin = name;
   std::set<std::string> seen;
   bool header = false;
-  bool has_size = false;
-  bool has_entry = false;
   int line_number = 0;
-  auto fail = [&](const std::string& reason) -> Host_Error {
-    return Host_Error(one_line(name + ":" + std::to_string(line_number) + ": " + reason));
-  };
-
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view raw = text.substr(0, end);
@@ -198,62 +314,24 @@ Plotter_Config parse_config(std::string_view text, const std::string& name, cons
     if (!parts) continue;
     if (!header) {
       if (equals || parts->key != kHeader) {
-        throw fail("not a plotter configuration (the first line must be '" + std::string(kHeader) + "')");
+        throw line_error(name, line_number,
+                         "not a plotter configuration (the first line must be '" + std::string(kHeader) + "')");
       }
       header = true;
       continue;
     }
-    if (!equals) throw fail("expected 'key = value'");
-    const std::string key = key_name(parts->key);
-    const std::string_view value = parts->value;
-    if (!seen.insert(key).second) throw fail(excerpt(key) + " is given twice");
-    if (value.empty()) throw fail(excerpt(key) + " has no value");
-    if (key.rfind(kCustomPrefix, 0) == 0) {
-      config.custom.push_back(Custom_Setting{key.substr(kCustomPrefix.size()), std::string(value), line_number});
-    } else if (key == "model") {
-      config.model = value;
-    } else if (key == "media_source") {
-      config.media_source = value;
-    } else if (key == "media_size") {
-      config.media_size = value;
-      has_size = true;
-    } else if (key == "media_width" || key == "media_height") {
-      const auto mm = parse_number(value);
-      if (!mm || *mm <= 0.0 || *mm > kMaxSheetMm)
-        throw fail(key + " must be a size in millimetres above 0 up to 10000");
-      (key == "media_width" ? config.media_width_mm : config.media_height_mm) = *mm;
-    } else if (key == "res_color_mem") {
-      config.res_color_mem = value;
-      has_entry = true;
-    } else if (key == "copies") {
-      const auto copies = parse_int32(value);
-      if (!copies || *copies < 1 || *copies > kMaxCopies) throw fail("copies must be 1 to 9999");
-      config.copies = *copies;
-    } else if (key == "port") {
-      config.port = value;
-    } else if (key == "output") {
-      config.output = fs::path(std::string(value));
-      if (config.output.is_relative()) config.output = base / config.output;
-      config.output = config.output.lexically_normal();
-    } else if (key == "background") {
-      const auto colour = parse_int32(value);
-      if (!colour || static_cast<uint32_t>(*colour) > 0xFFFFFFu)
-        throw fail("background must be a colour 0x000000 to 0xFFFFFF");
-      config.background = static_cast<uint32_t>(*colour);
-    } else if (std::any_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-      // The file's own keys are lower case; the plug-in's custom keys are written after "custom".
-      throw fail("unknown key '" + excerpt(key) + "': a custom key of the plug-in is written 'custom " + excerpt(key) +
-                 " = " + excerpt(std::string(value)) + "'");
-    } else {
-      throw fail("unknown key '" + excerpt(key) +
-                 "' (the keys are model, media_source, media_size, media_width, "
-                 "media_height, res_color_mem, copies, port, output, background and 'custom KEY')");
-    }
+    if (!equals) throw line_error(name, line_number, "expected 'key = value'");
+    const Config_Line line{name, line_number, key_name(parts->key), parts->value, base};
+    if (!seen.insert(line.key).second) throw line.fail(excerpt(line.key) + " is given twice");
+    if (line.value.empty()) throw line.fail(excerpt(line.key) + " has no value");
+    read_line(line, config);
   }
   if (!header) throw Host_Error(one_line(name + ": empty, not a plotter configuration"));
-  if (!has_size) throw Host_Error(one_line(name + ": no media_size"));
-  if (!has_entry) throw Host_Error(one_line(name + ": no res_color_mem"));
-  if (config.output.empty()) throw Host_Error(one_line(name + ": no output"));
+  for (const Config_Key& row : kKeys) {
+    if (row.presence == Presence::required && !seen.count(std::string(row.key))) {
+      throw Host_Error(one_line(name + ": no " + std::string(row.key)));
+    }
+  }
   if (config.media_width_mm.has_value() != config.media_height_mm.has_value()) {
     throw Host_Error(one_line(name + ": media_width and media_height go together"));
   }
