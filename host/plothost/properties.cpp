@@ -101,51 +101,121 @@ class Script_Line {
   std::vector<Token> tokens_;
 };
 
-int message_box_button(const Script_Line& line) {
+// The readers of the statements. A statement of a dialog section becomes an action of its dialog;
+// the others are answers, taken in their order whichever dialog asks.
+
+void read_dialog(const Script_Line& line, Action_Script& script, const fs::path&) {
+  line.expect(1);
+  script.dialogs.push_back({line.number(0), {}, {}});
+}
+
+void read_message_box(const Script_Line& line, Action_Script& script, const fs::path&) {
   static const std::map<std::string, int> buttons = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
                                                      {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
                                                      {"no", IDNO}};
   line.expect(1);
   const auto found = buttons.find(line.arg(0).text);
   if (found == buttons.end()) line.fail("message-box takes ok, cancel, yes, no, abort, retry or ignore");
-  return found->second;
+  script.message_box_answers.push_back(found->second);
 }
 
-// The action of a line inside a dialog section; nothing for a line that is not one.
-std::optional<zwin::UserAction> dialog_action(const Script_Line& line) {
-  const std::string& verb = line.verb();
-  if (verb == "click") return line.expect(1), act::click(line.number(0));
-  if (verb == "check") {
-    line.expect(2);
-    const std::string& state = line.arg(1).text;
-    if (state != "on" && state != "off") line.fail("check takes on or off");
-    return act::set_check(line.number(0), state == "on");
+void read_file_dialog(const Script_Line& line, Action_Script& script, const fs::path& base) {
+  line.expect(1);
+  const Token& answer = line.arg(0);
+  if (!answer.quoted && answer.text == "cancel") {
+    script.file_answers.push_back(zwin::FileDialogAnswer::cancelled());
+  } else {
+    script.file_answers.push_back(zwin::FileDialogAnswer::choose(windows_path(fs::absolute(base / answer.text))));
   }
-  if (verb == "pick") {
-    line.expect(2);
-    if (line.arg(1).quoted) return act::pick(line.number(0), widen(line.arg(1).text));
-    return act::pick(line.number(0), line.number(1));
+}
+
+void read_colour(const Script_Line& line, Action_Script& script, const fs::path&) {
+  line.expect(1);
+  const int index = line.number(0);
+  if (index < 0 || index > 255) line.fail("a colour index is 0 to 255");
+  script.colour_choices.push_back(index);
+}
+
+zwin::UserAction read_click(const Script_Line& line) { return line.expect(1), act::click(line.number(0)); }
+
+zwin::UserAction read_check(const Script_Line& line) {
+  line.expect(2);
+  const std::string& state = line.arg(1).text;
+  if (state != "on" && state != "off") line.fail("check takes on or off");
+  return act::set_check(line.number(0), state == "on");
+}
+
+zwin::UserAction read_pick(const Script_Line& line) {
+  line.expect(2);
+  if (line.arg(1).quoted) return act::pick(line.number(0), widen(line.arg(1).text));
+  return act::pick(line.number(0), line.number(1));
+}
+
+zwin::UserAction read_cancel_list(const Script_Line& line) { return line.expect(1), act::cancel_list(line.number(0)); }
+
+zwin::UserAction read_arrow(const Script_Line& line) {
+  return line.expect(2), act::arrow_select(line.number(0), line.number(1));
+}
+
+// An action on an edit: the edit and the keys or text, made by `make`.
+zwin::UserAction read_edit(const Script_Line& line, zwin::UserAction (*make)(int, const std::wstring&)) {
+  line.expect(2);
+  const std::wstring keys = widen(line.arg(1).text);
+  return make(line.number(0), keys);
+}
+
+zwin::UserAction read_type(const Script_Line& line) { return read_edit(line, act::type); }
+zwin::UserAction read_append(const Script_Line& line) { return read_edit(line, act::append); }
+zwin::UserAction read_paste(const Script_Line& line) { return read_edit(line, act::paste); }
+
+zwin::UserAction read_drag(const Script_Line& line) {
+  if (line.count() < 2) line.fail("drag takes a slider and at least one position");
+  std::vector<int> path;
+  for (std::size_t i = 1; i < line.count(); ++i) path.push_back(line.number(i));
+  return act::drag(line.number(0), std::move(path));
+}
+
+zwin::UserAction read_f1(const Script_Line& line) { return line.expect(0), act::f1(); }
+zwin::UserAction read_enter(const Script_Line& line) { return line.expect(0), act::enter(); }
+zwin::UserAction read_escape(const Script_Line& line) { return line.expect(0), act::escape(); }
+zwin::UserAction read_ok(const Script_Line& line) { return line.expect(0), act::click(IDOK); }
+zwin::UserAction read_cancel(const Script_Line& line) { return line.expect(0), act::click(IDCANCEL); }
+
+struct Statement {
+  std::string_view keyword;
+  // Exactly one is set: the reader of an answer, or of an action of the dialog section it is in.
+  void (*answer)(const Script_Line& line, Action_Script& script, const fs::path& base);
+  zwin::UserAction (*action)(const Script_Line& line);
+};
+
+// Every statement of an action script (docs/plothost.md), as the script spells it.
+constexpr Statement kStatements[] = {
+    {"dialog", read_dialog, nullptr},
+    {"message-box", read_message_box, nullptr},
+    {"file-dialog", read_file_dialog, nullptr},
+    {"colour", read_colour, nullptr},
+    {"color", read_colour, nullptr},
+    {"click", nullptr, read_click},
+    {"check", nullptr, read_check},
+    {"pick", nullptr, read_pick},
+    {"cancel-list", nullptr, read_cancel_list},
+    {"arrow", nullptr, read_arrow},
+    {"type", nullptr, read_type},
+    {"append", nullptr, read_append},
+    {"paste", nullptr, read_paste},
+    {"drag", nullptr, read_drag},
+    {"f1", nullptr, read_f1},
+    {"enter", nullptr, read_enter},
+    {"escape", nullptr, read_escape},
+    {"ok", nullptr, read_ok},
+    {"cancel", nullptr, read_cancel},
+};
+
+const Statement* find_statement(std::string_view keyword) {
+  for (const Statement& statement : kStatements) {
+    if (statement.keyword == keyword) return &statement;
   }
-  if (verb == "cancel-list") return line.expect(1), act::cancel_list(line.number(0));
-  if (verb == "arrow") return line.expect(2), act::arrow_select(line.number(0), line.number(1));
-  if (verb == "type" || verb == "append" || verb == "paste") {
-    line.expect(2);
-    const std::wstring keys = widen(line.arg(1).text);
-    if (verb == "paste") return act::paste(line.number(0), keys);
-    return verb == "type" ? act::type(line.number(0), keys) : act::append(line.number(0), keys);
-  }
-  if (verb == "drag") {
-    if (line.count() < 2) line.fail("drag takes a slider and at least one position");
-    std::vector<int> path;
-    for (std::size_t i = 1; i < line.count(); ++i) path.push_back(line.number(i));
-    return act::drag(line.number(0), std::move(path));
-  }
-  if (verb == "f1") return line.expect(0), act::f1();
-  if (verb == "enter") return line.expect(0), act::enter();
-  if (verb == "escape") return line.expect(0), act::escape();
-  if (verb == "ok") return line.expect(0), act::click(IDOK);
-  if (verb == "cancel") return line.expect(0), act::click(IDCANCEL);
-  return std::nullopt;
+  return nullptr;
 }
 
 // The host's main window, over which the dialog opens; destroyed when the command ends.
@@ -370,32 +440,16 @@ Action_Script parse_action_script(std::string_view text, const std::string& name
     const std::size_t first = raw.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || raw[first] == '#') continue;
     const Script_Line line(raw, name + ":" + std::to_string(number));
-    const std::string& verb = line.verb();
-    if (verb == "dialog") {
-      line.expect(1);
-      script.dialogs.push_back({line.number(0), {}, {}});
-    } else if (verb == "message-box") {
-      script.message_box_answers.push_back(message_box_button(line));
-    } else if (verb == "file-dialog") {
-      line.expect(1);
-      const Token& answer = line.arg(0);
-      if (!answer.quoted && answer.text == "cancel") {
-        script.file_answers.push_back(zwin::FileDialogAnswer::cancelled());
-      } else {
-        script.file_answers.push_back(zwin::FileDialogAnswer::choose(windows_path(fs::absolute(base / answer.text))));
-      }
-    } else if (verb == "colour" || verb == "color") {
-      line.expect(1);
-      const int index = line.number(0);
-      if (index < 0 || index > 255) line.fail("a colour index is 0 to 255");
-      script.colour_choices.push_back(index);
-    } else if (auto action = dialog_action(line)) {
-      if (script.dialogs.empty()) line.fail("'" + excerpt(verb) + "' comes before any 'dialog' line");
-      script.dialogs.back().actions.push_back(std::move(*action));
-      script.dialogs.back().shown.push_back(line.shown() + " (line " + std::to_string(number) + ")");
-    } else {
-      line.fail("unknown statement '" + excerpt(verb) + "'");
+    const Statement* statement = find_statement(line.verb());
+    if (!statement) line.fail("unknown statement '" + excerpt(line.verb()) + "'");
+    if (statement->answer) {
+      statement->answer(line, script, base);
+      continue;
     }
+    zwin::UserAction action = statement->action(line);
+    if (script.dialogs.empty()) line.fail("'" + excerpt(line.verb()) + "' comes before any 'dialog' line");
+    script.dialogs.back().actions.push_back(std::move(action));
+    script.dialogs.back().shown.push_back(line.shown() + " (line " + std::to_string(number) + ")");
   }
   return script;
 }
