@@ -1,3 +1,5 @@
+// Writing a file whole or not at all: a temporary file made new beside the target, flushed to
+// the disk and renamed over the target.
 #include "host/plothost/atomic_file.h"
 
 #include <fcntl.h>

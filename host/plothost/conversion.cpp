@@ -1,3 +1,5 @@
+// The colour conversion as the device will read it from the configuration, and the warning when
+// it is on for a drawing that holds nothing it acts on.
 #include "host/plothost/conversion.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The plug-in's custom keys read from its plotter definition, the values the device can use of
+// each, and a configuration's custom settings checked and set against them.
 #include "host/plothost/custom_keys.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The decode command: printer data read back into a picture and a preview per page and the
+// record values as text, each file written whole.
 #include "host/plothost/decode.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// plothost's two kinds of failure as messages, and the reading of the files it is given, which
+// must be regular files.
 #include "host/plothost/host_error.h"
 
 #include <fcntl.h>

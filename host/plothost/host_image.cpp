@@ -1,3 +1,5 @@
+// The images the host hands to the device: PNG files read row by row (or whole), generated
+// patterns, and the image source that delivers their rows in the form the device asks for.
 #include "host/plothost/host_image.h"
 
 #include <png.h>

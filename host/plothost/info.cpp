@@ -1,3 +1,5 @@
+// The info command's text: the plotter definition's description, the model's capabilities with
+// its configuration, and the custom keys with the values they allow.
 #include "host/plothost/info.h"
 
 #include <cstdio>

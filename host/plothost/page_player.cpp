@@ -1,3 +1,5 @@
+// A page's drawing calls played into the device through its renderer's action records, in device
+// pixels, as the host's renderer plays them.
 #include "host/plothost/page_player.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// A plot as the host runs it: its destination set in the shoebox, the device driven page by page,
+// then the printer data checked and put in place of the output, or the reason it was not.
 #include "host/plothost/plot.h"
 
 #include <signal.h>
@@ -42,7 +44,6 @@ class File_Sink final : public VT_Plotter_IO_Sink {
     return false;
   }
   LONG write(const void* data, LONG length) override { return file_.write(data, length); }
-  void close() override {}
   VT_Output_File& file() { return file_; }
 
  private:

@@ -1,3 +1,5 @@
+// The summary after a plot, and the watch on the status windows that finds the pages on which
+// nothing was drawn.
 #include "host/plothost/plot_report.h"
 
 #include <cstdio>

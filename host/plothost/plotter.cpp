@@ -1,3 +1,5 @@
+// A configured plotter: the definition and its capabilities loaded through the plug-in's exports,
+// the configuration applied as the host's configuration editor applies it, the page read back.
 #include "host/plothost/plotter.h"
 
 #include <pm/pm_drc_caps_loader.h>

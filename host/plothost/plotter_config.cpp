@@ -1,3 +1,8 @@
+// Reading and writing a plotter configuration file. After the header line every line is
+// "key = value": a "custom KEY" is kept as written, any other key is looked up in the table of
+// keys (kKeys below), whose row says whether a file must give it, how its value is read into
+// the configuration and how a file writes it. A new key is a row of the table (and a line of
+// docs/plothost.md).
 #include "host/plothost/plotter_config.h"
 
 #include <unistd.h>

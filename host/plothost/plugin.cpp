@@ -1,3 +1,5 @@
+// The plug-in loaded as the host loads it: the library through LoadLibraryW, its exports by name,
+// its class factory made in the host's memory, and its exceptions turned into Plugin_Error.
 #include "host/plothost/plugin.h"
 
 #include <hcreg/hcreg.h>

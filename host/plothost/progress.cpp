@@ -1,3 +1,5 @@
+// The progress line on the terminal: the status window's bars, the drawing of a page and the
+// decoding of its rows, redrawn on one line or printed at every tenth.
 #include "host/plothost/progress.h"
 
 #include <algorithm>

@@ -1,3 +1,8 @@
+// The properties command. The action script is read line by line, each line's first word
+// looked up in the table of statements (kStatements below): an answer (message box, file dialog,
+// colour picker) or an action of the current dialog section. The Custom Properties dialog is
+// then played over a host window and its changed custom items written back under the
+// configuration's lock.
 #include "host/plothost/properties.h"
 
 #include <fcntl.h>

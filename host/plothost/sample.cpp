@@ -1,3 +1,5 @@
+// The sample drawing: a CAD-like sheet sized to the media, written as drawing statements in
+// millimetres.
 #include "host/plothost/sample.h"
 
 #include <algorithm>

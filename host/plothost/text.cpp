@@ -1,3 +1,5 @@
+// Texts between the host and the plug-in: wide and UTF-8 texts, messages held to one line and
+// shortened, Windows paths of this system's files.
 #include "host/plothost/text.h"
 
 #include <windows.h>
