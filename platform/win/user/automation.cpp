@@ -375,12 +375,18 @@ std::wstring no_such_entry(HWND combo) {
   return L"the list has no such entry (" + std::to_wstring(combo_count(combo)) + L" entries)";
 }
 
-bool do_pick(const Action_Run& run) {
+// Opens the list of the action's combo; answers the combo, or null when it cannot be reached.
+HWND open_list(const Action_Run& run) {
   const HWND c = run.control(L"ComboBox");
-  if (!c) return false;
+  if (!c) return nullptr;
   combo_drop(c);
   settle();
-  if (!IsWindow(c)) return false;
+  return c;
+}
+
+bool do_pick(const Action_Run& run) {
+  const HWND c = open_list(run);
+  if (!c || !IsWindow(c)) return false;
   const int index = run.action.text.empty() ? run.action.value : combo_find_text(c, run.action.text);
   if (index < 0 || index >= combo_count(c)) {
     // The list the user opened is closed again, and what that sets off is settled.
@@ -393,10 +399,8 @@ bool do_pick(const Action_Run& run) {
 }
 
 bool do_cancel_list(const Action_Run& run) {
-  const HWND c = run.control(L"ComboBox");
+  const HWND c = open_list(run);
   if (!c) return false;
-  combo_drop(c);
-  settle();
   if (IsWindow(c)) combo_close(c, true);
   return true;
 }
