@@ -1,3 +1,4 @@
+// VT_RASTER_Plotter_Definition: the parts its constructor builds, and the driver's path and locale.
 #include "model/rasterpldef.h"
 
 #include <afxwin.h>

@@ -1,3 +1,4 @@
+// Ovaq::Image: its tiles' store, clearing, and the write contexts and row readers it makes.
 #include <ovaq/image.h>
 
 #include <algorithm>
