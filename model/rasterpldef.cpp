@@ -154,8 +154,6 @@ VT_RASTER_Plotter_Definition::VT_RASTER_Plotter_Definition(VT_Smart_Pointer<VT_E
   error_handler.reset();
 }
 
-VT_RASTER_Plotter_Definition::~VT_RASTER_Plotter_Definition() { m_cf.reset(); }
-
 void VT_RASTER_Plotter_Definition::initMetaCaps() {
   const VT_RASTER_Plotter_Class_Factory* cf = m_cf.get();
   std::unique_ptr<VT_Meta_Capabilities> meta(cf ? cf->VD_Create_Meta_Capabilities() : nullptr);
