@@ -1,4 +1,4 @@
-// Ovaq::Image: its tiles' store, clearing, and the write contexts and row readers it makes.
+// Ovaq::Image over its shared tile store, its row readers, and the DataBuffer they read into.
 #include <ovaq/image.h>
 
 #include <algorithm>
