@@ -1,3 +1,4 @@
+// Pending_Dots: the runs of a batch kept as column intervals per row, merged, written as spans.
 #include "device/pending_dots.h"
 
 #include <ovaq/image.h>

@@ -1,3 +1,4 @@
+// Raster_Buffer: the page image of the asked kind made with its write context, and released.
 #include "device/raster_buffer.h"
 
 #include <algorithm>

@@ -21,10 +21,10 @@ namespace rasterdraw {
 // The driver behind an action's device argument (the action record's owner); null stays null.
 inline RASTER_Driver* driver_of(VT_Renderer_Data* device) { return static_cast<RASTER_Driver*>(device); }
 
-// Common steps 1 and 2: makes `driver` the current driver, then answers false when the plot has
-// been cancelled, after releasing the page image. Both run for every dot, so neither costs a call
-// that changes nothing: set_current_driver is called only when the driver is not current yet, and
-// the cancel query goes straight to the plot-status object (what is_plot_cancelled asks).
+// What a drawing action does first: makes `driver` the current driver, then answers false when the
+// plot has been cancelled, after releasing the page image. Both run for every dot, so neither costs
+// a call that changes nothing: set_current_driver is called only when the driver is not current
+// yet, and the cancel query goes straight to the plot-status object (what is_plot_cancelled asks).
 inline bool begin_action(RASTER_Driver& driver) {
   if (g_current_driver != &driver) driver.set_current_driver(&driver);
   VT_Plot_Status* const status = driver.m_plot_status;
@@ -35,7 +35,8 @@ inline bool begin_action(RASTER_Driver& driver) {
   return true;
 }
 
-// Common step 3: true when the device point lies on the page (0..W, 0..H, both limits included).
+// The bounds test of an action's point: true when the device point lies on the page (0..W, 0..H,
+// both limits included). Off the page the action draws nothing.
 inline bool point_on_page(const RASTER_Driver& driver, const VT_DCI_Point& point) {
   return point.y >= 0 && point.y <= driver.m_window_height && point.x >= 0 && point.x <= driver.m_window_width;
 }
@@ -114,7 +115,8 @@ inline Rectangle image_rectangle(const RASTER_Driver& driver, const VT_DCI_Point
   return {std::min(c1, c2), std::max(c1, c2), std::min(r1, r2), std::max(r1, r2)};
 }
 
-// Common step 5: VT_Severe_Error 102 with the text of string 116 as detail. Never returns.
+// A colour system other than 0, 1 or 2: VT_Severe_Error 102 with the text of string 116 as detail.
+// Never returns.
 [[noreturn]] inline void raise_color_system_error(const wchar_t* location) {
   raise_error(Raster_Error_Kind::severe, RASTER_MSG_DEVICE_INIT, location, RASTER_MSG_COLOR_SYSTEM,
               kRevisionRasterDraw);

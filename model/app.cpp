@@ -1,3 +1,4 @@
+// CMfcdll1App: loads the resource library of the build's language at load, frees it at unload.
 #include "model/app.h"
 
 #include <hcreg/hcreg.h>

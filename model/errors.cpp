@@ -1,3 +1,4 @@
+// raise_error, its detail from the string table, and the trace added to a passing exception.
 #include "model/errors.h"
 
 #include "model/app.h"

@@ -1,3 +1,4 @@
+// The plug-in's own allocator, which the host's allocation faults reach too.
 #include <plotcfg/vt_fault.h>
 
 #include <cstdlib>

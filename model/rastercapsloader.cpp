@@ -1,3 +1,4 @@
+// RASTER_DRC_Caps_Loader: the host's description-file load, then the plug-in's I/O feature added.
 #include "model/rastercapsloader.h"
 
 #include <utility>

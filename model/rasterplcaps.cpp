@@ -1,3 +1,4 @@
+// VT_RASTER_Plotter_Capabilities: the eight default parts installed at construction.
 #include "model/rasterplcaps.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// VT_RASTER_Plotter_Configuration: the six default parts installed at construction.
 #include "model/rasterplcfg.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// VT_RASTER_Plotter_Definition: the parts its constructor builds, and the driver's path and locale.
 #include "model/rasterpldef.h"
 
 #include <afxwin.h>
@@ -152,8 +153,6 @@ VT_RASTER_Plotter_Definition::VT_RASTER_Plotter_Definition(VT_Smart_Pointer<VT_E
   initShoebox();
   error_handler.reset();
 }
-
-VT_RASTER_Plotter_Definition::~VT_RASTER_Plotter_Definition() { m_cf.reset(); }
 
 void VT_RASTER_Plotter_Definition::initMetaCaps() {
   const VT_RASTER_Plotter_Class_Factory* cf = m_cf.get();

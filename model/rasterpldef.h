@@ -22,8 +22,6 @@ class VT_RASTER_Plotter_Definition : public VT_Std_Plotter_Definition {
   // a part cannot be made or the driver cannot be described, and passes on the host's exceptions;
   // nothing it made is left allocated then.
   explicit VT_RASTER_Plotter_Definition(VT_Smart_Pointer<VT_Error_Handler> error_handler);
-  // Releases m_cf, then the host base frees the parts it holds.
-  ~VT_RASTER_Plotter_Definition() override;
   VT_RASTER_Plotter_Definition(const VT_RASTER_Plotter_Definition&) = delete;
   VT_RASTER_Plotter_Definition& operator=(const VT_RASTER_Plotter_Definition&) = delete;
 
@@ -61,6 +59,7 @@ class VT_RASTER_Plotter_Definition : public VT_Std_Plotter_Definition {
   // Makes the shoebox with the Tessarc shoebox's root path "c:\" and installs a copy of it.
   void initShoebox();
 
-  // The definition's own class factory; set by the constructor, held for its lifetime.
+  // The definition's own class factory; set by the constructor, held for its lifetime (released
+  // before the host base frees the parts it holds).
   VT_Smart_Pointer<VT_RASTER_Plotter_Class_Factory> m_cf;
 };

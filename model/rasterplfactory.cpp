@@ -1,3 +1,4 @@
+// VT_RASTER_Plotter_Class_Factory: the creators of the plug-in's own classes.
 #include "model/rasterplfactory.h"
 
 #include <utility>

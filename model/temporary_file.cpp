@@ -1,3 +1,4 @@
+// The plug-in's temporary files: made new under names nobody can guess; stale ones are removed.
 #include "model/temporary_file.h"
 
 #include <cstdint>

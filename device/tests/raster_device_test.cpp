@@ -2,8 +2,8 @@
 // plotter definition with its custom settings.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <zerna_build_config.h>
+#include <zerna_test/vtable_slot.h>
 
 #include "device/tests/raster_test_support.h"
 #include "device/rasterdraw.h"
@@ -86,36 +86,26 @@ TEST_F(RasterLifeCycle, DriverCreatedBoundConfiguredAndDestroyed) {
   // The pool check of the fixture shows that destruction released the copy and the io.
 }
 
-// Slot of a virtual member function in its class's table (Itanium C++ ABI: the pointer-to-member
-// holds 1 + the slot's byte offset).
-template <class F>
-std::ptrdiff_t slot_of(F f) {
-  struct Rep {
-    std::uintptr_t ptr;
-    std::ptrdiff_t adj;
-  };
-  static_assert(sizeof(F) == sizeof(Rep));
-  Rep r;
-  std::memcpy(&r, &f, sizeof r);
-  return (r.ptr & 1) ? static_cast<std::ptrdiff_t>((r.ptr - 1) / sizeof(void*)) : -1;
-}
+using zerna_test::table_entry;
 
 TEST(RasterOperationTable, OwnOperationsFollowTheHostsInOrder) {
   using D = RASTER_Driver;
   // The host's operations keep their places: operation n (counted from 1 after the destructor,
   // which takes two entries in this ABI) is in slot n + 1.
-  EXPECT_EQ(slot_of(&D::reserved_query), 1 + 1);
-  EXPECT_EQ(slot_of(&D::establish_configuration), 1 + 7);
-  EXPECT_EQ(slot_of(&D::begin_picture), 1 + 9);
-  EXPECT_EQ(slot_of(&D::end_picture), 1 + 11);
-  EXPECT_EQ(slot_of(&D::set_plotter_definition), 1 + 16);
-  EXPECT_EQ(slot_of(&D::get_plotter_definition), 1 + 18);
+  EXPECT_EQ(table_entry(&D::reserved_query), 1 + 1);
+  EXPECT_EQ(table_entry(&D::establish_configuration), 1 + 7);
+  EXPECT_EQ(table_entry(&D::begin_picture), 1 + 9);
+  EXPECT_EQ(table_entry(&D::end_picture), 1 + 11);
+  EXPECT_EQ(table_entry(&D::set_plotter_definition), 1 + 16);
+  EXPECT_EQ(table_entry(&D::get_plotter_definition), 1 + 18);
   const std::ptrdiff_t own[] = {
-      slot_of(&D::spd_initialize_palette), slot_of(&D::is_plot_cancelled),     slot_of(&D::set_current_driver),
-      slot_of(&D::write_to_plotter_io),    slot_of(&D::read_color_mode),       slot_of(&D::read_media_source),
-      slot_of(&D::read_paper_size_index),  slot_of(&D::read_copies),           slot_of(&D::fill_job_info),
-      slot_of(&D::fill_job_paper_geometry), slot_of(&D::fill_adjustment_record), slot_of(&D::fill_job_header),
-      slot_of(&D::fill_module_paths),      slot_of(&D::fill_page_record),
+      table_entry(&D::spd_initialize_palette), table_entry(&D::is_plot_cancelled),
+      table_entry(&D::set_current_driver),     table_entry(&D::write_to_plotter_io),
+      table_entry(&D::read_color_mode),        table_entry(&D::read_media_source),
+      table_entry(&D::read_paper_size_index),  table_entry(&D::read_copies),
+      table_entry(&D::fill_job_info),          table_entry(&D::fill_job_paper_geometry),
+      table_entry(&D::fill_adjustment_record), table_entry(&D::fill_job_header),
+      table_entry(&D::fill_module_paths),      table_entry(&D::fill_page_record),
   };
   // With the destructor: 40 operations with host interface version 10 (no alpha blending or
   // transparency), else 43.

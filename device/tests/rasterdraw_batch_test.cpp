@@ -41,7 +41,7 @@ void plain_put(RASTER_Driver& d, int64_t c, int64_t r, uint32_t value) {
   }
 }
 
-// Common steps 1 and 2, pixel by pixel as the rules say them.
+// The start of every action (current driver, then the cancel test) as the rules say it.
 bool plain_begin(RASTER_Driver& d) {
   d.set_current_driver(&d);
   if (d.m_plot_status != nullptr && d.m_plot_status->status(VT_Plot_Status::Query_Cancel) != 0) {

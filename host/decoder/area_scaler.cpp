@@ -1,3 +1,4 @@
+// Area_Scaler: each block of factor x factor pixels summed as its rows pass and given as its mean.
 #include "host/decoder/area_scaler.h"
 
 #include <algorithm>

@@ -9,8 +9,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -312,13 +314,41 @@ fs::path picture_folder(const char* tag) {
   return folder;
 }
 
-// Writes the window's picture; a character it shows as a box is a problem.
-void take_picture(HWND w, const char* tag, const char* name, std::vector<std::string>& problems) {
-  const zwin::Picture picture = zwin::render_window(w);
+// Writes the window's picture and answers it; a character it shows as a box is a problem.
+zwin::Picture take_picture(HWND w, const char* tag, const char* name, std::vector<std::string>& problems) {
+  zwin::Picture picture = zwin::render_window(w);
   const fs::path file = picture_folder(tag) / name;
   if (!zwin::write_png(picture, file.string())) problems.push_back("cannot write " + file.string());
   const std::string missing = zwin::missing_font_message(picture);
   if (!missing.empty()) problems.push_back(file.string() + " " + missing);
+  return picture;
+}
+
+// Each colour combo of the list shows a swatch of its colour in the dialog's picture (at least a
+// 6 x 6 square of it). The combo finds the colour of a standard entry by the entry's name, so a
+// translation that names a colour differently shows up here. Answers what is missing, one line each.
+std::vector<std::string> missing_swatches(HWND dialog, const zwin::Picture& picture, const char* tag,
+                                          const std::vector<std::pair<int, COLORREF>>& swatches) {
+  std::vector<std::string> out;
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  for (const auto& [id, color] : swatches) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    int shown = 0;
+    const int top = std::max<int>(r.top - frame.top, 0), bottom = std::min<int>(r.bottom - frame.top, picture.height);
+    const int left = std::max<int>(r.left - frame.left, 0), right = std::min<int>(r.right - frame.left, picture.width);
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) shown += picture.at(x, y) == color;
+    }
+    if (shown < 36) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%s dialog %d control %d: %d pixels of its swatch colour 0x%06X", tag,
+                    IDD_CUSTOM_PROPERTIES, id, shown, static_cast<unsigned>(color));
+      out.push_back(line);
+    }
+  }
+  return out;
 }
 
 // Watches the plug-in's own dialogs while they run: the Paper Config dialog as it opens, the
@@ -342,7 +372,13 @@ class Dialog_Checker : public zwin::Observer {
     // The label shows the other quality text at 360 dpi.
     add(misfits(dialog, l_.tag, template_id,
                 {{IDC_QUALITY_LABEL, l_.properties->qualityFast}, {IDC_QUALITY_LABEL, l_.properties->qualityHigh}}));
-    take_picture(dialog, l_.tag, "custom_properties_101.png", problems_);
+    const zwin::Picture picture = take_picture(dialog, l_.tag, "custom_properties_101.png", problems_);
+    // The colours the script picked: red and blue in the first row, yellow and green in the second.
+    add(missing_swatches(dialog, picture, l_.tag,
+                         {{IDC_COMPARE_COLOR1, RGB(255, 0, 0)},
+                          {IDC_SWAP_COLOR1, RGB(0, 0, 255)},
+                          {IDC_COMPARE_COLOR2, RGB(255, 255, 0)},
+                          {IDC_SWAP_COLOR2, RGB(0, 255, 0)}}));
   }
   const std::vector<std::string>& problems() const { return problems_; }
   const std::vector<int>& seen() const { return seen_; }

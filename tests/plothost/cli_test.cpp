@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <zerna_build_config.h>
 
+#include "host/decoder/tests/picture_support.h"
 #include "plothost_test_support.h"
 
 namespace plothost_test {
 namespace {
+
+using picture_support::Png_File;
+using picture_support::read_png;
+using picture_support::shrunk_whole;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -379,9 +384,33 @@ TEST_F(CliTest, FromConfigurationToDecodedPicture) {
       "preview:       decoded/a-job2-page1-preview.png (242 x 93, RGB, 1/4 of the page)\n"
       "picture:       decoded/a-job2-page1.png (966 x 370, RGB)\n";
   EXPECT_NE(run.out.find("record values: decoded/a-records.txt\n" + pictures), std::string::npos) << run.out;
-  for (const char* name : {"a-records.txt", "a-job1-page1.png", "a-job1-page1-preview.png", "a-job2-page1.png",
-                           "a-job2-page1-preview.png"}) {
-    EXPECT_TRUE(fs::exists(file("decoded") / name)) << name;
+  // Each copy's picture is its page as the printer data carry it, and its preview the mean of each
+  // block of four by four pixels of the picture.
+  const Decoded decoded = decode_file(file("a.prn"));
+  ASSERT_EQ(decoded.stream.jobs.size(), 2u);
+  for (std::size_t j = 0; j < 2; ++j) {
+    const std::string name = "decoded/a-job" + std::to_string(j + 1) + "-page1";
+    SCOPED_TRACE(name);
+    const printer_stream::Page& page = decoded.stream.jobs[j].pages.at(0);
+    Png_File picture, preview;
+    ASSERT_TRUE(read_png(file(name + ".png"), picture));
+    ASSERT_TRUE(read_png(file(name + "-preview.png"), preview));
+    ASSERT_TRUE(picture.colour && preview.colour);
+    ASSERT_EQ(picture.width, 966u);
+    ASSERT_EQ(picture.height, 370u);
+    ASSERT_EQ(page.width, picture.width);
+    ASSERT_EQ(page.height, picture.height);
+    std::size_t differences = 0, inked = 0;
+    printer_stream::decode_page(decoded.bytes, page, [&](uint32_t y, const uint8_t* rgb) {
+      const uint8_t* row = picture.pixels.data() + std::size_t{y} * page.width * 3;
+      differences += !std::equal(rgb, rgb + page.width * 3, row);
+      inked += std::any_of(rgb, rgb + page.width * 3, [](uint8_t v) { return v != 0xFF; });
+    });
+    EXPECT_EQ(differences, 0u) << "rows that differ from the printer data";
+    EXPECT_GT(inked, 0u) << "the sample sheet leaves ink on the page";
+    EXPECT_EQ(preview.width, 242u);
+    EXPECT_EQ(preview.height, 93u);
+    EXPECT_TRUE(preview.pixels == shrunk_whole(picture.pixels, picture.width, picture.height, 3, 4));
   }
   const auto records = read_bytes(file("decoded/a-records.txt"));
   const std::string text(records.begin(), records.end());

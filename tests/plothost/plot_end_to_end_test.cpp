@@ -183,6 +183,21 @@ void draw_test_sheet(Scene& s, int color_system) {
 // negative halves, in single precision.
 int round_extent(float e) { return static_cast<int>(e >= 0.0f ? e + 0.5f : e - 0.499999f); }
 
+// The printed size of a page in pixels, from its printable area in millimetres as the device
+// rounds it.
+struct Printed_Size {
+  int width = 0;
+  int height = 0;
+};
+
+Printed_Size printed_size(const plothost::Page_Setup& page) {
+  const int x0 = round_extent(page.bounds.x_min / 25.4f * page.dpi_x);
+  const int x1 = round_extent(page.bounds.x_max / 25.4f * page.dpi_x);
+  const int y0 = round_extent(page.bounds.y_min / 25.4f * page.dpi_y);
+  const int y1 = round_extent(page.bounds.y_max / 25.4f * page.dpi_y);
+  return {x1 - x0, y1 - y0};
+}
+
 struct Nominal {
   const char* size;
   int code, width, height, printable_width, printable_height;  // 1/360 inch
@@ -261,12 +276,8 @@ TEST_P(PlotEndToEndTest, DecodedPagesAndRecordsAreWhatTheConfigurationImplies) {
   const bool borderless = source == 2;
   const bool colour = page.color_count == 4 || page.color_count == 256;
 
-  // The printed size, from the printable area in millimetres as the device rounds it.
-  const int x0 = round_extent(page.bounds.x_min / 25.4f * page.dpi_x);
-  const int x1 = round_extent(page.bounds.x_max / 25.4f * page.dpi_x);
-  const int y0 = round_extent(page.bounds.y_min / 25.4f * page.dpi_y);
-  const int y1 = round_extent(page.bounds.y_max / 25.4f * page.dpi_y);
-  Reference_Page ref(x1 - x0, (y1 - y0) - (borderless ? 1 : 0), borderless, dpi, page.color_system, !colour,
+  const Printed_Size size = printed_size(page);
+  Reference_Page ref(size.width, size.height - (borderless ? 1 : 0), borderless, dpi, page.color_system, !colour,
                      s.background.value_or(0));
   Scene scene(ref);
   draw_test_sheet(scene, page.color_system);
@@ -274,7 +285,7 @@ TEST_P(PlotEndToEndTest, DecodedPagesAndRecordsAreWhatTheConfigurationImplies) {
   scene.line("dot 5 5 0x000001");  // a second page with almost nothing on it
   // A borderless page sends one row less, and every page of the plot alike: the second page is as
   // tall as the first.
-  Reference_Page second(x1 - x0, (y1 - y0) - (borderless ? 1 : 0), borderless, dpi, page.color_system, !colour,
+  Reference_Page second(size.width, size.height - (borderless ? 1 : 0), borderless, dpi, page.color_system, !colour,
                         s.background.value_or(0));
   second.dot(5, 5, 0x000001);
 
@@ -370,6 +381,11 @@ class PlotDrawingTest : public Plot_Test {
  protected:
   // A 40 x 40 mm sheet of the 44-inch model on roll paper at 360 dpi, colour.
   plothost::Plotter_Config rgb_config() { return make_config(user(44, "P0", "360 x 360 dpi, Colour (256)"), output()); }
+  // The blank page of that sheet as the device prints it.
+  static Reference_Page rgb_reference(const plothost::Page_Setup& page) {
+    const Printed_Size size = printed_size(page);
+    return Reference_Page(size.width, size.height, false, 360, 1, false, 0);
+  }
 };
 
 // An image of the test's own pixels.
@@ -388,9 +404,7 @@ TEST_F(PlotDrawingTest, MillimetresAreMeasuredOnTheSheetFromItsBottomLeftCorner)
   const plothost::Plotter_Config config = rgb_config();
   const plothost::Plotter plotter(*plugin_, config);
   const plothost::Page_Setup page = plotter.page();
-  const int x0 = round_extent(page.bounds.x_min / 25.4f * 360), x1 = round_extent(page.bounds.x_max / 25.4f * 360);
-  const int y0 = round_extent(page.bounds.y_min / 25.4f * 360), y1 = round_extent(page.bounds.y_max / 25.4f * 360);
-  Reference_Page ref(x1 - x0, y1 - y0, false, 360, 1, false, 0);
+  Reference_Page ref = rgb_reference(page);
   const int H = ref.window_height();
   // x: from the printable area's left edge; y: H minus the distance below the printable top.
   auto px = [&](double mm) { return static_cast<int>(std::lround((mm - page.bounds.x_min) * 360 / 25.4)); };
@@ -433,9 +447,7 @@ TEST_F(PlotDrawingTest, PngImageComesThroughItsImageSourceWithItsTransparentPixe
   const plothost::Plotter_Config config = rgb_config();
   const plothost::Plotter plotter(*plugin_, config);
   const plothost::Page_Setup page = plotter.page();
-  const int x0 = round_extent(page.bounds.x_min / 25.4f * 360), x1 = round_extent(page.bounds.x_max / 25.4f * 360);
-  const int y0 = round_extent(page.bounds.y_min / 25.4f * 360), y1 = round_extent(page.bounds.y_max / 25.4f * 360);
-  Reference_Page ref(x1 - x0, y1 - y0, false, 360, 1, false, 0);
+  Reference_Page ref = rgb_reference(page);
   const Test_Image expected(w, h, rgba);
   ref.pattern_image(expected, 50, 100, true);
   ref.pattern_image(expected, 50, 150, false);

@@ -8,7 +8,9 @@
 #include <ostream>
 #include <string>
 #include <zerna_build_config.h>
+#include <win/zres.h>
 
+#include "host/decoder/tests/picture_support.h"
 #include "plothost_test_support.h"
 
 #include "host/plothost/info.h"
@@ -195,6 +197,30 @@ TEST_F(VariantTest, EachPluginsHelpButtonOpensItsOwnHelpFile) {
 
 class VariantPlothostTest : public ::testing::TestWithParam<Variant> {
  protected:
+  // The picture is the Paper Config dialog of the variant's own template, as big as the window
+  // that template makes, with its caption bar drawn (not active yet as the dialog opens).
+  static void expect_paper_config_picture(const Variant& v, const fs::path& file) {
+    picture_support::Png_File picture;
+    ASSERT_TRUE(picture_support::read_png(file, picture)) << file;
+    const HINSTANCE templates = zres::register_memory_module_from_file(zwin::windows_path(v.plugin.string()).c_str());
+    ASSERT_NE(templates, nullptr);
+    const HWND dialog = CreateDialogParamW(templates, MAKEINTRESOURCEW(133), nullptr, nullptr, 0);
+    RECT window{};
+    POINT client{};
+    GetWindowRect(dialog, &window);
+    ClientToScreen(dialog, &client);
+    DestroyWindow(dialog);
+    zres::unregister_memory_module(templates);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(picture.width, static_cast<uint32_t>(window.right - window.left));
+    ASSERT_EQ(picture.height, static_cast<uint32_t>(window.bottom - window.top));
+    // Between the caption's text and its close box.
+    const uint32_t frame = static_cast<uint32_t>(client.x - window.left);
+    const uint32_t x = picture.width - frame - 19, y = static_cast<uint32_t>(client.y - window.top) - 10;
+    const uint8_t* pixel = &picture.pixels[(std::size_t{y} * picture.width + x) * 3];
+    EXPECT_EQ(RGB(pixel[0], pixel[1], pixel[2]), GetSysColor(COLOR_INACTIVECAPTION)) << "caption at " << x << "," << y;
+  }
+
   Temp_Folder folder_;
 };
 
@@ -239,7 +265,7 @@ TEST_P(VariantPlothostTest, InfoConfigPlotAndPropertiesRunByTheFileNameAlone) {
   expect_clean(properties, "properties");
   EXPECT_EQ(properties.out.rfind("Custom Properties: OK\n", 0), 0u) << properties.out;
   EXPECT_EQ(properties.err, "[help] " + help_file + ", topic html/menu02\n") << "one line for the Help button";
-  EXPECT_TRUE(fs::exists(folder / "shots" / "02-dialog133-opened.png"));
+  expect_paper_config_picture(v, folder / "shots" / "02-dialog133-opened.png");
   if (zerna::kHostVersion <= 11) {
     fs::remove(v.plugin.parent_path() / (zerna::kHostVersion >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"));
   }

@@ -1,7 +1,6 @@
 // The printer stream decoder: round trips through the output module stand-in, the golden stream
 // kept in the repository, malformed and truncated streams, and the zerna-decode command.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 
 #include "host/decoder/png_writer.h"
 #include "host/decoder/printer_stream.h"
+#include "host/decoder/tests/picture_support.h"
 #include "host/decoder/tests/stream_fixture.h"
 
 namespace {
@@ -421,16 +421,23 @@ class Decode_Command_Test : public ::testing::Test {
   std::string errors;
 };
 
-// Reads a PNG back into RGB rows.
-bool read_png(const std::filesystem::path& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  width = image.width;
-  height = image.height;
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+// Compares a picture file with a 4-byte page, pixel for pixel.
+void expect_png_equals(const std::filesystem::path& path, const std::vector<uint8_t>& expected, int32_t width,
+                       int32_t height) {
+  picture_support::Png_File png;
+  ASSERT_TRUE(picture_support::read_png(path, png)) << path;
+  ASSERT_TRUE(png.colour) << path;
+  ASSERT_EQ(png.width, static_cast<uint32_t>(width)) << path;
+  ASSERT_EQ(png.height, static_cast<uint32_t>(height)) << path;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* want = pixel_at(expected, width, x, y);
+      const uint8_t* got = png.pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+      ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2])
+          << path << " pixel (" << x << ", " << y << "): expected " << int(want[0]) << "," << int(want[1]) << ","
+          << int(want[2]) << " got " << int(got[0]) << "," << int(got[1]) << "," << int(got[2]);
+    }
+  }
 }
 
 TEST_F(Decode_Command_Test, PictureWritingFailuresAreReported) {
@@ -452,20 +459,8 @@ TEST_F(Decode_Command_Test, WritesRecordsAndOnePicturePerPage) {
   EXPECT_NE(out.find("job1.header.driver_name = ZERNA VDI 1.00\n"), std::string::npos);
   EXPECT_NE(out.find("job1.page1.picture = " + (dir / "job1-page1.png").string() + "\n"), std::string::npos);
 
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  ASSERT_TRUE(read_png(dir / "job1-page1.png", width, height, rgb));
-  ASSERT_EQ(width, static_cast<uint32_t>(kWidth));
-  ASSERT_EQ(height, static_cast<uint32_t>(kHeight));
-  const std::vector<uint8_t> expected = pattern_page();
-  for (int32_t y = 0; y < kHeight; ++y) {
-    for (int32_t x = 0; x < kWidth; ++x) {
-      const uint8_t* want = pixel_at(expected, kWidth, x, y);
-      const uint8_t* got = rgb.data() + (std::size_t(y) * kWidth + x) * 3;
-      ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) << "pixel (" << x << ", " << y << ")";
-    }
-  }
-  EXPECT_TRUE(std::filesystem::exists(dir / "job1-page2.png"));
+  expect_png_equals(dir / "job1-page1.png", pattern_page(), kWidth, kHeight);
+  expect_png_equals(dir / "job1-page2.png", grey_page(), kWidth, kGreyHeight);
 }
 
 TEST_F(Decode_Command_Test, AMalformedStreamIsReportedWithoutOutput) {

@@ -40,7 +40,16 @@ inline const uint8_t* pixel_at(const std::vector<uint8_t>& page, int32_t width, 
   return page.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
 }
 
-// The stream of one job: page 1 the pattern in colour, page 2 three monochrome rows whose paper
+// A 300 x 3 grey page: white paper, every third pixel of the middle row grey 90.
+constexpr int32_t kGreyHeight = 3;
+
+inline std::vector<uint8_t> grey_page() {
+  std::vector<uint8_t> px = module_harness::white_page(kWidth, kGreyHeight);
+  for (int32_t x = 0; x < kWidth; x += 3) module_harness::set_pixel(px, kWidth, x, 1, 90, 90, 90);
+  return px;
+}
+
+// The stream of one job: page 1 the pattern in colour, page 2 the grey page, whose paper
 // takes its gamma from a Raster_Mono_Gamma record. The job is on borderless paper.
 inline std::vector<uint8_t> make_small_stream(const module_harness::Output_Module& module) {
   using namespace module_harness;
@@ -70,9 +79,7 @@ inline std::vector<uint8_t> make_small_stream(const module_harness::Output_Modul
     page.gamma = 0;
     page.monoGamma = &mono;
     module.InitPage(job, &page);
-    std::vector<uint8_t> grey = white_page(kWidth, 3);
-    for (int32_t x = 0; x < kWidth; x += 3) set_pixel(grey, kWidth, x, 1, 90, 90, 90);
-    send_page_rows(module, job, grey, kWidth, 3);
+    send_page_rows(module, job, grey_page(), kWidth, kGreyHeight);
     module.TerminatePage(job);
     module.DestroyJob(job);
   }

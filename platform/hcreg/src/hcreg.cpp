@@ -1,3 +1,4 @@
+// The host's language setting and help viewer stand-in: help requests are recorded, not shown.
 #include "hcreg/hcreg.h"
 
 #include <cstdio>

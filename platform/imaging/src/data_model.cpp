@@ -1,3 +1,4 @@
+// Data models: the pixel type a data type, bits kind and bit count make, and the RGB palette model.
 #include <ovaq/data_model.h>
 
 namespace Ovaq {

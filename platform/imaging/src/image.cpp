@@ -1,3 +1,4 @@
+// Ovaq::Image over its shared tile store, its row readers, and the DataBuffer they read into.
 #include <ovaq/image.h>
 
 #include <algorithm>

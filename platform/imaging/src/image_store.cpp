@@ -1,3 +1,4 @@
+// ImageStore: tiles made on first write, kept compact (one value or a small palette) when they fit.
 #include "image_store.h"
 
 #include <algorithm>

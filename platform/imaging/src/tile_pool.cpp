@@ -1,3 +1,4 @@
+// The process-wide tile pool: pieces per size class, given back for reuse, with memory statistics.
 #include "tile_pool.h"
 
 #include <sys/mman.h>

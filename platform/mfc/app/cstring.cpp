@@ -1,3 +1,4 @@
+// CString: assignment, concatenation, buffers, formatting, string loading and comparison.
 #include "afx/cstring.h"
 
 #include <cwchar>

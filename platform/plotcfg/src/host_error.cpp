@@ -1,3 +1,4 @@
+// The host library's own out-of-memory error.
 #include "host_error.h"
 
 namespace plotcfg_detail {

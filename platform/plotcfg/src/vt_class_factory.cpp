@@ -1,3 +1,4 @@
+// VT_Std_Plotter_Class_Factory: the standard creators, each one a fault-injection point.
 #include "plotcfg/vt_class_factory.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// Custom data values, their conversions and copies, and the custom capabilities and configurations.
 #include "plotcfg/vt_custom.h"
 
 #include <cmath>

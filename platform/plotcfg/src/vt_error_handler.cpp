@@ -1,3 +1,4 @@
+// VT_Error_Handler: reports and warnings kept as records for the host to read.
 #include "plotcfg/vt_error_handler.h"
 
 #include "plotcfg/vt_exception.h"

@@ -1,3 +1,4 @@
+// VT_Exception: owned copies of its texts (wide, and the location narrow too) and its trace.
 #include "plotcfg/vt_exception.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The host library's fault injection: one countdown per armed fault.
 #include "plotcfg/vt_fault.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Media capabilities, settings and configuration: copies, look-ups and validation.
 #include "plotcfg/vt_media.h"
 
 #include <cwchar>

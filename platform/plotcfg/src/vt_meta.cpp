@@ -1,3 +1,4 @@
+// Meta capabilities, family and model: every setting kept and written to the call log.
 #include "plotcfg/vt_meta.h"
 
 VT_Described_Object::~VT_Described_Object() = default;

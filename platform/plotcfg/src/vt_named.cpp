@@ -1,3 +1,4 @@
+// The name-and-value host objects: their destructors and copies.
 #include "plotcfg/vt_named.h"
 
 VT_Named_Object::~VT_Named_Object() = default;

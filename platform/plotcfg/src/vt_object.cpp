@@ -1,3 +1,4 @@
+// VT_Object: the host's allocation operators, which answer null instead of throwing.
 #include "plotcfg/vt_object.h"
 
 #include <cstdlib>

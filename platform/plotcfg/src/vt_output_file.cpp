@@ -1,3 +1,4 @@
+// VT_Output_File: a plot's output under a temporary name, put in place when the plot is complete.
 #include "plotcfg/vt_output_file.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Pens, line types and init/term strings: names, copies and pen validation.
 #include "plotcfg/vt_pens.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// Plotter capabilities and configuration: their parts, installed and handed out by copy.
 #include "plotcfg/vt_plotter_caps.h"
 
 #include "host_error.h"

@@ -1,3 +1,4 @@
+// VT_Std_Plotter_Definition: its parts, class factory, shoebox and error handler.
 #include "plotcfg/vt_plotter_definition.h"
 
 #include "host_error.h"

@@ -1,3 +1,4 @@
+// I/O capabilities and configuration, the memory sink, and the plotter io that writes a plot.
 #include "plotcfg/vt_plotter_io.h"
 
 #include <algorithm>

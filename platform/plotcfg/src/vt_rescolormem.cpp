@@ -1,3 +1,4 @@
+// Resolutions, resolution/colour/memory entries and their selection, and the raster capabilities.
 #include "plotcfg/vt_rescolormem.h"
 
 VT_Resolution* VT_Resolution::clone() const { return new VT_Resolution(*this); }

@@ -1,3 +1,4 @@
+// The shoebox and the plot-status object with its cancel queries and injected cancels.
 #include "plotcfg/vt_shoebox.h"
 
 VT_Plot_Status::VT_Plot_Status() = default;

@@ -1,3 +1,4 @@
+// The smart-pointer pool: one reference count per object address.
 #include "plotcfg/vt_smart_pointer.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// VT_String: construction, concatenation and the host's printf-style formatting.
 #include "plotcfg/vt_string.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The host's temporary file names beside a target, their owners, and the removal of stale ones.
 #include "plotcfg/vt_temporary_file.h"
 
 #include <cwchar>

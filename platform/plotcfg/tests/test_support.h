@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include <plotcfg/vt_fault.h>
 #include <plotcfg/vt_smart_pointer.h>
 #include <zerna_test/temp_folder.h>
+#include <zerna_test/vtable_slot.h>
 
 // Resets injected faults around every test and checks that the test left no reference in the pool.
 class PlotcfgTest : public ::testing::Test {
@@ -42,17 +42,8 @@ std::string read_file(const std::string& path);
 // A wide text as narrow ASCII for failure messages.
 std::string narrow(const wchar_t* text);
 
-// The table index of a virtual operation from its member pointer (the platform's C++ ABI encodes
-// a virtual member pointer as 1 + its byte offset in the table). The destructor takes two entries.
-template <class M>
-long table_entry(M member) {
-  static_assert(sizeof(M) == 2 * sizeof(long));
-  long words[2];
-  std::memcpy(words, &member, sizeof words);
-  return (words[0] - 1) / static_cast<long>(sizeof(void*));
-}
 // Slot number as the host counts it: the deleting destructor is slot 0.
 template <class M>
 long slot_of(M member) {
-  return table_entry(member) - 1;
+  return static_cast<long>(zerna_test::table_entry(member)) - 1;
 }

@@ -1,3 +1,4 @@
+// Reads and checks a printer description file's tree into a Drc_Description.
 #include "drc_description.h"
 
 #include <charconv>

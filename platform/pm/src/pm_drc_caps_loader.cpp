@@ -1,3 +1,4 @@
+// PM_DRC_Caps_Loader: a checked description file turned into the definition's capabilities.
 #include "pm/pm_drc_caps_loader.h"
 
 #include <new>

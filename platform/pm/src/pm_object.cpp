@@ -1,3 +1,4 @@
+// PM_Object and PM_Iterator: a property file loaded as a tree and answered by path.
 #include "pm/pm_object.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Contour_Edge_Index: an interval tree of a clip region's edges over the heights they span.
 #include "contour_edges.h"
 
 #include <cmath>

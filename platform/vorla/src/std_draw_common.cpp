@@ -1,3 +1,4 @@
+// The drawable window, the device's dot action and the colour mapping of the standard routines.
 #include "std_draw_common.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// VT_Contour_Set_Data: bounds and point-inside tests, with scanline answers cached per row.
 #include "vorla/vt_contour_set.h"
 
 #include "contour_edges.h"

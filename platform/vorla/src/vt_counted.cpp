@@ -1,3 +1,4 @@
+// VT_Counted: an object deleted when its last reference is released.
 #include "vorla/vt_counted.h"
 
 VT_Counted::~VT_Counted() = default;

@@ -1,3 +1,4 @@
+// Image records: row sizes per image kind, records copied from rows or made from an image source.
 #include "vorla/vt_image.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// VT_Option_Table: named integer options a device sets and the host looks up.
 #include "vorla/vt_options.h"
 
 #include <cwchar>

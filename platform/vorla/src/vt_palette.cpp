@@ -1,3 +1,4 @@
+// Colour cubes and palettes: cube levels and colours, copy-on-write palette entries.
 #include "vorla/vt_palette.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The renderer and device bases: standard actions, configuration and the plotter device's defaults.
 #include "vorla/vt_renderer_data.h"
 
 #include <algorithm>

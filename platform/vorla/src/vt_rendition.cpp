@@ -1,3 +1,4 @@
+// VT_Rendition: copies that share the clip region by reference.
 #include "vorla/vt_rendition.h"
 
 VT_Rendition::VT_Rendition(const VT_Rendition& other) noexcept

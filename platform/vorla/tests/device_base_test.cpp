@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,24 +8,13 @@
 #include <plotcfg/vt_smart_pointer.h>
 #include <vorla/vorla.h>
 #include <zerna_build_config.h>
+#include <zerna_test/vtable_slot.h>
 
 #include "recording_device.h"
 
 namespace {
 
-// Slot of a virtual member function in its class's table (Itanium C++ ABI: the pointer-to-member
-// holds 1 + the slot's byte offset).
-template <class F>
-std::ptrdiff_t slot_of(F f) {
-  struct Rep {
-    std::uintptr_t ptr;
-    std::ptrdiff_t adj;
-  };
-  static_assert(sizeof(F) == sizeof(Rep));
-  Rep r;
-  std::memcpy(&r, &f, sizeof r);
-  return (r.ptr & 1) ? static_cast<std::ptrdiff_t>((r.ptr - 1) / sizeof(void*)) : -1;
-}
+using zerna_test::table_entry;
 
 using D = VT_Plotter_Device_Data;
 
@@ -50,40 +38,40 @@ TEST(DeviceBaseTest, VirtualOperationsComeInTheHostsOrder) {
     std::ptrdiff_t slot;
   };
   const std::vector<Op> ops = {
-      {"reserved_query", slot_of(&D::reserved_query)},
-      {"renderer_options", slot_of(static_cast<VT_Renderer_Options& (D::*)()>(&D::renderer_options))},
-      {"renderer_options const",
-       slot_of(static_cast<const VT_Renderer_Options& (D::*)() const>(&D::renderer_options))},
-      {"optimize_current_options", slot_of(&D::optimize_current_options)},
-      {"optimize_current_renderer_options", slot_of(&D::optimize_current_renderer_options)},
-      {"option_table", slot_of(&D::option_table)},
-      {"establish_configuration", slot_of(&D::establish_configuration)},
-      {"establish_all", slot_of(&D::establish_all)},
-      {"begin_picture", slot_of(&D::begin_picture)},
-      {"begin_picture_all", slot_of(&D::begin_picture_all)},
-      {"end_picture", slot_of(&D::end_picture)},
-      {"end_picture_all", slot_of(&D::end_picture_all)},
-      {"update", slot_of(&D::update)},
-      {"update_all", slot_of(&D::update_all)},
-      {"reserved_notify", slot_of(&D::reserved_notify)},
-      {"set_plotter_definition", slot_of(&D::set_plotter_definition)},
-      {"set_error_handler", slot_of(&D::set_error_handler)},
-      {"get_plotter_definition", slot_of(&D::get_plotter_definition)},
-      {"get_banding_requirements", slot_of(&D::get_banding_requirements)},
-      {"get_banding_rectangle", slot_of(&D::get_banding_rectangle)},
-      {"is_preplot_pass", slot_of(&D::is_preplot_pass)},
+    {"reserved_query", table_entry(&D::reserved_query)},
+    {"renderer_options", table_entry(static_cast<VT_Renderer_Options& (D::*)()>(&D::renderer_options))},
+    {"renderer_options const",
+     table_entry(static_cast<const VT_Renderer_Options& (D::*)() const>(&D::renderer_options))},
+    {"optimize_current_options", table_entry(&D::optimize_current_options)},
+    {"optimize_current_renderer_options", table_entry(&D::optimize_current_renderer_options)},
+    {"option_table", table_entry(&D::option_table)},
+    {"establish_configuration", table_entry(&D::establish_configuration)},
+    {"establish_all", table_entry(&D::establish_all)},
+    {"begin_picture", table_entry(&D::begin_picture)},
+    {"begin_picture_all", table_entry(&D::begin_picture_all)},
+    {"end_picture", table_entry(&D::end_picture)},
+    {"end_picture_all", table_entry(&D::end_picture_all)},
+    {"update", table_entry(&D::update)},
+    {"update_all", table_entry(&D::update_all)},
+    {"reserved_notify", table_entry(&D::reserved_notify)},
+    {"set_plotter_definition", table_entry(&D::set_plotter_definition)},
+    {"set_error_handler", table_entry(&D::set_error_handler)},
+    {"get_plotter_definition", table_entry(&D::get_plotter_definition)},
+    {"get_banding_requirements", table_entry(&D::get_banding_requirements)},
+    {"get_banding_rectangle", table_entry(&D::get_banding_rectangle)},
+    {"is_preplot_pass", table_entry(&D::is_preplot_pass)},
 #if ZERNA_HOST_VERSION >= 11
-      {"can_alpha_blend", slot_of(&D::can_alpha_blend)},
+    {"can_alpha_blend", table_entry(&D::can_alpha_blend)},
 #endif
-      {"truetype_text_info", slot_of(&D::truetype_text_info)},
-      {"set_true_bounds", slot_of(&D::set_true_bounds)},
-      {"set_current_viewport_bounds", slot_of(&D::set_current_viewport_bounds)},
-      {"get_tessellate_text_to_triangles", slot_of(&D::get_tessellate_text_to_triangles)},
+    {"truetype_text_info", table_entry(&D::truetype_text_info)},
+    {"set_true_bounds", table_entry(&D::set_true_bounds)},
+    {"set_current_viewport_bounds", table_entry(&D::set_current_viewport_bounds)},
+    {"get_tessellate_text_to_triangles", table_entry(&D::get_tessellate_text_to_triangles)},
 #if ZERNA_HOST_VERSION >= 11
-      {"set_plot_transparency", slot_of(&D::set_plot_transparency)},
-      {"get_plot_transparency", slot_of(&D::get_plot_transparency)},
+    {"set_plot_transparency", table_entry(&D::set_plot_transparency)},
+    {"get_plot_transparency", table_entry(&D::get_plot_transparency)},
 #endif
-      {"a device's first own operation", slot_of(&Own_Device::own_first)},
+    {"a device's first own operation", table_entry(&Own_Device::own_first)},
   };
   // The destructor takes the first place (two entries in this ABI: complete and deleting).
   const std::ptrdiff_t first = 2;

@@ -1,3 +1,4 @@
+// The thread's last-error code, and Linux errno values translated to Windows error codes.
 #include <sys/stat.h>
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// MessageBoxW: every box recorded and answered by a queued answer or its default button.
 #include "win/msgbox.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The resource blob written from parsed resources, and its entries found and read in place.
 #include "blob.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// BMP files read for BITMAP statements into 0xRRGGBB pixels, top row first.
 #include "bmp.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The resource-script tokenizer, the #if expression parser and the preprocessor.
 #include "preprocess.h"
 
 #include <cctype>
