@@ -13,6 +13,7 @@
 #include "device/raster.h"
 #include "model/errors.h"
 #include "model/rasterpldef.h"
+#include "properties/per_paper_values.h"
 #include "properties/vocabulary.h"
 
 namespace {
@@ -191,25 +192,26 @@ void RASTER_Driver::read_custom_settings(VT_Smart_Pointer<VT_Custom_Configuratio
     settings.read_long(customKeyNames[setting.key], *setting.field);
   }
   // The per-resolution pairs, in the order the keys are read: each 360 key, then its 720 key.
+  // clang-format off
   const struct {
-    const wchar_t* key360;
-    const wchar_t* key720;
+    int32_t Raster_Paper_Params::*value;
     Raster_Resolution_Pair* pair;
   } pairs[] = {
-      {L"GammaMode_360", L"GammaMode_720", &m_gamma_mode},
-      {L"MonoGammaMode_360", L"MonoGammaMode_720", &m_mono_gamma_mode},
-      {L"BothSideProcess_360", L"BothSideProcess_720", &m_both_side_process},
-      {L"RollTensionMode_360", L"RollTensionMode_720", &m_roll_tension_mode},
-      {L"FeedOffset_360", L"FeedOffset_720", &m_feed_offset},
-      {L"InkDensity_360", L"InkDensity_720", &m_ink_density},
-      {L"PathDelayTime_360", L"PathDelayTime_720", &m_path_delay_time},
-      {L"PageDryingTime_360", L"PageDryingTime_720", &m_page_drying_time},
-      {L"PaperThick_360", L"PaperThick_720", &m_paper_thick},
-      {L"VacuumIndex_360", L"VacuumIndex_720", &m_vacuum_index},
-      {L"PlatenGapMode_360", L"PlatenGapMode_720", &m_platen_gap_mode},
+      {&Raster_Paper_Params::gamma, &m_gamma_mode},
+      {&Raster_Paper_Params::mono, &m_mono_gamma_mode},
+      {&Raster_Paper_Params::bothway, &m_both_side_process},
+      {&Raster_Paper_Params::rolltension, &m_roll_tension_mode},
+      {&Raster_Paper_Params::feedoffset, &m_feed_offset},
+      {&Raster_Paper_Params::inkdensity, &m_ink_density},
+      {&Raster_Paper_Params::delaytime, &m_path_delay_time},
+      {&Raster_Paper_Params::pagedrying, &m_page_drying_time},
+      {&Raster_Paper_Params::paperthick, &m_paper_thick},
+      {&Raster_Paper_Params::vacuum, &m_vacuum_index},
+      {&Raster_Paper_Params::gap, &m_platen_gap_mode},
   };
-  for (const auto& pair : pairs) {
-    settings.read_long(pair.key360, (*pair.pair)[0]);
-    settings.read_long(pair.key720, (*pair.pair)[1]);
+  // clang-format on
+  for (const auto& [value, pair] : pairs) {
+    settings.read_long(per_paper_key(per_paper_value(value), true), (*pair)[0]);
+    settings.read_long(per_paper_key(per_paper_value(value), false), (*pair)[1]);
   }
 }

@@ -187,19 +187,12 @@ BOOL CDlgCustomSettings::OnInitDialog() {
   m_colorCorrectMode = read_with_capability(kItemColorCorrectMode, 0);
   fillQualityList();
   SetDlgItemText(IDC_QUALITY_LABEL, uses360() ? customPropertiesTexts.qualityFast : customPropertiesTexts.qualityHigh);
-  m_gammaMode = read_with_capability(kItemGammaMode, 0);
-  m_monoGammaMode = read_with_capability(kItemMonoGammaMode, 0);
+  // The current paper's values; a thickness read from nowhere is the thinnest, never 0.
+  for (const Per_Paper_Value& value : perPaperValues) {
+    paperValue(value) = read_with_capability(value.configItem, value.field == &Raster_Paper_Params::paperthick ? 1 : 0);
+  }
   fillGammaList();
-  m_bothSideProcess = read_with_capability(kItemBothSideProcess, 0);
   showBidirectional();
-  currentPaperParams.rolltension = read_with_capability(kItemRollTensionMode, 0);
-  currentPaperParams.feedoffset = read_with_capability(kItemFeedOffset, 0);
-  currentPaperParams.inkdensity = read_with_capability(kItemInkDensity, 0);
-  currentPaperParams.delaytime = read_with_capability(kItemPathDelayTime, 0);
-  currentPaperParams.pagedrying = read_with_capability(kItemPageDryingTime, 0);
-  currentPaperParams.paperthick = read_with_capability(kItemPaperThick, 1);
-  currentPaperParams.vacuum = read_with_capability(kItemVacuumIndex, 0);
-  currentPaperParams.gap = read_with_capability(kItemPlatenGapMode, 0);
   // What the dialog starts from for the current paper: OK tells the user's changes by it.
   rememberPaperBlockStart(paperBlockBuffer(m_resolutionX, m_cartrigeOpt, currentPaperIndex(), m_colorMode),
                           currentPaperValues());

@@ -51,18 +51,7 @@ void CDlgCustomSettings::fillGammaList() {
 }
 
 void CDlgCustomSettings::loadCurrentPaper() {
-  const Paper_Param_Places places = {&m_gammaMode,
-                                     &m_bothSideProcess,
-                                     &currentPaperParams.inkdensity,
-                                     &currentPaperParams.delaytime,
-                                     &currentPaperParams.feedoffset,
-                                     &currentPaperParams.vacuum,
-                                     &currentPaperParams.rolltension,
-                                     &currentPaperParams.paperthick,
-                                     &currentPaperParams.gap,
-                                     &m_monoGammaMode,
-                                     &currentPaperParams.pagedrying};
-  loadPaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, places, m_colorMode);
+  loadPaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, currentPaperPlaces(), m_colorMode);
 }
 
 void CDlgCustomSettings::showBidirectional() {

@@ -74,18 +74,6 @@ class CDlgDetailSetting : public CDialog {
   // Brings the values into their controls' ranges and hands them to the sliders, number fields
   // and lists (shared by the opening and Reset To Defaults).
   void setUpControls();
-  // The eight values of a paper (currentPaperParams or a paperDefaults row) into the members.
-  template <class Paper_Values>
-  void takeValues(const Paper_Values& p) {
-    m_rollTension = p.rolltension;
-    m_feedOffset = p.feedoffset;
-    m_inkDensity = p.inkdensity;
-    m_delayTime = p.delaytime;
-    m_paperThick = p.paperthick;
-    m_vacuum = p.vacuum;
-    m_platenGap = p.gap;
-    m_pageDrying = p.pagedrying;
-  }
   // Empties a list, fills it with the labels of `list` and selects `selected` (none when the
   // index is not one of the list's).
   void fillList(int id, std::span<const Raster_Choice> list, int selected);

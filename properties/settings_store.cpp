@@ -49,15 +49,31 @@ struct Tag_Pair {
   std::string_view close;
 };
 
-// The eleven value tags in Raster_Paper_Params order.
-constexpr Tag_Pair kValueTags[11] = {
-    {"<gamma>", "</gamma>"},           {"<bothway>", "</bothway>"},
-    {"<inkdensity>", "</inkdensity>"}, {"<delaytime>", "</delaytime>"},
-    {"<feedoffset>", "</feedoffset>"}, {"<vacuum>", "</vacuum>"},
-    {"<rolltension>", "</rolltension>"}, {"<paperthick>", "</paperthick>"},
-    {"<gap>", "</gap>"},               {"<mono>", "</mono>"},
-    {"<pagedrying>", "</pagedrying>"},
+// "<tag>" and "</tag>" of each value, in member order.
+struct Value_Tag_Text {
+  char open[16];
+  char close[16];
+  std::size_t length;  // of the opening tag
 };
+constexpr std::array<Value_Tag_Text, perPaperValues.size()> kValueTagText = [] {
+  std::array<Value_Tag_Text, perPaperValues.size()> tags{};
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const std::string_view tag = perPaperValues[i].tag;
+    if (tag.size() + 3 > sizeof tags[i].close) throw "a value tag too long for its text";
+    tags[i].open[0] = '<';
+    tags[i].close[0] = '<';
+    tags[i].close[1] = '/';
+    for (std::size_t c = 0; c < tag.size(); ++c) tags[i].open[1 + c] = tags[i].close[2 + c] = tag[c];
+    tags[i].open[1 + tag.size()] = '>';
+    tags[i].close[2 + tag.size()] = '>';
+    tags[i].length = tag.size() + 2;
+  }
+  return tags;
+}();
+Tag_Pair value_tags(std::size_t i) {
+  const Value_Tag_Text& tags = kValueTagText[i];
+  return {std::string_view(tags.open, tags.length), std::string_view(tags.close, tags.length + 1)};
+}
 constexpr Tag_Pair kRootTags = {"<zerna>", "</zerna>"};
 constexpr Tag_Pair kDpiTags[2] = {{"<dpi360>", "</dpi360>"}, {"<dpi720>", "</dpi720>"}};
 constexpr const char* kDpiNames[2] = {"dpi360", "dpi720"};
@@ -119,17 +135,12 @@ int32_t to_int32(std::string_view text) {
 // Reads the eleven values of a block in field order; stops at the first tag that is missing or whose
 // value text is over its limit.
 bool parse_params(std::string_view block, const Paper_Param_Places& out) {
-  for (std::size_t i = 0; i < 11; ++i) {
-    const auto value = tagged_within(block, kValueTags[i], kValueTextLimit);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto value = tagged_within(block, value_tags(i), kValueTextLimit);
     if (!value) return false;
     *out[i] = to_int32(*value);
   }
   return true;
-}
-
-Paper_Param_Places places_of(Raster_Paper_Params& p) {
-  return {&p.gamma,       &p.bothway,    &p.inkdensity, &p.delaytime, &p.feedoffset, &p.vacuum,
-          &p.rolltension, &p.paperthick, &p.gap,        &p.mono,      &p.pagedrying};
 }
 
 // Settings file section (1 to 16) of a paper index in the colour or monochrome list; 0 for none.
@@ -236,8 +247,8 @@ int validateSettingsText(const char* text) {
     for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
       const auto paper = tagged_within(*dpi, paper_tags().pair(n), kPaperSectionLimit);
       if (!paper) return 0;
-      for (const Tag_Pair& value_tags : kValueTags) {
-        if (!tagged_within(*paper, value_tags, kValueTextLimit)) return 0;
+      for (std::size_t i = 0; i < perPaperValues.size(); ++i) {
+        if (!tagged_within(*paper, value_tags(i), kValueTextLimit)) return 0;
       }
     }
   }
@@ -258,12 +269,15 @@ int parsePaperParams(const char* block, const Paper_Param_Places& out) {
 
 void formatPaperParams(char* dest, std::size_t dest_size, const Raster_Paper_Params& v) {
   if (!dest || dest_size == 0) return;
-  std::snprintf(dest, dest_size,
-                "<gamma>%d</gamma><bothway>%d</bothway><inkdensity>%d</inkdensity><delaytime>%d</delaytime>"
-                "<feedoffset>%d</feedoffset><vacuum>%d</vacuum><rolltension>%d</rolltension>"
-                "<paperthick>%d</paperthick><gap>%d</gap><mono>%d</mono><pagedrying>%d</pagedrying>",
-                v.gamma, v.bothway, v.inkdensity, v.delaytime, v.feedoffset, v.vacuum, v.rolltension,
-                v.paperthick, v.gap, v.mono, v.pagedrying);
+  dest[0] = '\0';
+  std::size_t length = 0;
+  for (const Per_Paper_Value& value : perPaperValues) {
+    const int tag = static_cast<int>(value.tag.size());
+    const int written = std::snprintf(dest + length, dest_size - length, "<%.*s>%d</%.*s>", tag, value.tag.data(),
+                                      v.*value.field, tag, value.tag.data());
+    if (written < 0 || static_cast<std::size_t>(written) >= dest_size - length) return;  // cut, as one line would be
+    length += static_cast<std::size_t>(written);
+  }
 }
 
 void extractPaperBlock(const char* text, const char* paper_section, const char* dpi_section, char* block) {
@@ -624,7 +638,7 @@ Settings_Save_Result saveStoreToWorkingFile() {
     const Paper_Param_Places start = places_of(paperBlockInitial[i]);
     const Paper_Param_Places base = places_of(paperBlockBaseline[i]);
     const Paper_Param_Places file = places_of(now[i]);
-    for (std::size_t v = 0; v < 11; ++v) {
+    for (std::size_t v = 0; v < mine.size(); ++v) {
       if (*mine[v] == *start[v] && *file[v] != *base[v]) *mine[v] = *file[v];
     }
     formatPaperParams(paperBlockStore[i], std::min(kBlockLineSize, kPaperBlockSize), merged);

@@ -15,6 +15,7 @@
 
 #include <win/types.h>
 
+#include "properties/per_paper_values.h"
 #include "properties/vocabulary.h"
 
 // ---- Limits -----------------------------------------------------------------------------------
@@ -30,18 +31,6 @@ inline constexpr std::size_t kSettingsPathSize = 1024;     // 1023 wide characte
 
 // ---- Process-wide state (lives as long as the plug-in is loaded) ------------------------------
 
-// The eight Paper Config values of the current paper at the current resolution.
-struct Current_Paper_Params {
-  int32_t inkdensity;
-  int32_t delaytime;
-  int32_t feedoffset;
-  int32_t vacuum;
-  int32_t rolltension;
-  int32_t paperthick;
-  int32_t gap;
-  int32_t pagedrying;
-};
-
 // Folder (with its trailing backslash) and full path of the working settings file; both empty when
 // no working file can be named (the dialog then runs on defaults in memory).
 extern wchar_t settingsFolder[kSettingsPathSize];
@@ -50,6 +39,7 @@ extern wchar_t workingSettingsFile[kSettingsPathSize];
 extern char settingsText[kSettingsTextSize];
 // Block 2 * n is paper section n + 1 at 360 dpi, block 2 * n + 1 the same at 720 dpi.
 extern char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
+// The eight Paper Config values of the current paper at the current resolution.
 extern Current_Paper_Params currentPaperParams;
 // 1 while the working file holds what the last OK wrote and nothing file-borne changed since.
 extern int settingsCommitted;
@@ -66,10 +56,6 @@ extern bool paperStoreFromFile;
 void resetSettingsStoreForTesting();
 
 // ---- Text operations --------------------------------------------------------------------------
-
-// Places of the eleven values in Raster_Paper_Params order (gamma, bothway, inkdensity, delaytime,
-// feedoffset, vacuum, rolltension, paperthick, gap, mono, pagedrying). No place may be null.
-using Paper_Param_Places = std::array<int32_t*, 11>;
 
 // 0 and the content's first and last-plus-one offsets when `open_tag` occurs at or after `start`
 // and `close_tag` after it; -1 (outputs untouched) otherwise.

@@ -2,10 +2,14 @@
 // "Paper Config...", the user played by the automation in both dialogs. What Paper Config stores
 // reaches the configuration's items (and the working settings file) through the OK of Custom
 // Properties, which is where these tests read it.
+#include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 
 #include "dialog_test_support.h"
+#include "host/plothost/custom_keys.h"
+#include "properties/per_paper_values.h"
 
 namespace dialog_test {
 namespace {
@@ -439,6 +443,81 @@ TEST_F(PaperConfig, WhatPaperConfigStoresReachesTheItemsAndTheWorkingFile) {
       std::string::npos)
       << block;
   EXPECT_NE(block.find("<pagedrying>30</pagedrying>"), std::string::npos) << block;
+}
+
+// ---- One table of the per-paper values ----------------------------------------------------------
+
+// What Paper Config lets the user set and what plothost allows are the ranges of the table of
+// per-paper values (properties/per_paper_values.h): a slider spans its value's range; a number
+// field is as long as the longer end's text, brings a text beyond either end back to that end, and
+// takes a sign only where the range goes below 0; a list has an entry per value. plothost allows
+// both keys of every value exactly its range.
+TEST_F(PaperConfig, ItsLimitsAndPlothostsRangesAreThoseOfThePerPaperTable) {
+  std::vector<const Per_Paper_Value*> edited;
+  for (const Per_Paper_Value& value : perPaperValues) {
+    if (value.dialog == IDD_PAPER_CONFIG) edited.push_back(&value);
+  }
+  ASSERT_EQ(edited.size(), 8u);
+
+  // The controls as the dialog opens, then what each number field makes of a text beyond either end.
+  std::map<int, zwin::WindowState> controls;
+  EXPECT_TRUE(paper_config(this->definition(make_config(kColour720, items_of(kStart, "_720"))),
+                           {look([&](HWND dialog) {
+                              for (const Per_Paper_Value* value : edited) {
+                                for (int id : {value->control, value->slider}) {
+                                  if (id != 0) controls[id] = zwin::control_state(dialog, id);
+                                }
+                              }
+                            }),
+                            act::click(IDCANCEL)}));
+  const auto is_field = [&](const Per_Paper_Value& value) {
+    return value.control != 0 && controls[value.control].class_name == L"Edit";
+  };
+  std::map<int, std::pair<std::wstring, std::wstring>> beyond;  // above, below
+  std::vector<zwin::UserAction> typing;
+  for (const Per_Paper_Value* value : edited) {
+    if (!is_field(*value)) continue;
+    const int id = value->control;
+    typing.push_back(act::paste(id, std::to_wstring(value->highest + 1)));
+    typing.push_back(look([&beyond, id](HWND dialog) { beyond[id].first = zwin::control_state(dialog, id).text; }));
+    typing.push_back(act::paste(id, std::to_wstring(value->lowest - 1)));
+    typing.push_back(look([&beyond, id](HWND dialog) { beyond[id].second = zwin::control_state(dialog, id).text; }));
+  }
+  typing.push_back(act::click(IDCANCEL));
+  VT_Plotter_Definition& definition = this->definition(make_config(kColour720, items_of(kStart, "_720")));
+  EXPECT_TRUE(paper_config(definition, typing));
+
+  for (const Per_Paper_Value* value : edited) {
+    SCOPED_TRACE(std::string(value->keyStem));
+    if (value->slider != 0) {
+      const zwin::WindowState& slider = controls[value->slider];
+      EXPECT_EQ((std::pair{slider.range_min, slider.range_max}), (std::pair{value->lowest, value->highest}));
+    }
+    if (value->control == 0) continue;
+    const zwin::WindowState& control = controls[value->control];
+    if (is_field(*value)) {
+      const std::wstring lowest = std::to_wstring(value->lowest), highest = std::to_wstring(value->highest);
+      EXPECT_EQ(control.text_limit, static_cast<int>(std::max(lowest.size(), highest.size())));
+      EXPECT_EQ(beyond[value->control].first, highest);
+      EXPECT_EQ(beyond[value->control].second, value->lowest == 0 ? L"" : lowest);
+    } else {
+      EXPECT_EQ(value->lowest, 0);
+      EXPECT_EQ(static_cast<int>(control.items.size()), value->highest + 1) << "an entry per value";
+    }
+  }
+
+  const std::vector<plothost::Custom_Key> keys = plothost::read_custom_keys(definition);
+  for (const Per_Paper_Value& value : perPaperValues) {
+    for (const bool family360 : {true, false}) {
+      const std::string name = plothost::narrow(per_paper_key(value, family360));
+      SCOPED_TRACE(name);
+      const plothost::Custom_Key* key = plothost::find_key(keys, name);
+      ASSERT_NE(key, nullptr);
+      const auto allowed = plothost::allowed_values(*key, keys);
+      ASSERT_TRUE(allowed);
+      EXPECT_EQ((std::pair{allowed->min, allowed->max}), (std::pair{value.lowest, value.highest}));
+    }
+  }
 }
 
 }  // namespace
