@@ -19,10 +19,6 @@ extern const std::array<int32_t, 256> colorIndexPalette;
 // Entry index of "Other Colors" in a swap combo.
 inline constexpr int kOtherColorsEntry = 8;
 
-// The palette selected wherever colours are drawn or picked; made by the first dialog
-// initialisation on a 256-colour display, null otherwise. Never deleted while the plug-in lives.
-extern CPalette* dialogPalette;
-
 class CColorComboBox : public CComboBox {
  public:
   CColorComboBox() = default;

@@ -98,7 +98,7 @@ void CDlgCustomSettings::DoDataExchange(CDataExchange* dx) {
 }
 
 void CDlgCustomSettings::OnCancel() {
-  settingsCommitted = 0;
+  settingsCommitted = false;
   CDialog::OnCancel();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "properties/custom_settings.h"
@@ -15,14 +16,6 @@
 #include "res/resource.h"
 
 namespace {
-
-// dialogPalette lives as long as the plug-in: it goes when the plug-in is unloaded.
-struct Dialog_Palette_Owner {
-  ~Dialog_Palette_Owner() {
-    delete dialogPalette;
-    dialogPalette = nullptr;
-  }
-} dialogPaletteOwner;
 
 constexpr int kPaletteSize = 256;
 constexpr int kCubeFirstIndex = 10;
@@ -108,7 +101,7 @@ void make_dialog_palette() {
                      static_cast<BYTE>(entry->color), PC_NOCOLLAPSE};
   }
   auto made = std::make_unique<CPalette>();
-  if (made->CreatePalette(logical)) dialogPalette = made.release();
+  if (made->CreatePalette(logical)) dialogPalette = std::move(made);
 }
 
 }  // namespace

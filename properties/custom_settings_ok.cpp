@@ -76,7 +76,7 @@ void CDlgCustomSettings::OnOK() {
   // not saved (the items are written all the same: they are the host's).
   storePaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, currentPaperValues(), m_colorMode);
   const Settings_Save_Result saved = saveStoreToWorkingFile();
-  settingsCommitted = saved == Settings_Save_Result::saved ? 1 : 0;
+  settingsCommitted = saved == Settings_Save_Result::saved;
   if (const wchar_t* format = not_saved_text(saved)) {
     CString text;
     text.Format(format, workingSettingsFile);
@@ -89,7 +89,7 @@ void CDlgCustomSettings::OnOK() {
   const bool other360 = !uses360();
   const char* block = paperBlockBuffer(other360 ? 360.0f : 720.0f, m_cartrigeOpt, currentPaperIndex(), m_colorMode);
   Raster_Paper_Params other{};
-  if (paperStoreFromFile && block && parsePaperParams(block, places_of(other)) == 1) {
+  if (paperStoreFromFile && block && parsePaperParams(block, places_of(other))) {
     takePaperValues(other);
     const VT_Smart_Pointer<VT_Custom_Configurations> items = config ? config->get_custom_configuration() : nullptr;
     for (const Per_Paper_Value& value : perPaperValues) {

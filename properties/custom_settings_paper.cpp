@@ -88,7 +88,7 @@ void CDlgCustomSettings::onPaperTypeSelChange() {
   fillGammaList();
   fillQualityList();
   showBidirectional();
-  settingsCommitted = 0;
+  settingsCommitted = false;
 }
 
 void CDlgCustomSettings::onGammaSelChange() {
@@ -96,7 +96,7 @@ void CDlgCustomSettings::onGammaSelChange() {
   const int chosen = selected_entry(*this, IDC_GAMMA, wide ? list_length(monoGammaList) : list_length(gammaList));
   if (chosen < 0) return;
   (wide ? m_monoGammaMode : m_gammaMode) = chosen;
-  settingsCommitted = 0;
+  settingsCommitted = false;
 }
 
 // The quality holds for every paper and is no part of the settings file: settingsCommitted stays.
@@ -108,7 +108,7 @@ void CDlgCustomSettings::onQualitySelChange() {
 void CDlgCustomSettings::onBidirectional() {
   m_bothSideProcess = IsDlgButtonChecked(IDC_BIDIRECTIONAL) == BST_CHECKED ? 1 : 0;
   UpdateData(TRUE);
-  settingsCommitted = 0;
+  settingsCommitted = false;
 }
 
 // The host's help viewer opens the dialog's topic of the build's help file; its answer is its own.

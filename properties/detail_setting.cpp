@@ -13,8 +13,6 @@
 #include "properties/settings_store.h"
 #include "res/resource.h"
 
-int32_t defaultsRow = -1;
-
 int32_t paperConfigDefaultsRow(bool colorMode, float resolutionX, int32_t cartrigeOpt, int32_t paperIndexMk,
                                int32_t paperIndexPk) {
   const std::optional<std::size_t> row =

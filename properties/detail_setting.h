@@ -12,10 +12,6 @@
 
 #include "properties/vocabulary.h"
 
-// The paperDefaults row that Reset To Defaults loads; the Paper Config button sets it before each
-// run. A row outside the table (-1 when there is none) loads nothing.
-extern int32_t defaultsRow;
-
 // The row Reset To Defaults takes for a paper: the colour or monochrome pair of blocks, the 720 dpi
 // block only at exactly 720.0 dpi, plus the paper index (photo black: plus 10 in colour, plus 6 in
 // monochrome). -1 when the paper index would carry the row out of its block of 20.

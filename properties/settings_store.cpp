@@ -18,28 +18,6 @@
 
 #include "model/temporary_file.h"
 
-wchar_t settingsFolder[kSettingsPathSize];
-wchar_t workingSettingsFile[kSettingsPathSize];
-char settingsText[kSettingsTextSize];
-char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
-Current_Paper_Params currentPaperParams;
-int settingsCommitted;
-Raster_Paper_Params paperBlockBaseline[kPaperBlockCount];
-Raster_Paper_Params paperBlockInitial[kPaperBlockCount];
-bool paperStoreFromFile;
-
-void resetSettingsStoreForTesting() {
-  settingsFolder[0] = L'\0';
-  workingSettingsFile[0] = L'\0';
-  std::memset(settingsText, 0, sizeof settingsText);
-  std::memset(paperBlockStore, 0, sizeof paperBlockStore);
-  currentPaperParams = {};
-  settingsCommitted = 0;
-  std::memset(paperBlockBaseline, 0, sizeof paperBlockBaseline);
-  std::memset(paperBlockInitial, 0, sizeof paperBlockInitial);
-  paperStoreFromFile = false;
-}
-
 namespace {
 
 // ---- Tags -------------------------------------------------------------------------------------
@@ -214,57 +192,57 @@ std::size_t compose_settings_text(char* dest, std::size_t dest_size, Row row) {
 
 // ---- Text operations --------------------------------------------------------------------------
 
-int findTaggedRange(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
-                    std::size_t* begin, std::size_t* end) {
-  if (!text || !open_tag || !close_tag) return -1;
+Tag_Search findTaggedRange(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
+                           std::size_t* begin, std::size_t* end) {
+  if (!text || !open_tag || !close_tag) return tag_missing;
   const std::string_view whole(text);
   const auto content = tagged(whole, {open_tag, close_tag}, start);
-  if (!content) return -1;
+  if (!content) return tag_missing;
   if (begin) *begin = static_cast<std::size_t>(content->data() - text);
   if (end) *end = static_cast<std::size_t>(content->data() - text) + content->size();
-  return 0;
+  return tag_found;
 }
 
-int copyTaggedText(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
-                   char* dest, std::size_t dest_size) {
+Tag_Search copyTaggedText(const char* text, const char* open_tag, const char* close_tag, std::size_t start, char* dest,
+                          std::size_t dest_size) {
   std::size_t begin = 0, end = 0;
-  if (!dest || findTaggedRange(text, open_tag, close_tag, start, &begin, &end) != 0) return -1;
-  if (end - begin >= dest_size) return -1;
+  if (!dest || findTaggedRange(text, open_tag, close_tag, start, &begin, &end) != tag_found) return tag_missing;
+  if (end - begin >= dest_size) return tag_missing;
   std::memcpy(dest, text + begin, end - begin);
   dest[end - begin] = '\0';
-  return 0;
+  return tag_found;
 }
 
-int validateSettingsText(const char* text) {
-  if (!text) return 0;
+bool validateSettingsText(const char* text) {
+  if (!text) return false;
   const std::size_t length = strnlen(text, kSettingsTextSize);
-  if (length >= kSettingsTextSize) return 0;
+  if (length >= kSettingsTextSize) return false;
   const std::string_view whole(text, length);
-  if (!tagged(whole, kRootTags)) return 0;
+  if (!tagged(whole, kRootTags)) return false;
   for (const Tag_Pair& dpi_tags : kDpiTags) {
     const auto dpi = tagged_within(whole, dpi_tags, kDpiSectionLimit);
-    if (!dpi) return 0;
+    if (!dpi) return false;
     for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
       const auto paper = tagged_within(*dpi, paper_tags().pair(n), kPaperSectionLimit);
-      if (!paper) return 0;
+      if (!paper) return false;
       for (std::size_t i = 0; i < perPaperValues.size(); ++i) {
-        if (!tagged_within(*paper, value_tags(i), kValueTextLimit)) return 0;
+        if (!tagged_within(*paper, value_tags(i), kValueTextLimit)) return false;
       }
     }
   }
-  return 1;
+  return true;
 }
 
-int parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out) {
+bool parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out) {
   const std::size_t section = section_of(color_list, paper_index);
-  if (!dpi_content || section == 0) return 0;
+  if (!dpi_content || section == 0) return false;
   const auto paper = tagged_within(dpi_content, paper_tags().pair(section), kPaperSectionLimit);
-  return paper && parse_params(*paper, out) ? 1 : 0;
+  return paper && parse_params(*paper, out);
 }
 
-int parsePaperParams(const char* block, const Paper_Param_Places& out) {
-  if (!block) return 0;
-  return parse_params(std::string_view(block, strnlen(block, kPaperBlockSize)), out) ? 1 : 0;
+bool parsePaperParams(const char* block, const Paper_Param_Places& out) {
+  if (!block) return false;
+  return parse_params(std::string_view(block, strnlen(block, kPaperBlockSize)), out);
 }
 
 void formatPaperParams(char* dest, std::size_t dest_size, const Raster_Paper_Params& v) {
@@ -311,10 +289,10 @@ char* paperBlockBuffer(float resolution, int32_t cartrige_opt, int32_t paper_ind
   return nullptr;
 }
 
-int loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Paper_Param_Places& out,
-                    int color_mode) {
+bool loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Paper_Param_Places& out,
+                     int color_mode) {
   const char* block = paperBlockBuffer(resolution, cartrige_opt, paper_index, color_mode);
-  return block ? parsePaperParams(block, out) : 0;
+  return block && parsePaperParams(block, out);
 }
 
 void storePaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Raster_Paper_Params& values,
@@ -406,13 +384,6 @@ bool locateWorkingSettingsFile() {
 HANDLE openSettingsFile(const wchar_t* path) {
   return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
-
-HANDLE createSettingsFile(const wchar_t* path) {
-  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-DWORD settingsFileSize(HANDLE file) { return GetFileSize(file, nullptr); }
 
 DWORD readSettingsFile(HANDLE file, void* buffer, DWORD count) {
   DWORD done = 0;

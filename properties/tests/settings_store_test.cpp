@@ -38,6 +38,14 @@ std::string read_all(const fs::path& path) {
 
 void write_all(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// A file made with the system's calls, as the thin wrappers are used on it: created or truncated
+// for reading and writing, and its size once open.
+HANDLE createSettingsFile(const wchar_t* path) {
+  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+DWORD settingsFileSize(HANDLE file) { return GetFileSize(file, nullptr); }
+
 std::string default_text() {
   std::vector<char> buffer(kSettingsTextSize);
   const std::size_t length = composeDefaultSettingsText(buffer.data(), buffer.size());

@@ -129,7 +129,7 @@ TEST_F(DialogState, TheDialogPaletteOfA256ColourDisplay) {
   zwin::set_display(zwin::Display::palette_256);
   custom_configure(this->definition(make_config(kColour360)), {act::click(IDCANCEL)});
   ASSERT_NE(dialogPalette, nullptr);
-  CPalette* const made = dialogPalette;
+  CPalette* const made = dialogPalette.get();
   ASSERT_EQ(made->GetEntryCount(), 256);
   PALETTEENTRY entries[256];
   ASSERT_EQ(made->GetPaletteEntries(0, 256, entries), 256u);
@@ -149,7 +149,7 @@ TEST_F(DialogState, TheDialogPaletteOfA256ColourDisplay) {
   EXPECT_EQ((std::array{entries[0].peRed, entries[255].peRed, entries[0].peFlags}), (std::array<BYTE, 3>{0, 255, 0}));
 
   custom_configure(this->definition(make_config(kColour360)), {act::click(IDCANCEL)});
-  EXPECT_EQ(dialogPalette, made) << "made once per process";
+  EXPECT_EQ(dialogPalette.get(), made) << "made once per process";
 }
 
 // Only the file-borne values clear settingsCommitted: gamma, paper type and the bidirectional box;
