@@ -21,8 +21,6 @@ inline constexpr int kOtherColorsEntry = 8;
 
 class CColorComboBox : public CComboBox {
  public:
-  CColorComboBox() = default;
-  ~CColorComboBox() override = default;
   // Draws one entry: text after the swatch square, no highlight, focus rectangle when focused,
   // through dialogPalette when it exists. Draws nothing for entry -1 or without a context.
   void DrawItem(LPDRAWITEMSTRUCT dis) override;

@@ -64,15 +64,6 @@ CDlgCustomSettings::CDlgCustomSettings(VT_Smart_Pointer<VT_Plotter_Definition> d
   for (Raster_Color_Slot& slot : m_colorSlots) slot.text.LoadString(IDS_COLOR_WHITE);
 }
 
-// Members go in reverse order of declaration: the items (last first), the definition, the strings
-// and the slots (last first); nothing here frees the colour picker library.
-CDlgCustomSettings::~CDlgCustomSettings() {
-  for (auto item = m_configItems.rbegin(); item != m_configItems.rend(); ++item) item->reset();
-  m_definition.reset();
-}
-
-INT_PTR CDlgCustomSettings::DoModal() { return CDialog::DoModal(); }
-
 void CDlgCustomSettings::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, IDC_APPLY_COLOR_CONVERSION, m_changeColor);
   DDX_Check(dx, IDC_CONVERT_ALL_TO_BLACK, m_draw2Black);

@@ -46,16 +46,12 @@ inline constexpr std::size_t kColorSlotCount = 6;
 class CDlgCustomSettings : public CDialog {
  public:
   // A dialog on template 101 over `parent` that edits `definition` (one more reference is kept
-  // until the dialog is destroyed). Opens no window and reads nothing yet.
+  // until the dialog is destroyed). Opens no window and reads nothing yet. DoModal answers IDOK
+  // after OK, IDCANCEL after Cancel, -1 when the dialog cannot be made.
   CDlgCustomSettings(VT_Smart_Pointer<VT_Plotter_Definition> definition, CWnd* parent);
-  // Drops the items and the definition; the colour picker library stays loaded.
-  ~CDlgCustomSettings() override;
-
-  // Runs the dialog modally: IDOK after OK, IDCANCEL after Cancel, -1 when it cannot be made.
-  INT_PTR DoModal() override;
 
   // ---- Members, in the order the dialog keeps them ---------------------------------------------
-  HINSTANCE m_hColorDll = nullptr;
+  HINSTANCE m_hColorDll = nullptr;  // the colour picker, loaded at its first use; it stays loaded
   int m_changeColor = 0;
   int m_draw2Black = 0;
   int m_convertColor1 = 0;

@@ -31,8 +31,8 @@ void compose_defaults() {
   if (composeDefaultSettingsText(settingsText, sizeof settingsText) == 0) settingsText[0] = 0;
 }
 
-// Steps 1 to 4 of the opening: settingsText and paperBlockStore hold the working file's valid text
-// or the default text. A valid file is only read. A missing or invalid one is replaced by the
+// Names the working file, reads and checks it, and fills settingsText and paperBlockStore with its
+// valid text or the default text. A valid file is only read. A missing or invalid one is replaced by the
 // default text (an invalid one after its message), under the lock and only if it is still so (a
 // file another dialog wrote meanwhile is taken as it is); a failed replacement is not reported, as
 // the next opening tries again. A file that exists but cannot be read is left alone: the dialog

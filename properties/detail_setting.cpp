@@ -110,10 +110,6 @@ END_MESSAGE_MAP()
 
 CDlgDetailSetting::CDlgDetailSetting(CWnd* parent) : CDialog(IDD_PAPER_CONFIG, parent) {}
 
-CDlgDetailSetting::~CDlgDetailSetting() = default;
-
-INT_PTR CDlgDetailSetting::DoModal() { return CDialog::DoModal(); }
-
 void CDlgDetailSetting::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_FEED_OFFSET, m_feedOffsetText);
   DDV_MaxChars(dx, m_feedOffsetText, 3);
@@ -196,8 +192,6 @@ void CDlgDetailSetting::OnOK() {
   }
   EndDialog(IDOK);
 }
-
-void CDlgDetailSetting::OnCancel() { CDialog::OnCancel(); }
 
 void CDlgDetailSetting::onSliderMoved(NMHDR* header, LRESULT* result) {
   *result = 0;

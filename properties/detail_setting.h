@@ -21,44 +21,40 @@ int32_t paperConfigDefaultsRow(bool colorMode, float resolutionX, int32_t cartri
 class CDlgDetailSetting : public CDialog {
  public:
   // A dialog on template 133 over `parent` (null: the active window owns it). Opens no window.
+  // DoModal answers IDOK after OK (currentPaperParams then holds the eight values), IDCANCEL
+  // otherwise, -1 when the dialog cannot be made.
   explicit CDlgDetailSetting(CWnd* parent = nullptr);
-  ~CDlgDetailSetting() override;
 
-  // Runs the dialog modally: IDOK after OK (currentPaperParams then holds the eight values),
-  // IDCANCEL otherwise, -1 when it cannot be made.
-  INT_PTR DoModal() override;
-
-  // ---- Members, in the order the dialog keeps them ---------------------------------------------
+  // ---- Members, in the order the dialog keeps them: each value's range, unit and controls are
+  // those of its row of perPaperValues -------------------------------------------------------------
   CString m_feedOffsetText;   // edit 1035
-  int m_feedOffset = 0;       // -70..70, 0.01 %
+  int m_feedOffset = 0;       // feedoffset
   CString m_delayTimeText;    // edit 1037
-  int m_delayTime = 0;        // 0..50, 0.1 s
+  int m_delayTime = 0;        // delaytime
   CString m_pageDryingText;   // edit 1044
-  int m_pageDrying = 0;       // 0..60, s
+  int m_pageDrying = 0;       // pagedrying
   CString m_paperThickText;   // edit 1033
-  int m_paperThick = 0;       // 1..15, 0.1 mm
+  int m_paperThick = 0;       // paperthick
   CString m_rollTensionText;  // list 1032
-  int m_rollTension = 0;      // index into rollTensionList
+  int m_rollTension = 0;      // rolltension, an index into rollTensionList
   CString m_platenGapText;    // list 1041
-  int m_platenGap = 0;        // index into platenGapList
-  int m_vacuum = 0;           // 0 standard .. 4
+  int m_platenGap = 0;        // gap, an index into platenGapList
+  int m_vacuum = 0;           // vacuum
   CSliderCtrl m_inkDensitySlider;  // 1034
   CSliderCtrl m_delayTimeSlider;   // 1038
   CSliderCtrl m_pageDryingSlider;  // 1043
   CSliderCtrl m_feedOffsetSlider;  // 1039
   CSliderCtrl m_vacuumSlider;      // 1040
   CString m_inkDensityText;  // edit 1036
-  int m_inkDensity = 0;      // -50..50, %
+  int m_inkDensity = 0;      // inkdensity
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   // The base's exchange, the members from currentPaperParams, then the control set-up.
   BOOL OnInitDialog() override;
   // Texts from the controls (a text over its limit keeps the dialog open and stores nothing), the
-  // eight values into currentPaperParams, IDOK.
+  // eight values into currentPaperParams, IDOK. Cancel (the base's) stores nothing.
   void OnOK() override;
-  // IDCANCEL; nothing is stored.
-  void OnCancel() override;
 
   // Message-map handlers.
   afx_msg void onResetToDefaults();

@@ -1,3 +1,6 @@
+// The settings file and the per-paper store: the tagged text's search, check, parsing and
+// composition, the 32 store blocks, where the working file lives, the safe writer, the lock between
+// processes and OK's merge.
 #include "properties/settings_store.h"
 
 #include <afxwin.h>
