@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,18 @@
 #include "properties/vocabulary.h"
 
 namespace {
+
+// Every per-paper value has its places in the device, once.
+static_assert(
+    [] {
+      for (const Per_Paper_Value& value : perPaperValues) {
+        int rows = 0;
+        for (const Raster_Per_Paper_Places& places : rasterPerPaperPlaces) rows += places.value == value.field ? 1 : 0;
+        if (rows != 1) return false;
+      }
+      return std::size(rasterPerPaperPlaces) == perPaperValues.size();
+    }(),
+    "rasterPerPaperPlaces has a row for every per-paper value");
 
 constexpr wchar_t kBindLocation[] = L"RASTER_Driver::set_error_handler";
 
@@ -191,27 +204,10 @@ void RASTER_Driver::read_custom_settings(VT_Smart_Pointer<VT_Custom_Configuratio
   for (const Long_Setting& setting : longs) {
     settings.read_long(customKeyNames[setting.key], *setting.field);
   }
-  // The per-resolution pairs, in the order the keys are read: each 360 key, then its 720 key.
-  // clang-format off
-  const struct {
-    int32_t Raster_Paper_Params::*value;
-    Raster_Resolution_Pair* pair;
-  } pairs[] = {
-      {&Raster_Paper_Params::gamma, &m_gamma_mode},
-      {&Raster_Paper_Params::mono, &m_mono_gamma_mode},
-      {&Raster_Paper_Params::bothway, &m_both_side_process},
-      {&Raster_Paper_Params::rolltension, &m_roll_tension_mode},
-      {&Raster_Paper_Params::feedoffset, &m_feed_offset},
-      {&Raster_Paper_Params::inkdensity, &m_ink_density},
-      {&Raster_Paper_Params::delaytime, &m_path_delay_time},
-      {&Raster_Paper_Params::pagedrying, &m_page_drying_time},
-      {&Raster_Paper_Params::paperthick, &m_paper_thick},
-      {&Raster_Paper_Params::vacuum, &m_vacuum_index},
-      {&Raster_Paper_Params::gap, &m_platen_gap_mode},
-  };
-  // clang-format on
-  for (const auto& [value, pair] : pairs) {
-    settings.read_long(per_paper_key(per_paper_value(value), true), (*pair)[0]);
-    settings.read_long(per_paper_key(per_paper_value(value), false), (*pair)[1]);
+  // The per-resolution pairs: each 360 key, then its 720 key.
+  for (const Raster_Per_Paper_Places& places : rasterPerPaperPlaces) {
+    const Per_Paper_Value& value = per_paper_value(places.value);
+    settings.read_long(per_paper_key(value, true), (this->*places.bound)[0]);
+    settings.read_long(per_paper_key(value, false), (this->*places.bound)[1]);
   }
 }
