@@ -34,17 +34,7 @@ Raster_Resolution_Pair start_pair(int32_t Raster_Paper_Params::*field) {
 RASTER_Driver::RASTER_Driver() {
   // Settings that no binding has set yet start as the factory defaults of the first paper, so a
   // page never reads an undefined value.
-  m_gamma_mode = start_pair(&Raster_Paper_Params::gamma);
-  m_both_side_process = start_pair(&Raster_Paper_Params::bothway);
-  m_vacuum_index = start_pair(&Raster_Paper_Params::vacuum);
-  m_feed_offset = start_pair(&Raster_Paper_Params::feedoffset);
-  m_path_delay_time = start_pair(&Raster_Paper_Params::delaytime);
-  m_paper_thick = start_pair(&Raster_Paper_Params::paperthick);
-  m_ink_density = start_pair(&Raster_Paper_Params::inkdensity);
-  m_platen_gap_mode = start_pair(&Raster_Paper_Params::gap);
-  m_roll_tension_mode = start_pair(&Raster_Paper_Params::rolltension);
-  m_mono_gamma_mode = start_pair(&Raster_Paper_Params::mono);
-  m_page_drying_time = start_pair(&Raster_Paper_Params::pagedrying);
+  for (const Raster_Per_Paper_Places& places : rasterPerPaperPlaces) this->*places.bound = start_pair(places.value);
   select_current_settings();
 
   VT_Renderer_Options& options = m_renderer_options;

@@ -22,6 +22,7 @@
 #include "device/raster_buffer.h"
 #include "device/raster_globals.h"
 #include "model/plugin_export.h"
+#include "properties/vocabulary.h"
 
 class VT_Document_Info;
 class VT_Error_Handler;
@@ -231,6 +232,29 @@ class RASTER_Driver : public VT_Plotter_Device_Data {
 
   Raster_Buffer m_raster;  // the page image
 };
+
+// Where the device keeps each per-paper value: its pair as bound and its value in force for the
+// page. The keys of a pair are those of its value's row of perPaperValues.
+struct Raster_Per_Paper_Places {
+  int32_t Raster_Paper_Params::*value;
+  Raster_Resolution_Pair RASTER_Driver::*bound;
+  int32_t RASTER_Driver::*current;
+};
+// clang-format off
+inline constexpr Raster_Per_Paper_Places rasterPerPaperPlaces[] = {
+    {&Raster_Paper_Params::gamma, &RASTER_Driver::m_gamma_mode, &RASTER_Driver::m_cur_gamma_mode},
+    {&Raster_Paper_Params::mono, &RASTER_Driver::m_mono_gamma_mode, &RASTER_Driver::m_cur_mono_gamma_mode},
+    {&Raster_Paper_Params::bothway, &RASTER_Driver::m_both_side_process, &RASTER_Driver::m_cur_both_side_process},
+    {&Raster_Paper_Params::rolltension, &RASTER_Driver::m_roll_tension_mode, &RASTER_Driver::m_cur_roll_tension_mode},
+    {&Raster_Paper_Params::feedoffset, &RASTER_Driver::m_feed_offset, &RASTER_Driver::m_cur_feed_offset},
+    {&Raster_Paper_Params::inkdensity, &RASTER_Driver::m_ink_density, &RASTER_Driver::m_cur_ink_density},
+    {&Raster_Paper_Params::delaytime, &RASTER_Driver::m_path_delay_time, &RASTER_Driver::m_cur_path_delay_time},
+    {&Raster_Paper_Params::pagedrying, &RASTER_Driver::m_page_drying_time, &RASTER_Driver::m_cur_page_drying_time},
+    {&Raster_Paper_Params::paperthick, &RASTER_Driver::m_paper_thick, &RASTER_Driver::m_cur_paper_thick},
+    {&Raster_Paper_Params::vacuum, &RASTER_Driver::m_vacuum_index, &RASTER_Driver::m_cur_vacuum_index},
+    {&Raster_Paper_Params::gap, &RASTER_Driver::m_platen_gap_mode, &RASTER_Driver::m_cur_platen_gap_mode},
+};
+// clang-format on
 
 // The description named `name` in `descriptions`: the first whose name equals it character by
 // character (case-sensitive, whole text), with a reference of the caller's; an empty holder when

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -13,9 +14,22 @@
 #include "device/raster.h"
 #include "model/errors.h"
 #include "model/rasterpldef.h"
+#include "properties/per_paper_values.h"
 #include "properties/vocabulary.h"
 
 namespace {
+
+// Every per-paper value has its places in the device, once.
+static_assert(
+    [] {
+      for (const Per_Paper_Value& value : perPaperValues) {
+        int rows = 0;
+        for (const Raster_Per_Paper_Places& places : rasterPerPaperPlaces) rows += places.value == value.field ? 1 : 0;
+        if (rows != 1) return false;
+      }
+      return std::size(rasterPerPaperPlaces) == perPaperValues.size();
+    }(),
+    "rasterPerPaperPlaces has a row for every per-paper value");
 
 constexpr wchar_t kBindLocation[] = L"RASTER_Driver::set_error_handler";
 
@@ -190,26 +204,10 @@ void RASTER_Driver::read_custom_settings(VT_Smart_Pointer<VT_Custom_Configuratio
   for (const Long_Setting& setting : longs) {
     settings.read_long(customKeyNames[setting.key], *setting.field);
   }
-  // The per-resolution pairs, in the order the keys are read: each 360 key, then its 720 key.
-  const struct {
-    const wchar_t* key360;
-    const wchar_t* key720;
-    Raster_Resolution_Pair* pair;
-  } pairs[] = {
-      {L"GammaMode_360", L"GammaMode_720", &m_gamma_mode},
-      {L"MonoGammaMode_360", L"MonoGammaMode_720", &m_mono_gamma_mode},
-      {L"BothSideProcess_360", L"BothSideProcess_720", &m_both_side_process},
-      {L"RollTensionMode_360", L"RollTensionMode_720", &m_roll_tension_mode},
-      {L"FeedOffset_360", L"FeedOffset_720", &m_feed_offset},
-      {L"InkDensity_360", L"InkDensity_720", &m_ink_density},
-      {L"PathDelayTime_360", L"PathDelayTime_720", &m_path_delay_time},
-      {L"PageDryingTime_360", L"PageDryingTime_720", &m_page_drying_time},
-      {L"PaperThick_360", L"PaperThick_720", &m_paper_thick},
-      {L"VacuumIndex_360", L"VacuumIndex_720", &m_vacuum_index},
-      {L"PlatenGapMode_360", L"PlatenGapMode_720", &m_platen_gap_mode},
-  };
-  for (const auto& pair : pairs) {
-    settings.read_long(pair.key360, (*pair.pair)[0]);
-    settings.read_long(pair.key720, (*pair.pair)[1]);
+  // The per-resolution pairs: each 360 key, then its 720 key.
+  for (const Raster_Per_Paper_Places& places : rasterPerPaperPlaces) {
+    const Per_Paper_Value& value = per_paper_value(places.value);
+    settings.read_long(per_paper_key(value, true), (this->*places.bound)[0]);
+    settings.read_long(per_paper_key(value, false), (this->*places.bound)[1]);
   }
 }

@@ -229,15 +229,5 @@ int32_t RASTER_Driver::establish_configuration() {
 
 void RASTER_Driver::select_current_settings() {
   const std::size_t i = m_dpi == 360 ? 0 : 1;
-  m_cur_gamma_mode = m_gamma_mode[i];
-  m_cur_both_side_process = m_both_side_process[i];
-  m_cur_vacuum_index = m_vacuum_index[i];
-  m_cur_feed_offset = m_feed_offset[i];
-  m_cur_path_delay_time = m_path_delay_time[i];
-  m_cur_paper_thick = m_paper_thick[i];
-  m_cur_roll_tension_mode = m_roll_tension_mode[i];
-  m_cur_ink_density = m_ink_density[i];
-  m_cur_platen_gap_mode = m_platen_gap_mode[i];
-  m_cur_mono_gamma_mode = m_mono_gamma_mode[i];
-  m_cur_page_drying_time = m_page_drying_time[i];
+  for (const Raster_Per_Paper_Places& places : rasterPerPaperPlaces) this->*places.current = (this->*places.bound)[i];
 }

@@ -1,6 +1,7 @@
 // The colour vocabulary and the owner-drawn colour combo box of the Custom Properties dialog.
 #include "properties/color_combo.h"
 
+#include "properties/properties_globals.h"
 #include "res/resource.h"
 
 namespace {
@@ -34,8 +35,6 @@ const std::array<int32_t, 256> colorIndexPalette = {
 #include "colorpicker/color_numbering.inc"
 };
 
-CPalette* dialogPalette = nullptr;
-
 void CColorComboBox::DrawItem(LPDRAWITEMSTRUCT dis) {
   if (!dis || static_cast<int>(dis->itemID) == -1) return;
   CDC* dc = CDC::FromHandle(dis->hDC);
@@ -43,7 +42,7 @@ void CColorComboBox::DrawItem(LPDRAWITEMSTRUCT dis) {
 
   CPalette* oldPalette = nullptr;
   if (dialogPalette) {
-    oldPalette = dc->SelectPalette(dialogPalette, FALSE);
+    oldPalette = dc->SelectPalette(dialogPalette.get(), FALSE);
     dc->RealizePalette();
   }
 

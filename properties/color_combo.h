@@ -19,14 +19,8 @@ extern const std::array<int32_t, 256> colorIndexPalette;
 // Entry index of "Other Colors" in a swap combo.
 inline constexpr int kOtherColorsEntry = 8;
 
-// The palette selected wherever colours are drawn or picked; made by the first dialog
-// initialisation on a 256-colour display, null otherwise. Never deleted while the plug-in lives.
-extern CPalette* dialogPalette;
-
 class CColorComboBox : public CComboBox {
  public:
-  CColorComboBox() = default;
-  ~CColorComboBox() override = default;
   // Draws one entry: text after the swatch square, no highlight, focus rectangle when focused,
   // through dialogPalette when it exists. Draws nothing for entry -1 or without a context.
   void DrawItem(LPDRAWITEMSTRUCT dis) override;

@@ -10,33 +10,19 @@
 
 namespace {
 
-// Offset of a per-resolution entry inside its key family (GammaMode, BothSideProcess, FeedOffset,
-// InkDensity, PathDelayTime, PaperThick, VacuumIndex, PlatenGapMode, MonoGammaMode,
-// RollTensionMode, PageDryingTime); -1 for the other entries.
-int per_resolution_offset(std::size_t slot) {
-  switch (slot) {
-    case kItemGammaMode: return 0;
-    case kItemBothSideProcess: return 1;
-    case kItemFeedOffset: return 2;
-    case kItemInkDensity: return 3;
-    case kItemPathDelayTime: return 4;
-    case kItemPaperThick: return 5;
-    case kItemVacuumIndex: return 6;
-    case kItemPlatenGapMode: return 7;
-    case kItemMonoGammaMode: return 8;
-    case kItemRollTensionMode: return 9;
-    case kItemPageDryingTime: return 10;
-    default: return -1;
+// The per-paper value whose keys an entry holds; null for the other entries.
+const Per_Paper_Value* per_paper_value_of_item(std::size_t slot) {
+  for (const Per_Paper_Value& value : perPaperValues) {
+    if (value.configItem == slot) return &value;
   }
+  return nullptr;
 }
 
 }  // namespace
 
 // The key of an entry for a resolution family and colour mode.
 const wchar_t* config_item_key(std::size_t slot, bool family360, bool color_mode) {
-  if (const int offset = per_resolution_offset(slot); offset >= 0) {
-    return customKeyNames[(family360 ? kKeyFirst360 : kKeyFirst720) + static_cast<std::size_t>(offset)];
-  }
+  if (const Per_Paper_Value* value = per_paper_value_of_item(slot)) return per_paper_key(*value, family360);
   switch (slot) {
     case kItemDeviceId: return customKeyNames[kKeyDeviceId];
     case kItemPaperKindMk: return customKeyNames[kKeyPaperKindMkColor + (color_mode ? 0 : 1)];
@@ -48,7 +34,7 @@ const wchar_t* config_item_key(std::size_t slot, bool family360, bool color_mode
   }
 }
 
-bool is_per_resolution_item(std::size_t slot) { return per_resolution_offset(slot) >= 0; }
+bool is_per_resolution_item(std::size_t slot) { return per_paper_value_of_item(slot) != nullptr; }
 
 BEGIN_MESSAGE_MAP(CDlgCustomSettings, CDialog)
   ON_BN_CLICKED(IDC_HELP_BUTTON, &CDlgCustomSettings::onHelp)
@@ -78,15 +64,6 @@ CDlgCustomSettings::CDlgCustomSettings(VT_Smart_Pointer<VT_Plotter_Definition> d
   for (Raster_Color_Slot& slot : m_colorSlots) slot.text.LoadString(IDS_COLOR_WHITE);
 }
 
-// Members go in reverse order of declaration: the items (last first), the definition, the strings
-// and the slots (last first); nothing here frees the colour picker library.
-CDlgCustomSettings::~CDlgCustomSettings() {
-  for (auto item = m_configItems.rbegin(); item != m_configItems.rend(); ++item) item->reset();
-  m_definition.reset();
-}
-
-INT_PTR CDlgCustomSettings::DoModal() { return CDialog::DoModal(); }
-
 void CDlgCustomSettings::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, IDC_APPLY_COLOR_CONVERSION, m_changeColor);
   DDX_Check(dx, IDC_CONVERT_ALL_TO_BLACK, m_draw2Black);
@@ -112,7 +89,7 @@ void CDlgCustomSettings::DoDataExchange(CDataExchange* dx) {
 }
 
 void CDlgCustomSettings::OnCancel() {
-  settingsCommitted = 0;
+  settingsCommitted = false;
   CDialog::OnCancel();
 }
 
@@ -124,34 +101,27 @@ const wchar_t* CDlgCustomSettings::configItemKey(std::size_t slot) const {
 
 int CDlgCustomSettings::currentPaperIndex() const { return m_cartrigeOpt != 0 ? m_paperIndexPk : m_paperIndexMk; }
 
-Raster_Paper_Params CDlgCustomSettings::currentPaperValues() const {
-  return Raster_Paper_Params{
-      .gamma = m_gammaMode,
-      .bothway = m_bothSideProcess,
-      .inkdensity = currentPaperParams.inkdensity,
-      .delaytime = currentPaperParams.delaytime,
-      .feedoffset = currentPaperParams.feedoffset,
-      .vacuum = currentPaperParams.vacuum,
-      .rolltension = currentPaperParams.rolltension,
-      .paperthick = currentPaperParams.paperthick,
-      .gap = currentPaperParams.gap,
-      .mono = m_monoGammaMode,
-      .pagedrying = currentPaperParams.pagedrying,
-  };
+int32_t& CDlgCustomSettings::paperValue(const Per_Paper_Value& value) {
+  if (value.current) return currentPaperParams.*value.current;
+  if (value.field == &Raster_Paper_Params::gamma) return m_gammaMode;
+  if (value.field == &Raster_Paper_Params::bothway) return m_bothSideProcess;
+  return m_monoGammaMode;
+}
+
+Paper_Param_Places CDlgCustomSettings::currentPaperPlaces() {
+  Paper_Param_Places places{};
+  for (std::size_t i = 0; i < perPaperValues.size(); ++i) places[i] = &paperValue(perPaperValues[i]);
+  return places;
+}
+
+Raster_Paper_Params CDlgCustomSettings::currentPaperValues() {
+  Raster_Paper_Params values{};
+  for (const Per_Paper_Value& value : perPaperValues) values.*value.field = paperValue(value);
+  return values;
 }
 
 void CDlgCustomSettings::takePaperValues(const Raster_Paper_Params& values) {
-  m_gammaMode = values.gamma;
-  m_bothSideProcess = values.bothway;
-  currentPaperParams.inkdensity = values.inkdensity;
-  currentPaperParams.delaytime = values.delaytime;
-  currentPaperParams.feedoffset = values.feedoffset;
-  currentPaperParams.vacuum = values.vacuum;
-  currentPaperParams.rolltension = values.rolltension;
-  currentPaperParams.paperthick = values.paperthick;
-  currentPaperParams.gap = values.gap;
-  m_monoGammaMode = values.mono;
-  currentPaperParams.pagedrying = values.pagedrying;
+  for (const Per_Paper_Value& value : perPaperValues) paperValue(value) = values.*value.field;
 }
 
 void CDlgCustomSettings::writeConfigItem(std::size_t slot, int32_t value) {

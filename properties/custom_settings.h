@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "properties/color_combo.h"
+#include "properties/per_paper_values.h"
 #include "properties/vocabulary.h"
 
 // One colour combo of the dialog.
@@ -29,35 +30,6 @@ struct Raster_Color_Slot {
   int32_t color = 0;     // dialog colour value (white 0x000000, black 0xFFFFFF)
   int32_t otherIndex = 0;  // entry that opens the colour picker: 8 once the combo is filled
 };
-
-// Entries of m_configItems. A per-resolution entry holds the _360 or _720 item of its key, a
-// PaperKindMode entry the _color or _mono item.
-enum Config_Item_Slot : std::size_t {
-  kItemChangeColor,
-  kItemDraw2Black,
-  kItemConvertColor1,  // .. 3 follow
-  kItemCompareColor1 = kItemConvertColor1 + 3,  // .. 3 follow
-  kItemSwapColor1 = kItemCompareColor1 + 3,     // .. 3 follow
-  kItemDeviceId = kItemSwapColor1 + 3,
-  kItemGammaMode,
-  kItemPaperKindMk,
-  kItemPaperKindPk,
-  kItemBothSideProcess,
-  kItemColorCorrectMode,
-  kItemFeedOffset,
-  kItemInkDensity,
-  kItemPathDelayTime,
-  kItemPaperThick,
-  kItemVacuumIndex,
-  kItemCartrigeOpt,
-  kItemColor4Mode,
-  kItemPageDryingTime,
-  kItemPlatenGapMode,
-  kItemRollTensionMode,
-  kItemMonoGammaMode,
-  kConfigItemCount
-};
-static_assert(kConfigItemCount == 28);
 
 // The key name of entry `slot` for a resolution family (_360 or _720) and a colour mode (the
 // PaperKindMode keys: _color or _mono).
@@ -74,16 +46,12 @@ inline constexpr std::size_t kColorSlotCount = 6;
 class CDlgCustomSettings : public CDialog {
  public:
   // A dialog on template 101 over `parent` that edits `definition` (one more reference is kept
-  // until the dialog is destroyed). Opens no window and reads nothing yet.
+  // until the dialog is destroyed). Opens no window and reads nothing yet. DoModal answers IDOK
+  // after OK, IDCANCEL after Cancel, -1 when the dialog cannot be made.
   CDlgCustomSettings(VT_Smart_Pointer<VT_Plotter_Definition> definition, CWnd* parent);
-  // Drops the items and the definition; the colour picker library stays loaded.
-  ~CDlgCustomSettings() override;
-
-  // Runs the dialog modally: IDOK after OK, IDCANCEL after Cancel, -1 when it cannot be made.
-  INT_PTR DoModal() override;
 
   // ---- Members, in the order the dialog keeps them ---------------------------------------------
-  HINSTANCE m_hColorDll = nullptr;
+  HINSTANCE m_hColorDll = nullptr;  // the colour picker, loaded at its first use; it stays loaded
   int m_changeColor = 0;
   int m_draw2Black = 0;
   int m_convertColor1 = 0;
@@ -146,9 +114,12 @@ class CDlgCustomSettings : public CDialog {
   const wchar_t* configItemKey(std::size_t slot) const;
   // The current paper index: m_paperIndexPk for the photo-black cartridge, else m_paperIndexMk.
   int currentPaperIndex() const;
-  // The current paper's eleven values (dialog members and currentPaperParams) in field order, and
-  // the places that take them back.
-  Raster_Paper_Params currentPaperValues() const;
+  // Where the dialog keeps a value of the current paper: gamma, bothway and mono in its members,
+  // the others in currentPaperParams.
+  int32_t& paperValue(const Per_Paper_Value& value);
+  // The places of the current paper's eleven values, the values themselves, and taking them back.
+  Paper_Param_Places currentPaperPlaces();
+  Raster_Paper_Params currentPaperValues();
   void takePaperValues(const Raster_Paper_Params& values);
   // Writes a Long (or, for the five switches, a Boolean) value into the item of an entry; skipped
   // when the dialog holds no item. An item that cannot take the value (no value can be made, or the

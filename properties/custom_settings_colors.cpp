@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "properties/custom_settings.h"
+#include "properties/properties_globals.h"
 #include "res/resource.h"
 
 namespace {
@@ -91,7 +92,7 @@ int32_t ask_color_picker(CWnd& dialog, HINSTANCE& library, int32_t current) {
   if (!memory) return -1;
   CDC dc;
   dc.Attach(memory);
-  if (dialogPalette) dc.SelectPalette(dialogPalette, FALSE);
+  if (dialogPalette) dc.SelectPalette(dialogPalette.get(), FALSE);
   return pick(&dc, current, 256, 0, 0);
 }
 

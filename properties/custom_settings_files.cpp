@@ -43,7 +43,7 @@ struct Settings_File_Dialog {
 // configuration holds). The copy goes to the chosen folder under the fixed name, never into the
 // working file's own folder and never into a folder the chosen path does not name.
 void CDlgCustomSettings::onExport() {
-  if (settingsCommitted == 0) {
+  if (!settingsCommitted) {
     showError(customPropertiesTexts.exportNotCommitted);
     return;
   }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "properties/custom_settings.h"
@@ -15,14 +16,6 @@
 #include "res/resource.h"
 
 namespace {
-
-// dialogPalette lives as long as the plug-in: it goes when the plug-in is unloaded.
-struct Dialog_Palette_Owner {
-  ~Dialog_Palette_Owner() {
-    delete dialogPalette;
-    dialogPalette = nullptr;
-  }
-} dialogPaletteOwner;
 
 constexpr int kPaletteSize = 256;
 constexpr int kCubeFirstIndex = 10;
@@ -38,8 +31,8 @@ void compose_defaults() {
   if (composeDefaultSettingsText(settingsText, sizeof settingsText) == 0) settingsText[0] = 0;
 }
 
-// Steps 1 to 4 of the opening: settingsText and paperBlockStore hold the working file's valid text
-// or the default text. A valid file is only read. A missing or invalid one is replaced by the
+// Names the working file, reads and checks it, and fills settingsText and paperBlockStore with its
+// valid text or the default text. A valid file is only read. A missing or invalid one is replaced by the
 // default text (an invalid one after its message), under the lock and only if it is still so (a
 // file another dialog wrote meanwhile is taken as it is); a failed replacement is not reported, as
 // the next opening tries again. A file that exists but cannot be read is left alone: the dialog
@@ -108,7 +101,7 @@ void make_dialog_palette() {
                      static_cast<BYTE>(entry->color), PC_NOCOLLAPSE};
   }
   auto made = std::make_unique<CPalette>();
-  if (made->CreatePalette(logical)) dialogPalette = made.release();
+  if (made->CreatePalette(logical)) dialogPalette = std::move(made);
 }
 
 }  // namespace
@@ -187,19 +180,12 @@ BOOL CDlgCustomSettings::OnInitDialog() {
   m_colorCorrectMode = read_with_capability(kItemColorCorrectMode, 0);
   fillQualityList();
   SetDlgItemText(IDC_QUALITY_LABEL, uses360() ? customPropertiesTexts.qualityFast : customPropertiesTexts.qualityHigh);
-  m_gammaMode = read_with_capability(kItemGammaMode, 0);
-  m_monoGammaMode = read_with_capability(kItemMonoGammaMode, 0);
+  // The current paper's values; a thickness read from nowhere is the thinnest, never 0.
+  for (const Per_Paper_Value& value : perPaperValues) {
+    paperValue(value) = read_with_capability(value.configItem, value.field == &Raster_Paper_Params::paperthick ? 1 : 0);
+  }
   fillGammaList();
-  m_bothSideProcess = read_with_capability(kItemBothSideProcess, 0);
   showBidirectional();
-  currentPaperParams.rolltension = read_with_capability(kItemRollTensionMode, 0);
-  currentPaperParams.feedoffset = read_with_capability(kItemFeedOffset, 0);
-  currentPaperParams.inkdensity = read_with_capability(kItemInkDensity, 0);
-  currentPaperParams.delaytime = read_with_capability(kItemPathDelayTime, 0);
-  currentPaperParams.pagedrying = read_with_capability(kItemPageDryingTime, 0);
-  currentPaperParams.paperthick = read_with_capability(kItemPaperThick, 1);
-  currentPaperParams.vacuum = read_with_capability(kItemVacuumIndex, 0);
-  currentPaperParams.gap = read_with_capability(kItemPlatenGapMode, 0);
   // What the dialog starts from for the current paper: OK tells the user's changes by it.
   rememberPaperBlockStart(paperBlockBuffer(m_resolutionX, m_cartrigeOpt, currentPaperIndex(), m_colorMode),
                           currentPaperValues());

@@ -4,6 +4,7 @@
 // store (docs/custom-properties.md).
 #include <plotcfg/vt_plotter_caps.h>
 
+#include <array>
 #include <cstring>
 
 #include "properties/custom_settings.h"
@@ -11,12 +12,6 @@
 #include "properties/settings_store.h"
 
 namespace {
-
-// The places of the eleven values of a paper, in field order.
-Paper_Param_Places places_of(Raster_Paper_Params& p) {
-  return {&p.gamma, &p.bothway, &p.inkdensity, &p.delaytime, &p.feedoffset, &p.vacuum,
-          &p.rolltension, &p.paperthick, &p.gap, &p.mono, &p.pagedrying};
-}
 
 // The message for a rewrite of the working file that did not happen; null when there is none to
 // give (saved, or no working file: the opening said so).
@@ -32,20 +27,20 @@ const wchar_t* not_saved_text(Settings_Save_Result result) {
   return nullptr;
 }
 
+// The order OK writes the per-paper items in, and a failure names them in.
+constexpr std::array<int32_t Raster_Paper_Params::*, perPaperValues.size()> kPaperItemWriteOrder = {
+    &Raster_Paper_Params::gamma,       &Raster_Paper_Params::bothway,    &Raster_Paper_Params::mono,
+    &Raster_Paper_Params::rolltension, &Raster_Paper_Params::feedoffset, &Raster_Paper_Params::inkdensity,
+    &Raster_Paper_Params::delaytime,   &Raster_Paper_Params::pagedrying, &Raster_Paper_Params::paperthick,
+    &Raster_Paper_Params::vacuum,      &Raster_Paper_Params::gap};
+
 }  // namespace
 
 void CDlgCustomSettings::writePaperItems() {
-  writeConfigItem(kItemGammaMode, m_gammaMode);
-  writeConfigItem(kItemBothSideProcess, m_bothSideProcess);
-  writeConfigItem(kItemMonoGammaMode, m_monoGammaMode);
-  writeConfigItem(kItemRollTensionMode, currentPaperParams.rolltension);
-  writeConfigItem(kItemFeedOffset, currentPaperParams.feedoffset);
-  writeConfigItem(kItemInkDensity, currentPaperParams.inkdensity);
-  writeConfigItem(kItemPathDelayTime, currentPaperParams.delaytime);
-  writeConfigItem(kItemPageDryingTime, currentPaperParams.pagedrying);
-  writeConfigItem(kItemPaperThick, currentPaperParams.paperthick);
-  writeConfigItem(kItemVacuumIndex, currentPaperParams.vacuum);
-  writeConfigItem(kItemPlatenGapMode, currentPaperParams.gap);
+  for (const auto field : kPaperItemWriteOrder) {
+    const Per_Paper_Value& value = per_paper_value(field);
+    writeConfigItem(value.configItem, paperValue(value));
+  }
 }
 
 void CDlgCustomSettings::OnOK() {
@@ -81,7 +76,7 @@ void CDlgCustomSettings::OnOK() {
   // not saved (the items are written all the same: they are the host's).
   storePaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, currentPaperValues(), m_colorMode);
   const Settings_Save_Result saved = saveStoreToWorkingFile();
-  settingsCommitted = saved == Settings_Save_Result::saved ? 1 : 0;
+  settingsCommitted = saved == Settings_Save_Result::saved;
   if (const wchar_t* format = not_saved_text(saved)) {
     CString text;
     text.Format(format, workingSettingsFile);
@@ -94,12 +89,11 @@ void CDlgCustomSettings::OnOK() {
   const bool other360 = !uses360();
   const char* block = paperBlockBuffer(other360 ? 360.0f : 720.0f, m_cartrigeOpt, currentPaperIndex(), m_colorMode);
   Raster_Paper_Params other{};
-  if (paperStoreFromFile && block && parsePaperParams(block, places_of(other)) == 1) {
+  if (paperStoreFromFile && block && parsePaperParams(block, places_of(other))) {
     takePaperValues(other);
     const VT_Smart_Pointer<VT_Custom_Configurations> items = config ? config->get_custom_configuration() : nullptr;
-    for (std::size_t slot = 0; slot < kConfigItemCount; ++slot) {
-      if (!is_per_resolution_item(slot)) continue;
-      m_configItems[slot] = items ? items->find_by_name(config_item_key(slot, other360, m_colorMode != 0)) : nullptr;
+    for (const Per_Paper_Value& value : perPaperValues) {
+      m_configItems[value.configItem] = items ? items->find_by_name(per_paper_key(value, other360)) : nullptr;
     }
     writePaperItems();
   }

@@ -51,18 +51,7 @@ void CDlgCustomSettings::fillGammaList() {
 }
 
 void CDlgCustomSettings::loadCurrentPaper() {
-  const Paper_Param_Places places = {&m_gammaMode,
-                                     &m_bothSideProcess,
-                                     &currentPaperParams.inkdensity,
-                                     &currentPaperParams.delaytime,
-                                     &currentPaperParams.feedoffset,
-                                     &currentPaperParams.vacuum,
-                                     &currentPaperParams.rolltension,
-                                     &currentPaperParams.paperthick,
-                                     &currentPaperParams.gap,
-                                     &m_monoGammaMode,
-                                     &currentPaperParams.pagedrying};
-  loadPaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, places, m_colorMode);
+  loadPaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, currentPaperPlaces(), m_colorMode);
 }
 
 void CDlgCustomSettings::showBidirectional() {
@@ -99,7 +88,7 @@ void CDlgCustomSettings::onPaperTypeSelChange() {
   fillGammaList();
   fillQualityList();
   showBidirectional();
-  settingsCommitted = 0;
+  settingsCommitted = false;
 }
 
 void CDlgCustomSettings::onGammaSelChange() {
@@ -107,7 +96,7 @@ void CDlgCustomSettings::onGammaSelChange() {
   const int chosen = selected_entry(*this, IDC_GAMMA, wide ? list_length(monoGammaList) : list_length(gammaList));
   if (chosen < 0) return;
   (wide ? m_monoGammaMode : m_gammaMode) = chosen;
-  settingsCommitted = 0;
+  settingsCommitted = false;
 }
 
 // The quality holds for every paper and is no part of the settings file: settingsCommitted stays.
@@ -119,7 +108,7 @@ void CDlgCustomSettings::onQualitySelChange() {
 void CDlgCustomSettings::onBidirectional() {
   m_bothSideProcess = IsDlgButtonChecked(IDC_BIDIRECTIONAL) == BST_CHECKED ? 1 : 0;
   UpdateData(TRUE);
-  settingsCommitted = 0;
+  settingsCommitted = false;
 }
 
 // The host's help viewer opens the dialog's topic of the build's help file; its answer is its own.

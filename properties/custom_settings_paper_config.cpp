@@ -8,5 +8,5 @@ void CDlgCustomSettings::onPaperConfig() {
   CDlgDetailSetting dialog(nullptr);
   defaultsRow = paperConfigDefaultsRow(m_colorMode != 0, m_resolutionX, m_cartrigeOpt, m_paperIndexMk, m_paperIndexPk);
   // The working file no longer holds what the user has set.
-  if (dialog.DoModal() == IDOK) settingsCommitted = 0;
+  if (dialog.DoModal() == IDOK) settingsCommitted = false;
 }

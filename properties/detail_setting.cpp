@@ -7,11 +7,11 @@
 #include <array>
 #include <climits>
 #include <optional>
+#include <span>
 
+#include "properties/per_paper_values.h"
 #include "properties/settings_store.h"
 #include "res/resource.h"
-
-int32_t defaultsRow = -1;
 
 int32_t paperConfigDefaultsRow(bool colorMode, float resolutionX, int32_t cartrigeOpt, int32_t paperIndexMk,
                                int32_t paperIndexPk) {
@@ -26,48 +26,44 @@ using Int_Member = int CDlgDetailSetting::*;
 using Text_Member = CString CDlgDetailSetting::*;
 using Slider_Member = CSliderCtrl CDlgDetailSetting::*;
 
-// The five sliders in set-up order; `edit` 0 for the suction slider, which has no number field.
-struct Slider_Row {
-  int id;
-  Slider_Member slider;
+// The eight values in the order their controls are set up: the five sliders (only the first one's
+// range is set with a redraw), the roll tension list, the thickness field, the platen gap list.
+// Ranges and control ids are those of perPaperValues. A value with a slider and a number field
+// keeps the two in step; a number field whose range goes below 0 takes a sign.
+struct Edited_Value {
+  int32_t Raster_Paper_Params::*field;
   Int_Member value;
-  int lowest, highest, tic_frequency;
-  int edit;
-  Text_Member text;
+  Text_Member text;      // of its number field; null for a list or a slider alone
+  Slider_Member slider;  // null: none
+  int tic_frequency;
+  std::span<const Raster_Choice> choices;  // the labels of a list; empty for the others
 };
-constexpr std::array<Slider_Row, 5> kSliders = {{
-    {IDC_INK_DENSITY_SLIDER, &CDlgDetailSetting::m_inkDensitySlider, &CDlgDetailSetting::m_inkDensity, -50, 50, 50,
-     IDC_INK_DENSITY, &CDlgDetailSetting::m_inkDensityText},
-    {IDC_DELAY_TIME_SLIDER, &CDlgDetailSetting::m_delayTimeSlider, &CDlgDetailSetting::m_delayTime, 0, 50, 1,
-     IDC_DELAY_TIME, &CDlgDetailSetting::m_delayTimeText},
-    {IDC_PAGE_DRYING_SLIDER, &CDlgDetailSetting::m_pageDryingSlider, &CDlgDetailSetting::m_pageDrying, 0, 60, 1,
-     IDC_PAGE_DRYING, &CDlgDetailSetting::m_pageDryingText},
-    {IDC_FEED_OFFSET_SLIDER, &CDlgDetailSetting::m_feedOffsetSlider, &CDlgDetailSetting::m_feedOffset, -70, 70, 70,
-     IDC_FEED_OFFSET, &CDlgDetailSetting::m_feedOffsetText},
-    {IDC_VACUUM_SLIDER, &CDlgDetailSetting::m_vacuumSlider, &CDlgDetailSetting::m_vacuum, 0, 4, 1, 0, nullptr},
+// clang-format off
+const std::array<Edited_Value, 8> kEditedValues = {{
+    {&Raster_Paper_Params::inkdensity, &CDlgDetailSetting::m_inkDensity, &CDlgDetailSetting::m_inkDensityText,
+     &CDlgDetailSetting::m_inkDensitySlider, 50, {}},
+    {&Raster_Paper_Params::delaytime, &CDlgDetailSetting::m_delayTime, &CDlgDetailSetting::m_delayTimeText,
+     &CDlgDetailSetting::m_delayTimeSlider, 1, {}},
+    {&Raster_Paper_Params::pagedrying, &CDlgDetailSetting::m_pageDrying, &CDlgDetailSetting::m_pageDryingText,
+     &CDlgDetailSetting::m_pageDryingSlider, 1, {}},
+    {&Raster_Paper_Params::feedoffset, &CDlgDetailSetting::m_feedOffset, &CDlgDetailSetting::m_feedOffsetText,
+     &CDlgDetailSetting::m_feedOffsetSlider, 70, {}},
+    {&Raster_Paper_Params::vacuum, &CDlgDetailSetting::m_vacuum, nullptr, &CDlgDetailSetting::m_vacuumSlider, 1, {}},
+    {&Raster_Paper_Params::rolltension, &CDlgDetailSetting::m_rollTension, nullptr, nullptr, 0, rollTensionList},
+    {&Raster_Paper_Params::paperthick, &CDlgDetailSetting::m_paperThick, &CDlgDetailSetting::m_paperThickText,
+     nullptr, 0, {}},
+    {&Raster_Paper_Params::gap, &CDlgDetailSetting::m_platenGap, nullptr, nullptr, 0, platenGapList},
 }};
+// clang-format on
 
-// The five number fields and what their filter allows; `slider` null for the thickness field,
-// whose filter moves neither a slider nor the caret.
-struct Number_Field {
-  int edit;
-  Text_Member text;
-  Int_Member value;
-  bool sign;
-  int lowest, highest;
-  Slider_Member slider;
-};
-constexpr std::array<Number_Field, 5> kNumberFields = {{
-    {IDC_FEED_OFFSET, &CDlgDetailSetting::m_feedOffsetText, &CDlgDetailSetting::m_feedOffset, true, -70, 70,
-     &CDlgDetailSetting::m_feedOffsetSlider},
-    {IDC_INK_DENSITY, &CDlgDetailSetting::m_inkDensityText, &CDlgDetailSetting::m_inkDensity, true, -50, 50,
-     &CDlgDetailSetting::m_inkDensitySlider},
-    {IDC_PAGE_DRYING, &CDlgDetailSetting::m_pageDryingText, &CDlgDetailSetting::m_pageDrying, false, 0, 60,
-     &CDlgDetailSetting::m_pageDryingSlider},
-    {IDC_DELAY_TIME, &CDlgDetailSetting::m_delayTimeText, &CDlgDetailSetting::m_delayTime, false, 0, 50,
-     &CDlgDetailSetting::m_delayTimeSlider},
-    {IDC_PAPER_THICK, &CDlgDetailSetting::m_paperThickText, &CDlgDetailSetting::m_paperThick, false, 1, 15, nullptr},
-}};
+// The edited value whose control (or, with `slider`, whose slider) has the id; null for none.
+const Edited_Value* edited_by_control(UINT_PTR id, bool slider = false) {
+  for (const Edited_Value& edited : kEditedValues) {
+    const Per_Paper_Value& value = per_paper_value(edited.field);
+    if (static_cast<UINT_PTR>(slider ? value.slider : value.control) == id && id != 0) return &edited;
+  }
+  return nullptr;
+}
 
 bool is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -114,10 +110,6 @@ END_MESSAGE_MAP()
 
 CDlgDetailSetting::CDlgDetailSetting(CWnd* parent) : CDialog(IDD_PAPER_CONFIG, parent) {}
 
-CDlgDetailSetting::~CDlgDetailSetting() = default;
-
-INT_PTR CDlgDetailSetting::DoModal() { return CDialog::DoModal(); }
-
 void CDlgDetailSetting::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_FEED_OFFSET, m_feedOffsetText);
   DDV_MaxChars(dx, m_feedOffsetText, 3);
@@ -140,7 +132,9 @@ void CDlgDetailSetting::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgDetailSetting::OnInitDialog() {
   CDialog::OnInitDialog();
-  takeValues(currentPaperParams);
+  for (const Edited_Value& edited : kEditedValues) {
+    this->*edited.value = currentPaperParams.*per_paper_value(edited.field).current;
+  }
   setUpControls();
   return TRUE;
 }
@@ -148,27 +142,31 @@ BOOL CDlgDetailSetting::OnInitDialog() {
 void CDlgDetailSetting::setUpControls() {
   // A stored value outside its control's range (the configuration and the settings file are
   // taken as they stand) comes into the range first: its text would otherwise exceed the field's
-  // limit, and the next exchange would blame the user for a text they never typed.
-  for (const Slider_Row& row : kSliders) this->*row.value = std::clamp(this->*row.value, row.lowest, row.highest);
-  m_paperThick = std::clamp(m_paperThick, 1, 15);
+  // limit, and the next exchange would blame the user for a text they never typed. A list keeps
+  // its value and selects nothing.
+  for (const Edited_Value& edited : kEditedValues) {
+    const Per_Paper_Value& value = per_paper_value(edited.field);
+    if (edited.choices.empty()) this->*edited.value = std::clamp(this->*edited.value, value.lowest, value.highest);
+  }
 
   bool first = true;
-  for (const Slider_Row& row : kSliders) {
-    CSliderCtrl& slider = this->*row.slider;
-    slider.SetRange(row.lowest, row.highest, first ? TRUE : FALSE);
-    first = false;
-    slider.SetTicFreq(row.tic_frequency);
-    slider.SetPageSize(1);
-    slider.SetPos(this->*row.value);
-    if (row.edit != 0) {
-      this->*row.text = decimal(this->*row.value);
-      SetDlgItemText(row.edit, this->*row.text);
+  for (const Edited_Value& edited : kEditedValues) {
+    const Per_Paper_Value& value = per_paper_value(edited.field);
+    if (edited.slider) {
+      CSliderCtrl& slider = this->*edited.slider;
+      slider.SetRange(value.lowest, value.highest, first ? TRUE : FALSE);
+      first = false;
+      slider.SetTicFreq(edited.tic_frequency);
+      slider.SetPageSize(1);
+      slider.SetPos(this->*edited.value);
+    }
+    if (!edited.choices.empty()) {
+      fillList(value.control, edited.choices, this->*edited.value);
+    } else if (edited.text) {
+      this->*edited.text = decimal(this->*edited.value);
+      SetDlgItemText(value.control, this->*edited.text);
     }
   }
-  fillList(IDC_ROLL_TENSION, rollTensionList, m_rollTension);
-  m_paperThickText = decimal(m_paperThick);
-  SetDlgItemText(IDC_PAPER_THICK, m_paperThickText);
-  fillList(IDC_PLATEN_GAP, platenGapList, m_platenGap);
 }
 
 void CDlgDetailSetting::fillList(int id, std::span<const Raster_Choice> list, int selected) {
@@ -182,82 +180,78 @@ void CDlgDetailSetting::fillList(int id, std::span<const Raster_Choice> list, in
 
 void CDlgDetailSetting::onResetToDefaults() {
   if (defaultsRow < 0 || static_cast<std::size_t>(defaultsRow) >= paperDefaults.size()) return;
-  takeValues(paperDefaults[static_cast<std::size_t>(defaultsRow)]);
+  const Raster_Paper_Params& row = paperDefaults[static_cast<std::size_t>(defaultsRow)];
+  for (const Edited_Value& edited : kEditedValues) this->*edited.value = row.*edited.field;
   setUpControls();
 }
 
 void CDlgDetailSetting::OnOK() {
   if (!UpdateData(TRUE)) return;
-  currentPaperParams.rolltension = m_rollTension;
-  currentPaperParams.feedoffset = m_feedOffset;
-  currentPaperParams.inkdensity = m_inkDensity;
-  currentPaperParams.delaytime = m_delayTime;
-  currentPaperParams.paperthick = m_paperThick;
-  currentPaperParams.vacuum = m_vacuum;
-  currentPaperParams.gap = m_platenGap;
-  currentPaperParams.pagedrying = m_pageDrying;
+  for (const Edited_Value& edited : kEditedValues) {
+    currentPaperParams.*per_paper_value(edited.field).current = this->*edited.value;
+  }
   EndDialog(IDOK);
 }
 
-void CDlgDetailSetting::OnCancel() { CDialog::OnCancel(); }
-
 void CDlgDetailSetting::onSliderMoved(NMHDR* header, LRESULT* result) {
   *result = 0;
-  const auto row = std::find_if(kSliders.begin(), kSliders.end(),
-                                [&](const Slider_Row& r) { return static_cast<UINT_PTR>(r.id) == header->idFrom; });
-  if (row == kSliders.end()) return;
-  const int position = (this->*row->slider).GetPos();
-  this->*row->value = position;
-  if (row->edit == 0) return;
+  const Edited_Value* edited = edited_by_control(header->idFrom, true);
+  if (!edited) return;
+  const int position = (this->*edited->slider).GetPos();
+  this->*edited->value = position;
+  if (!edited->text) return;
   const CString text = decimal(position);
-  SetDlgItemText(row->edit, text);
-  this->*row->text = text;
+  SetDlgItemText(per_paper_value(edited->field).control, text);
+  this->*edited->text = text;
 }
 
 void CDlgDetailSetting::onListSelChange(UINT id) {
+  const Edited_Value* edited = edited_by_control(id);
+  if (!edited || edited->choices.empty()) return;
   auto* combo = static_cast<CComboBox*>(GetDlgItem(static_cast<int>(id)));
   const int selected = combo != nullptr ? combo->GetCurSel() : CB_ERR;
   if (selected < 0) return;  // nothing selected: the value stays as it was
-  (id == IDC_ROLL_TENSION ? m_rollTension : m_platenGap) = selected;
+  this->*edited->value = selected;
 }
 
 void CDlgDetailSetting::onEditUpdate(UINT id) {
-  const auto field = std::find_if(kNumberFields.begin(), kNumberFields.end(),
-                                  [&](const Number_Field& f) { return static_cast<UINT>(f.edit) == id; });
-  if (field == kNumberFields.end()) return;
+  const Edited_Value* edited = edited_by_control(id);
+  if (!edited || !edited->text) return;
+  const Per_Paper_Value& field = per_paper_value(edited->field);
+  const bool sign = field.lowest < 0;
   UpdateData(TRUE);
-  const CString text = this->*field->text;
+  const CString text = this->*edited->text;
   const int length = text.GetLength();
   if (length == 0) return;
   const wchar_t lead = text[0];
   const bool lead_sign = lead == L'+' || lead == L'-';
   // A lone sign stands while the user goes on typing.
-  if (field->sign && length == 1 && lead_sign) return;
+  if (sign && length == 1 && lead_sign) return;
   // Only this field is emptied: an exchange toward every control would also select the list
   // entries again by their texts, and that finds "Wider" for "Wide".
-  if (!is_digit(lead) && !(field->sign && lead_sign)) {
-    (this->*field->text).Empty();
-    SetDlgItemText(field->edit, L"");
+  if (!is_digit(lead) && !(sign && lead_sign)) {
+    (this->*edited->text).Empty();
+    SetDlgItemText(field.control, L"");
     return;
   }
   // Everything from the first non-digit on is cut off; the field reports its new text and comes
   // through here again.
   for (int i = 1; i < length; ++i) {
     if (!is_digit(text[i])) {
-      SetDlgItemText(field->edit, CString(static_cast<LPCWSTR>(text), i));
+      SetDlgItemText(field.control, CString(static_cast<LPCWSTR>(text), i));
       return;
     }
   }
   int value = to_int(text);
-  if (value < field->lowest) {
-    value = field->lowest;
-    SetDlgItemText(field->edit, decimal(field->lowest));
-  } else if (value > field->highest) {
-    value = field->highest;
-    SetDlgItemText(field->edit, decimal(field->highest));
+  if (value < field.lowest) {
+    value = field.lowest;
+    SetDlgItemText(field.control, decimal(field.lowest));
+  } else if (value > field.highest) {
+    value = field.highest;
+    SetDlgItemText(field.control, decimal(field.highest));
   }
-  this->*field->value = value;
-  if (field->slider == nullptr) return;
-  (this->*field->slider).SetPos(value);
-  if (auto* edit = static_cast<CEdit*>(GetDlgItem(field->edit))) edit->SetSel(length, length);
+  this->*edited->value = value;
+  if (!edited->slider) return;
+  (this->*edited->slider).SetPos(value);
+  if (auto* edit = static_cast<CEdit*>(GetDlgItem(field.control))) edit->SetSel(length, length);
 }

@@ -12,10 +12,6 @@
 
 #include "properties/vocabulary.h"
 
-// The paperDefaults row that Reset To Defaults loads; the Paper Config button sets it before each
-// run. A row outside the table (-1 when there is none) loads nothing.
-extern int32_t defaultsRow;
-
 // The row Reset To Defaults takes for a paper: the colour or monochrome pair of blocks, the 720 dpi
 // block only at exactly 720.0 dpi, plus the paper index (photo black: plus 10 in colour, plus 6 in
 // monochrome). -1 when the paper index would carry the row out of its block of 20.
@@ -25,44 +21,40 @@ int32_t paperConfigDefaultsRow(bool colorMode, float resolutionX, int32_t cartri
 class CDlgDetailSetting : public CDialog {
  public:
   // A dialog on template 133 over `parent` (null: the active window owns it). Opens no window.
+  // DoModal answers IDOK after OK (currentPaperParams then holds the eight values), IDCANCEL
+  // otherwise, -1 when the dialog cannot be made.
   explicit CDlgDetailSetting(CWnd* parent = nullptr);
-  ~CDlgDetailSetting() override;
 
-  // Runs the dialog modally: IDOK after OK (currentPaperParams then holds the eight values),
-  // IDCANCEL otherwise, -1 when it cannot be made.
-  INT_PTR DoModal() override;
-
-  // ---- Members, in the order the dialog keeps them ---------------------------------------------
+  // ---- Members, in the order the dialog keeps them: each value's range, unit and controls are
+  // those of its row of perPaperValues -------------------------------------------------------------
   CString m_feedOffsetText;   // edit 1035
-  int m_feedOffset = 0;       // -70..70, 0.01 %
+  int m_feedOffset = 0;       // feedoffset
   CString m_delayTimeText;    // edit 1037
-  int m_delayTime = 0;        // 0..50, 0.1 s
+  int m_delayTime = 0;        // delaytime
   CString m_pageDryingText;   // edit 1044
-  int m_pageDrying = 0;       // 0..60, s
+  int m_pageDrying = 0;       // pagedrying
   CString m_paperThickText;   // edit 1033
-  int m_paperThick = 0;       // 1..15, 0.1 mm
+  int m_paperThick = 0;       // paperthick
   CString m_rollTensionText;  // list 1032
-  int m_rollTension = 0;      // index into rollTensionList
+  int m_rollTension = 0;      // rolltension, an index into rollTensionList
   CString m_platenGapText;    // list 1041
-  int m_platenGap = 0;        // index into platenGapList
-  int m_vacuum = 0;           // 0 standard .. 4
+  int m_platenGap = 0;        // gap, an index into platenGapList
+  int m_vacuum = 0;           // vacuum
   CSliderCtrl m_inkDensitySlider;  // 1034
   CSliderCtrl m_delayTimeSlider;   // 1038
   CSliderCtrl m_pageDryingSlider;  // 1043
   CSliderCtrl m_feedOffsetSlider;  // 1039
   CSliderCtrl m_vacuumSlider;      // 1040
   CString m_inkDensityText;  // edit 1036
-  int m_inkDensity = 0;      // -50..50, %
+  int m_inkDensity = 0;      // inkdensity
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   // The base's exchange, the members from currentPaperParams, then the control set-up.
   BOOL OnInitDialog() override;
   // Texts from the controls (a text over its limit keeps the dialog open and stores nothing), the
-  // eight values into currentPaperParams, IDOK.
+  // eight values into currentPaperParams, IDOK. Cancel (the base's) stores nothing.
   void OnOK() override;
-  // IDCANCEL; nothing is stored.
-  void OnCancel() override;
 
   // Message-map handlers.
   afx_msg void onResetToDefaults();
@@ -74,18 +66,6 @@ class CDlgDetailSetting : public CDialog {
   // Brings the values into their controls' ranges and hands them to the sliders, number fields
   // and lists (shared by the opening and Reset To Defaults).
   void setUpControls();
-  // The eight values of a paper (currentPaperParams or a paperDefaults row) into the members.
-  template <class Paper_Values>
-  void takeValues(const Paper_Values& p) {
-    m_rollTension = p.rolltension;
-    m_feedOffset = p.feedoffset;
-    m_inkDensity = p.inkdensity;
-    m_delayTime = p.delaytime;
-    m_paperThick = p.paperthick;
-    m_vacuum = p.vacuum;
-    m_platenGap = p.gap;
-    m_pageDrying = p.pagedrying;
-  }
   // Empties a list, fills it with the labels of `list` and selects `selected` (none when the
   // index is not one of the list's).
   void fillList(int id, std::span<const Raster_Choice> list, int selected);

@@ -1,3 +1,6 @@
+// The settings file and the per-paper store: the tagged text's search, check, parsing and
+// composition, the 32 store blocks, where the working file lives, the safe writer, the lock between
+// processes and OK's merge.
 #include "properties/settings_store.h"
 
 #include <afxwin.h>
@@ -18,28 +21,6 @@
 
 #include "model/temporary_file.h"
 
-wchar_t settingsFolder[kSettingsPathSize];
-wchar_t workingSettingsFile[kSettingsPathSize];
-char settingsText[kSettingsTextSize];
-char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
-Current_Paper_Params currentPaperParams;
-int settingsCommitted;
-Raster_Paper_Params paperBlockBaseline[kPaperBlockCount];
-Raster_Paper_Params paperBlockInitial[kPaperBlockCount];
-bool paperStoreFromFile;
-
-void resetSettingsStoreForTesting() {
-  settingsFolder[0] = L'\0';
-  workingSettingsFile[0] = L'\0';
-  std::memset(settingsText, 0, sizeof settingsText);
-  std::memset(paperBlockStore, 0, sizeof paperBlockStore);
-  currentPaperParams = {};
-  settingsCommitted = 0;
-  std::memset(paperBlockBaseline, 0, sizeof paperBlockBaseline);
-  std::memset(paperBlockInitial, 0, sizeof paperBlockInitial);
-  paperStoreFromFile = false;
-}
-
 namespace {
 
 // ---- Tags -------------------------------------------------------------------------------------
@@ -49,15 +30,31 @@ struct Tag_Pair {
   std::string_view close;
 };
 
-// The eleven value tags in Raster_Paper_Params order.
-constexpr Tag_Pair kValueTags[11] = {
-    {"<gamma>", "</gamma>"},           {"<bothway>", "</bothway>"},
-    {"<inkdensity>", "</inkdensity>"}, {"<delaytime>", "</delaytime>"},
-    {"<feedoffset>", "</feedoffset>"}, {"<vacuum>", "</vacuum>"},
-    {"<rolltension>", "</rolltension>"}, {"<paperthick>", "</paperthick>"},
-    {"<gap>", "</gap>"},               {"<mono>", "</mono>"},
-    {"<pagedrying>", "</pagedrying>"},
+// "<tag>" and "</tag>" of each value, in member order.
+struct Value_Tag_Text {
+  char open[16];
+  char close[16];
+  std::size_t length;  // of the opening tag
 };
+constexpr std::array<Value_Tag_Text, perPaperValues.size()> kValueTagText = [] {
+  std::array<Value_Tag_Text, perPaperValues.size()> tags{};
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const std::string_view tag = perPaperValues[i].tag;
+    if (tag.size() + 3 > sizeof tags[i].close) throw "a value tag too long for its text";
+    tags[i].open[0] = '<';
+    tags[i].close[0] = '<';
+    tags[i].close[1] = '/';
+    for (std::size_t c = 0; c < tag.size(); ++c) tags[i].open[1 + c] = tags[i].close[2 + c] = tag[c];
+    tags[i].open[1 + tag.size()] = '>';
+    tags[i].close[2 + tag.size()] = '>';
+    tags[i].length = tag.size() + 2;
+  }
+  return tags;
+}();
+Tag_Pair value_tags(std::size_t i) {
+  const Value_Tag_Text& tags = kValueTagText[i];
+  return {std::string_view(tags.open, tags.length), std::string_view(tags.close, tags.length + 1)};
+}
 constexpr Tag_Pair kRootTags = {"<zerna>", "</zerna>"};
 constexpr Tag_Pair kDpiTags[2] = {{"<dpi360>", "</dpi360>"}, {"<dpi720>", "</dpi720>"}};
 constexpr const char* kDpiNames[2] = {"dpi360", "dpi720"};
@@ -119,17 +116,12 @@ int32_t to_int32(std::string_view text) {
 // Reads the eleven values of a block in field order; stops at the first tag that is missing or whose
 // value text is over its limit.
 bool parse_params(std::string_view block, const Paper_Param_Places& out) {
-  for (std::size_t i = 0; i < 11; ++i) {
-    const auto value = tagged_within(block, kValueTags[i], kValueTextLimit);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto value = tagged_within(block, value_tags(i), kValueTextLimit);
     if (!value) return false;
     *out[i] = to_int32(*value);
   }
   return true;
-}
-
-Paper_Param_Places places_of(Raster_Paper_Params& p) {
-  return {&p.gamma,       &p.bothway,    &p.inkdensity, &p.delaytime, &p.feedoffset, &p.vacuum,
-          &p.rolltension, &p.paperthick, &p.gap,        &p.mono,      &p.pagedrying};
 }
 
 // Settings file section (1 to 16) of a paper index in the colour or monochrome list; 0 for none.
@@ -203,67 +195,70 @@ std::size_t compose_settings_text(char* dest, std::size_t dest_size, Row row) {
 
 // ---- Text operations --------------------------------------------------------------------------
 
-int findTaggedRange(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
-                    std::size_t* begin, std::size_t* end) {
-  if (!text || !open_tag || !close_tag) return -1;
+Tag_Search findTaggedRange(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
+                           std::size_t* begin, std::size_t* end) {
+  if (!text || !open_tag || !close_tag) return tag_missing;
   const std::string_view whole(text);
   const auto content = tagged(whole, {open_tag, close_tag}, start);
-  if (!content) return -1;
+  if (!content) return tag_missing;
   if (begin) *begin = static_cast<std::size_t>(content->data() - text);
   if (end) *end = static_cast<std::size_t>(content->data() - text) + content->size();
-  return 0;
+  return tag_found;
 }
 
-int copyTaggedText(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
-                   char* dest, std::size_t dest_size) {
+Tag_Search copyTaggedText(const char* text, const char* open_tag, const char* close_tag, std::size_t start, char* dest,
+                          std::size_t dest_size) {
   std::size_t begin = 0, end = 0;
-  if (!dest || findTaggedRange(text, open_tag, close_tag, start, &begin, &end) != 0) return -1;
-  if (end - begin >= dest_size) return -1;
+  if (!dest || findTaggedRange(text, open_tag, close_tag, start, &begin, &end) != tag_found) return tag_missing;
+  if (end - begin >= dest_size) return tag_missing;
   std::memcpy(dest, text + begin, end - begin);
   dest[end - begin] = '\0';
-  return 0;
+  return tag_found;
 }
 
-int validateSettingsText(const char* text) {
-  if (!text) return 0;
+bool validateSettingsText(const char* text) {
+  if (!text) return false;
   const std::size_t length = strnlen(text, kSettingsTextSize);
-  if (length >= kSettingsTextSize) return 0;
+  if (length >= kSettingsTextSize) return false;
   const std::string_view whole(text, length);
-  if (!tagged(whole, kRootTags)) return 0;
+  if (!tagged(whole, kRootTags)) return false;
   for (const Tag_Pair& dpi_tags : kDpiTags) {
     const auto dpi = tagged_within(whole, dpi_tags, kDpiSectionLimit);
-    if (!dpi) return 0;
+    if (!dpi) return false;
     for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
       const auto paper = tagged_within(*dpi, paper_tags().pair(n), kPaperSectionLimit);
-      if (!paper) return 0;
-      for (const Tag_Pair& value_tags : kValueTags) {
-        if (!tagged_within(*paper, value_tags, kValueTextLimit)) return 0;
+      if (!paper) return false;
+      for (std::size_t i = 0; i < perPaperValues.size(); ++i) {
+        if (!tagged_within(*paper, value_tags(i), kValueTextLimit)) return false;
       }
     }
   }
-  return 1;
+  return true;
 }
 
-int parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out) {
+bool parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out) {
   const std::size_t section = section_of(color_list, paper_index);
-  if (!dpi_content || section == 0) return 0;
+  if (!dpi_content || section == 0) return false;
   const auto paper = tagged_within(dpi_content, paper_tags().pair(section), kPaperSectionLimit);
-  return paper && parse_params(*paper, out) ? 1 : 0;
+  return paper && parse_params(*paper, out);
 }
 
-int parsePaperParams(const char* block, const Paper_Param_Places& out) {
-  if (!block) return 0;
-  return parse_params(std::string_view(block, strnlen(block, kPaperBlockSize)), out) ? 1 : 0;
+bool parsePaperParams(const char* block, const Paper_Param_Places& out) {
+  if (!block) return false;
+  return parse_params(std::string_view(block, strnlen(block, kPaperBlockSize)), out);
 }
 
 void formatPaperParams(char* dest, std::size_t dest_size, const Raster_Paper_Params& v) {
   if (!dest || dest_size == 0) return;
-  std::snprintf(dest, dest_size,
-                "<gamma>%d</gamma><bothway>%d</bothway><inkdensity>%d</inkdensity><delaytime>%d</delaytime>"
-                "<feedoffset>%d</feedoffset><vacuum>%d</vacuum><rolltension>%d</rolltension>"
-                "<paperthick>%d</paperthick><gap>%d</gap><mono>%d</mono><pagedrying>%d</pagedrying>",
-                v.gamma, v.bothway, v.inkdensity, v.delaytime, v.feedoffset, v.vacuum, v.rolltension,
-                v.paperthick, v.gap, v.mono, v.pagedrying);
+  dest[0] = '\0';
+  std::size_t length = 0;
+  for (const Per_Paper_Value& value : perPaperValues) {
+    const int tag = static_cast<int>(value.tag.size());
+    const int written = std::snprintf(dest + length, dest_size - length, "<%.*s>%d</%.*s>", tag, value.tag.data(),
+                                      v.*value.field, tag, value.tag.data());
+    if (written < 0 || static_cast<std::size_t>(written) >= dest_size - length) return;  // cut, as one line would be
+    length += static_cast<std::size_t>(written);
+  }
 }
 
 void extractPaperBlock(const char* text, const char* paper_section, const char* dpi_section, char* block) {
@@ -297,10 +292,10 @@ char* paperBlockBuffer(float resolution, int32_t cartrige_opt, int32_t paper_ind
   return nullptr;
 }
 
-int loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Paper_Param_Places& out,
-                    int color_mode) {
+bool loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Paper_Param_Places& out,
+                     int color_mode) {
   const char* block = paperBlockBuffer(resolution, cartrige_opt, paper_index, color_mode);
-  return block ? parsePaperParams(block, out) : 0;
+  return block && parsePaperParams(block, out);
 }
 
 void storePaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Raster_Paper_Params& values,
@@ -392,13 +387,6 @@ bool locateWorkingSettingsFile() {
 HANDLE openSettingsFile(const wchar_t* path) {
   return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
-
-HANDLE createSettingsFile(const wchar_t* path) {
-  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-DWORD settingsFileSize(HANDLE file) { return GetFileSize(file, nullptr); }
 
 DWORD readSettingsFile(HANDLE file, void* buffer, DWORD count) {
   DWORD done = 0;
@@ -624,7 +612,7 @@ Settings_Save_Result saveStoreToWorkingFile() {
     const Paper_Param_Places start = places_of(paperBlockInitial[i]);
     const Paper_Param_Places base = places_of(paperBlockBaseline[i]);
     const Paper_Param_Places file = places_of(now[i]);
-    for (std::size_t v = 0; v < 11; ++v) {
+    for (std::size_t v = 0; v < mine.size(); ++v) {
       if (*mine[v] == *start[v] && *file[v] != *base[v]) *mine[v] = *file[v];
     }
     formatPaperParams(paperBlockStore[i], std::min(kBlockLineSize, kPaperBlockSize), merged);

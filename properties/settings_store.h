@@ -1,7 +1,8 @@
 // The working settings file and the per-paper store: the 8-bit tagged text that keeps the eleven
 // adjustment values of every paper type at 360 and 720 dpi, its checking and parsing, the 32 blocks
 // the Custom Properties dialog works on while it is open, and the small process-wide state around
-// them. Everything here runs on the user-interface thread of the modal dialogs; nothing is locked.
+// them (properties_globals.h). Everything here runs on the user-interface thread of the modal
+// dialogs; nothing is locked.
 //
 // Safe forms beyond the file format itself (docs/settings-file.md): every copy is bounded by its
 // destination, over-long texts are invalid, values are clamped to 32 bits, every rewrite of the
@@ -15,80 +16,39 @@
 
 #include <win/types.h>
 
+#include "properties/per_paper_values.h"
+#include "properties/properties_globals.h"
 #include "properties/vocabulary.h"
 
-// ---- Limits -----------------------------------------------------------------------------------
-inline constexpr std::size_t kSettingsTextSize = 32768;    // settingsText: 32767 bytes + terminator
-inline constexpr std::size_t kDpiSectionLimit = 8191;      // content of one dpi section (checking)
-inline constexpr std::size_t kPaperSectionLimit = 1023;    // content of one paper section (checking)
-inline constexpr std::size_t kPaperBlockSize = 8192;       // one store block, terminator included
-inline constexpr std::size_t kValueTextLimit = 111;        // text between the tags of one value
-inline constexpr std::size_t kBlockLineSize = 1024;        // a composed block line + terminator
-inline constexpr std::size_t kPaperSectionCount = 16;      // "paper01" .. "paper16"
-inline constexpr std::size_t kPaperBlockCount = 2 * kPaperSectionCount;
-inline constexpr std::size_t kSettingsPathSize = 1024;     // 1023 wide characters + terminator
-
-// ---- Process-wide state (lives as long as the plug-in is loaded) ------------------------------
-
-// The eight Paper Config values of the current paper at the current resolution.
-struct Current_Paper_Params {
-  int32_t inkdensity;
-  int32_t delaytime;
-  int32_t feedoffset;
-  int32_t vacuum;
-  int32_t rolltension;
-  int32_t paperthick;
-  int32_t gap;
-  int32_t pagedrying;
-};
-
-// Folder (with its trailing backslash) and full path of the working settings file; both empty when
-// no working file can be named (the dialog then runs on defaults in memory).
-extern wchar_t settingsFolder[kSettingsPathSize];
-extern wchar_t workingSettingsFile[kSettingsPathSize];
-// The file's text as read, or the composed default / rewritten text; always zero-terminated.
-extern char settingsText[kSettingsTextSize];
-// Block 2 * n is paper section n + 1 at 360 dpi, block 2 * n + 1 the same at 720 dpi.
-extern char paperBlockStore[kPaperBlockCount][kPaperBlockSize];
-extern Current_Paper_Params currentPaperParams;
-// 1 while the working file holds what the last OK wrote and nothing file-borne changed since.
-extern int settingsCommitted;
-// What OK's merge compares (saveStoreToWorkingFile). paperBlockBaseline: the values of every store
-// block as they were last taken from the working file or written to it (opening, import, OK).
-// paperBlockInitial: the values the dialog started from, the same but for the current paper, which
-// the dialog takes from the configuration. paperStoreFromFile is false while the store holds
-// defaults in place of a file that could not be read (or of no file at all).
-extern Raster_Paper_Params paperBlockBaseline[kPaperBlockCount];
-extern Raster_Paper_Params paperBlockInitial[kPaperBlockCount];
-extern bool paperStoreFromFile;
-
-// Back to the state of a freshly loaded plug-in (tests only).
-void resetSettingsStoreForTesting();
+// ---- Limits (the buffers' sizes: properties_globals.h) -------------------------------------------
+inline constexpr std::size_t kDpiSectionLimit = 8191;    // content of one dpi section (checking)
+inline constexpr std::size_t kPaperSectionLimit = 1023;  // content of one paper section (checking)
+inline constexpr std::size_t kValueTextLimit = 111;      // text between the tags of one value
+inline constexpr std::size_t kBlockLineSize = 1024;      // a composed block line + terminator
 
 // ---- Text operations --------------------------------------------------------------------------
 
-// Places of the eleven values in Raster_Paper_Params order (gamma, bothway, inkdensity, delaytime,
-// feedoffset, vacuum, rolltension, paperthick, gap, mono, pagedrying). No place may be null.
-using Paper_Param_Places = std::array<int32_t*, 11>;
+// What a tag search found: content between the tags, or not both tags.
+enum Tag_Search : int { tag_found = 0, tag_missing = -1 };
 
-// 0 and the content's first and last-plus-one offsets when `open_tag` occurs at or after `start`
-// and `close_tag` after it; -1 (outputs untouched) otherwise.
-int findTaggedRange(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
-                    std::size_t* begin, std::size_t* end);
+// tag_found and the content's first and last-plus-one offsets when `open_tag` occurs at or after
+// `start` and `close_tag` after it; tag_missing (outputs untouched) otherwise.
+Tag_Search findTaggedRange(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
+                           std::size_t* begin, std::size_t* end);
 // As findTaggedRange, and on success copies the content with a terminating zero into `dest`.
 // Content that does not fit into `dest_size` bytes fails; on failure `dest` is untouched.
-int copyTaggedText(const char* text, const char* open_tag, const char* close_tag, std::size_t start,
-                   char* dest, std::size_t dest_size);
-// 1 when the text has the root section and both dpi sections with all sixteen paper sections and
-// all eleven value tags in each, within the limits above; else 0.
-int validateSettingsText(const char* text);
+Tag_Search copyTaggedText(const char* text, const char* open_tag, const char* close_tag, std::size_t start, char* dest,
+                          std::size_t dest_size);
+// True when the text has the root section and both dpi sections with all sixteen paper sections and
+// all eleven value tags in each, within the limits above.
+bool validateSettingsText(const char* text);
 // Parses paper section `paper_index` of the colour (paper01..10) or monochrome (paper11..16) list
-// out of a dpi section's content. 1 when the section and all eleven tags were found.
-int parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out);
+// out of a dpi section's content. True when the section and all eleven tags were found.
+bool parsePaperSection(const char* dpi_content, bool color_list, int paper_index, const Paper_Param_Places& out);
 // Parses the eleven tags of a block (at most its first kPaperBlockSize bytes) in field order,
-// stopping at the first missing one (the values found before it are set). 1 when all were found.
+// stopping at the first missing one (the values found before it are set). True when all were found.
 // Values convert as atoi, clamped to 32 bits; a value text over kValueTextLimit counts as missing.
-int parsePaperParams(const char* block, const Paper_Param_Places& out);
+bool parsePaperParams(const char* block, const Paper_Param_Places& out);
 // Writes the block line of `values` ("<gamma>1</gamma>...") with its terminator; the line is cut to
 // `dest_size` - 1 bytes only if it could not fit, which kBlockLineSize rules out.
 void formatPaperParams(char* dest, std::size_t dest_size, const Raster_Paper_Params& values);
@@ -101,10 +61,10 @@ void extractAllPaperBlocks(const char* text);
 // The store block of a paper, or null (photo-black cartridge, a resolution other than exactly 360.0
 // or 720.0, a paper index outside the colour or monochrome list).
 char* paperBlockBuffer(float resolution, int32_t cartrige_opt, int32_t paper_index, int color_mode);
-// Parses the paper's block into `out`. Without a block nothing is read and `out` keeps its values;
-// the answer is then 0.
-int loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Paper_Param_Places& out,
-                    int color_mode);
+// Parses the paper's block into `out`; true when it held all eleven values. Without a block nothing
+// is read and `out` keeps its values.
+bool loadPaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt, const Paper_Param_Places& out,
+                     int color_mode);
 // Formats `values` into the paper's block. Without a block nothing is stored.
 void storePaperParams(int32_t paper_index, float resolution, int32_t cartrige_opt,
                       const Raster_Paper_Params& values, int color_mode);
@@ -139,9 +99,7 @@ bool locateSettingsFileFor(int host_version, HMODULE plugin_module, wchar_t (&fo
                            wchar_t (&file)[kSettingsPathSize]);
 
 // Thin wrappers over the system's file calls.
-HANDLE openSettingsFile(const wchar_t* path);    // existing file, read, others may read
-HANDLE createSettingsFile(const wchar_t* path);  // create or truncate, read/write, others read/write
-DWORD settingsFileSize(HANDLE file);             // low 32 bits
+HANDLE openSettingsFile(const wchar_t* path);                           // existing file, read, others may read
 DWORD readSettingsFile(HANDLE file, void* buffer, DWORD count);         // count when all read, else 0
 DWORD writeSettingsFile(HANDLE file, const void* buffer, DWORD count);  // count when all written, else 0
 void closeSettingsFile(HANDLE file);

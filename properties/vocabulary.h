@@ -44,6 +44,18 @@ struct Raster_Paper_Params {
   int32_t pagedrying;   // drying time per page, s
 };
 
+// The eight of them that the Paper Config dialog edits, named as their Raster_Paper_Params members.
+struct Current_Paper_Params {
+  int32_t inkdensity;
+  int32_t delaytime;
+  int32_t feedoffset;
+  int32_t vacuum;
+  int32_t rolltension;
+  int32_t paperthick;
+  int32_t gap;
+  int32_t pagedrying;
+};
+
 // Paper types per list (the ending record not counted).
 inline constexpr std::size_t kMkColorPaperCount = 10;
 inline constexpr std::size_t kMkMonoPaperCount = 6;
@@ -96,6 +108,36 @@ extern const std::array<const wchar_t*, kCustomKeyCount + 2> customKeyNames;
 inline constexpr std::size_t kDeviceOnlyKeyCount = 4;
 extern const std::array<const wchar_t*, kDeviceOnlyKeyCount + kCustomKeyCount> deviceKeyNames;
 
+// The 28 keys the Custom Properties dialog binds, in the order it keeps their items (m_configItems).
+// A per-resolution entry holds the _360 or _720 item of its key, a PaperKindMode entry the _color or
+// _mono item.
+enum Config_Item_Slot : std::size_t {
+  kItemChangeColor,
+  kItemDraw2Black,
+  kItemConvertColor1,                           // .. 3 follow
+  kItemCompareColor1 = kItemConvertColor1 + 3,  // .. 3 follow
+  kItemSwapColor1 = kItemCompareColor1 + 3,     // .. 3 follow
+  kItemDeviceId = kItemSwapColor1 + 3,
+  kItemGammaMode,
+  kItemPaperKindMk,
+  kItemPaperKindPk,
+  kItemBothSideProcess,
+  kItemColorCorrectMode,
+  kItemFeedOffset,
+  kItemInkDensity,
+  kItemPathDelayTime,
+  kItemPaperThick,
+  kItemVacuumIndex,
+  kItemCartrigeOpt,
+  kItemColor4Mode,
+  kItemPageDryingTime,
+  kItemPlatenGapMode,
+  kItemRollTensionMode,
+  kItemMonoGammaMode,
+  kConfigItemCount
+};
+static_assert(kConfigItemCount == 28);
+
 // Which custom data value a key's item holds.
 enum class Custom_Key_Kind : uint8_t { Boolean, Long };
 
@@ -103,15 +145,6 @@ enum class Custom_Key_Kind : uint8_t { Boolean, Long };
 inline constexpr Custom_Key_Kind custom_key_kind(std::size_t index) {
   return index < kKeyCompareColor1 ? Custom_Key_Kind::Boolean : Custom_Key_Kind::Long;
 }
-
-// The Raster_Paper_Params field that each per-resolution key carries, in key order
-// (GammaMode, BothSideProcess, FeedOffset, InkDensity, PathDelayTime, PaperThick, VacuumIndex,
-// PlatenGapMode, MonoGammaMode, RollTensionMode, PageDryingTime).
-inline constexpr std::array<int32_t Raster_Paper_Params::*, kPerResolutionKeyCount> perResolutionKeyFields = {
-    &Raster_Paper_Params::gamma,      &Raster_Paper_Params::bothway,    &Raster_Paper_Params::feedoffset,
-    &Raster_Paper_Params::inkdensity, &Raster_Paper_Params::delaytime,  &Raster_Paper_Params::paperthick,
-    &Raster_Paper_Params::vacuum,     &Raster_Paper_Params::gap,        &Raster_Paper_Params::mono,
-    &Raster_Paper_Params::rolltension, &Raster_Paper_Params::pagedrying};
 
 // ---- Rules for reading the tables ------------------------------------------------------------
 

@@ -3,12 +3,14 @@
 #include "host/plothost/custom_keys.h"
 
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include <plotcfg/vt_plotter_caps.h>
 
 #include "host/plothost/host_error.h"
 #include "host/plothost/text.h"
+#include "properties/per_paper_values.h"
 
 namespace plothost {
 namespace {
@@ -18,9 +20,9 @@ constexpr const wchar_t* kBackgroundKey = L"RASTER_RGB_Back_Color";
 
 constexpr int32_t kAny = std::numeric_limits<int32_t>::min();  // min of a rule that takes any value
 
-// What the device can use of a key's values (docs/custom-keys.md). A pattern is a key name; "_*"
-// at its end stands for the per-resolution suffixes _360 and _720, and "?" for one character.
-// Device_ID is not here: its values depend on the model (allowed_values).
+// What the device can use of a key's values (docs/custom-keys.md). A pattern is a key name, "?"
+// standing for one character. Device_ID is not here: its values depend on the model
+// (allowed_values); nor are the per-paper values (kPerPaperRules).
 struct Value_Rule {
   std::string_view pattern;
   int32_t min;
@@ -47,27 +49,48 @@ constexpr Value_Rule kRules[] = {
     {"ColorCorrectMode", 0, 1, false, "quality: 0 standard (sRGB), 1 charts and graphs", kNotSet},
     {"CartrigeOpt", kAny, 0, false, "black cartridge: 0 matte black, any other photo black", ""},
     {"Color4Mode", kAny, 0, false, "0 off; any other value names the fourth colour module", ""},
-    {"GammaMode_*", 0, 1, false, "gamma: 0 is 1.8, 1 is 2.2", kNotSet},
-    {"BothSideProcess_*", 0, 1, false, "bidirectional printing: 0 off, 1 on", "the device takes any value but 0 as on"},
-    {"FeedOffset_*", -70, 70, false, "paper feed adjustment, 0.01 %", kLow16},
-    {"InkDensity_*", -50, 50, false, "colour density, %",
-     "the device computes its density factor from it as it stands"},
-    {"PathDelayTime_*", 0, 50, false, "drying time per head pass, 0.1 s", kLow16},
-    {"PaperThick_*", 1, 15, false, "paper thickness, 0.1 mm", kLow16},
-    {"VacuumIndex_*", 0, 4, false, "paper suction: 0 standard, 1 to 4 weaker steps", kNotSet},
-    {"PlatenGapMode_*", 0, 4, false, "platen gap: an entry of the platen gap list", kNotSet},
-    {"MonoGammaMode_*", 0, 4, false, "monochrome gamma: 0 is 1.6, 1 is 1.8, 2 is 2.0, 3 is 2.2, 4 is 2.4",
-     "a monochrome gamma record would carry gamma 0"},
-    {"RollTensionMode_*", 0, 3, false, "roll paper back tension: an entry of the roll tension list", kNotSet},
-    {"PageDryingTime_*", 0, 60, false, "drying time per page, s", kLow16},
 };
 
-bool matches(std::string_view pattern, std::string_view name) {
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == "_*") {
-    const std::string_view stem = pattern.substr(0, pattern.size() - 1);
-    return name.size() == stem.size() + 3 && name.substr(0, stem.size()) == stem &&
-           (name.substr(stem.size()) == "360" || name.substr(stem.size()) == "720");
+// The per-paper values (their keys with the suffixes _360 and _720): the ranges the plug-in's
+// editors enforce (properties/per_paper_values.h) and what plothost tells of them. A value with
+// a unit is told as its meaning and unit ("colour density, %"); the others say what each value is.
+struct Per_Paper_Rule {
+  int32_t Raster_Paper_Params::*field;
+  std::string_view what;  // empty: the meaning and unit of its row
+  std::string_view outside;
+};
+constexpr Per_Paper_Rule kPerPaperRules[] = {
+    {&Raster_Paper_Params::gamma, "gamma: 0 is 1.8, 1 is 2.2", kNotSet},
+    {&Raster_Paper_Params::bothway, "bidirectional printing: 0 off, 1 on", "the device takes any value but 0 as on"},
+    {&Raster_Paper_Params::feedoffset, "", kLow16},
+    {&Raster_Paper_Params::inkdensity, "", "the device computes its density factor from it as it stands"},
+    {&Raster_Paper_Params::delaytime, "", kLow16},
+    {&Raster_Paper_Params::paperthick, "", kLow16},
+    {&Raster_Paper_Params::vacuum, "paper suction: 0 standard, 1 to 4 weaker steps", kNotSet},
+    {&Raster_Paper_Params::gap, "platen gap: an entry of the platen gap list", kNotSet},
+    {&Raster_Paper_Params::mono, "monochrome gamma: 0 is 1.6, 1 is 1.8, 2 is 2.0, 3 is 2.2, 4 is 2.4",
+     "a monochrome gamma record would carry gamma 0"},
+    {&Raster_Paper_Params::rolltension, "roll paper back tension: an entry of the roll tension list", kNotSet},
+    {&Raster_Paper_Params::pagedrying, "", kLow16},
+};
+static_assert(std::size(kPerPaperRules) == perPaperValues.size());
+
+// What plothost knows of a per-paper key's values; nothing for any other name.
+std::optional<Allowed_Values> per_paper_values(std::string_view name) {
+  for (const Per_Paper_Rule& rule : kPerPaperRules) {
+    const Per_Paper_Value& value = per_paper_value(rule.field);
+    const std::string_view stem = value.keyStem;
+    if (name.size() != stem.size() + 4 || name.substr(0, stem.size()) != stem) continue;
+    const std::string_view suffix = name.substr(stem.size());
+    if (suffix != "_360" && suffix != "_720") continue;
+    const std::string what =
+        rule.what.empty() ? std::string(value.meaning) + ", " + std::string(value.unit) : std::string(rule.what);
+    return Allowed_Values{value.lowest, value.highest, false, what, std::string(rule.outside)};
   }
+  return std::nullopt;
+}
+
+bool matches(std::string_view pattern, std::string_view name) {
   if (pattern.size() != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;
@@ -130,6 +153,7 @@ std::optional<Allowed_Values> allowed_values(const Custom_Key& key, const std::v
                           "the device reads another model's media tables (outside 0 to 3 none, and the job has no "
                           "paper sizes)"};
   }
+  if (auto per_paper = per_paper_values(key.name)) return per_paper;
   for (const Value_Rule& rule : kRules) {
     if (matches(rule.pattern, key.name)) {
       return Allowed_Values{rule.min, rule.min == kAny ? std::numeric_limits<int32_t>::max() : rule.max, rule.colour,

@@ -9,6 +9,7 @@
 
 #include "color_test_support.h"
 #include "properties/color_combo.h"
+#include "properties/properties_globals.h"
 #include "zerna_test/dialog_palette.h"
 
 namespace {
@@ -67,25 +68,23 @@ class ComboDialog : public CDialog {
   }
 };
 
-
-
-class ColorComboPictureTest : public PluginResourcesTest, public ::testing::WithParamInterface<zwin::Display> {
+// A test that may give the plug-in a dialog palette; it goes again at the end.
+class DialogPaletteTest : public PluginResourcesTest {
  protected:
   void TearDown() override {
-    dialogPalette = nullptr;
-    palette.reset();
+    dialogPalette.reset();
     PluginResourcesTest::TearDown();
   }
-  std::unique_ptr<CPalette> palette;
 };
+
+class ColorComboPictureTest : public DialogPaletteTest, public ::testing::WithParamInterface<zwin::Display> {};
 
 TEST_P(ColorComboPictureTest, DrawsTextSwatchFrameAndFocusOfEachEntry) {
   const bool palette_display = GetParam() == zwin::Display::palette_256;
   zwin::set_display(GetParam());
   if (palette_display) {
-    palette = zerna_test::make_dialog_like_palette();
-    ASSERT_NE(palette, nullptr);
-    dialogPalette = palette.get();
+    dialogPalette = zerna_test::make_dialog_like_palette();
+    ASSERT_NE(dialogPalette, nullptr);
   }
 
   ComboDialog dialog;
@@ -111,7 +110,7 @@ TEST_P(ColorComboPictureTest, DrawsTextSwatchFrameAndFocusOfEachEntry) {
   EXPECT_TRUE(zwin::write_png(picture, std::string(ZERNA_ARTEFACT_DIR) + "/" + name));
 
   // What a swatch of `color` shows: itself, or through the palette its nearest palette colour.
-  auto shown = [&](COLORREF color) { return palette_display ? zerna_test::nearest_in(*palette, color) : color; };
+  auto shown = [&](COLORREF color) { return palette_display ? zerna_test::nearest_in(*dialogPalette, color) : color; };
   const COLORREF swatches[kComboCount] = {shown(0xFFFFFF), shown(0x0101FF), shown(0x0000FF),
                                           shown(0x000000), shown(0xFFFFFF), shown(0x7F7FFF)};
   if (palette_display) {
@@ -175,12 +174,10 @@ INSTANTIATE_TEST_SUITE_P(Displays, ColorComboPictureTest,
                                                                           : std::string("Palette256");
                          });
 
-class ColorComboDrawTest : public PluginResourcesTest {};
+class ColorComboDrawTest : public DialogPaletteTest {};
 
 TEST_F(ColorComboDrawTest, DrawsNothingForNoEntryOrNoContextAndPutsThePaletteBack) {
   ComboDialog dialog;
-  const std::unique_ptr<CPalette> own = zerna_test::make_dialog_like_palette();
-  ASSERT_NE(own, nullptr);
   zwin::script_dialog(IDD_CUSTOM_PROPERTIES, {act::run([&](HWND) {
                         RecordingCombo& combo = dialog.combos[0];
                         HDC dc = CreateCompatibleDC(nullptr);
@@ -201,13 +198,14 @@ TEST_F(ColorComboDrawTest, DrawsNothingForNoEntryOrNoContextAndPutsThePaletteBac
                         dis.hDC = nullptr;
                         combo.DrawItem(&dis);  // no context: nothing to draw on, nothing breaks
 
-                        dialogPalette = own.get();
+                        dialogPalette = zerna_test::make_dialog_like_palette();
+                        ASSERT_NE(dialogPalette, nullptr);
                         const HGDIOBJ before = GetCurrentObject(dc, OBJ_PAL);
                         dis.hDC = dc;
                         combo.DrawItem(&dis);
                         EXPECT_EQ(GetCurrentObject(dc, OBJ_PAL), before) << "the replaced palette is put back";
                         EXPECT_EQ(GetPixel(dc, 5, 5), 0xFFFFFFu) << "entry 0 is White";
-                        dialogPalette = nullptr;
+                        dialogPalette.reset();
 
                         SelectObject(dc, old_bitmap);
                         DeleteObject(bitmap);

@@ -38,6 +38,14 @@ std::string read_all(const fs::path& path) {
 
 void write_all(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// A file made with the system's calls, as the thin wrappers are used on it: created or truncated
+// for reading and writing, and its size once open.
+HANDLE createSettingsFile(const wchar_t* path) {
+  return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+DWORD settingsFileSize(HANDLE file) { return GetFileSize(file, nullptr); }
+
 std::string default_text() {
   std::vector<char> buffer(kSettingsTextSize);
   const std::size_t length = composeDefaultSettingsText(buffer.data(), buffer.size());
@@ -69,19 +77,11 @@ std::size_t content_size(const std::string& text, std::initializer_list<std::str
   return text.find("</" + name + ">", begin) - begin;
 }
 
-Paper_Param_Places places(Raster_Paper_Params& p) {
-  return {&p.gamma,       &p.bothway,    &p.inkdensity, &p.delaytime, &p.feedoffset, &p.vacuum,
-          &p.rolltension, &p.paperthick, &p.gap,        &p.mono,      &p.pagedrying};
-}
-
 bool same(const Raster_Paper_Params& a, const Raster_Paper_Params& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-std::string describe(const Raster_Paper_Params& p) {
+std::string describe(Raster_Paper_Params p) {
   std::string s;
-  for (int32_t v : {p.gamma, p.bothway, p.inkdensity, p.delaytime, p.feedoffset, p.vacuum, p.rolltension,
-                    p.paperthick, p.gap, p.mono, p.pagedrying}) {
-    s += std::to_string(v) + " ";
-  }
+  for (const int32_t* v : places_of(p)) s += std::to_string(*v) + " ";
   return s;
 }
 
@@ -93,7 +93,7 @@ Raster_Paper_Params parsed(const std::string& text, int n, int d) {
   std::snprintf(name, sizeof name, "paper%02d", n);
   extractPaperBlock(text.c_str(), name, d == 0 ? "dpi360" : "dpi720", block);
   Raster_Paper_Params p{-7, -7, -7, -7, -7, -7, -7, -7, -7, -7, -7};
-  EXPECT_EQ(parsePaperParams(block, places(p)), 1) << name << (d ? " at 720" : " at 360");
+  EXPECT_EQ(parsePaperParams(block, places_of(p)), 1) << name << (d ? " at 720" : " at 360");
   return p;
 }
 
@@ -322,16 +322,16 @@ TEST_F(SettingsStoreTest, ParsePaperSectionAndBlockStopAtTheFirstMissingTag) {
   const std::size_t from = base.find("<dpi360>") + 8;
   const std::string dpi360 = base.substr(from, base.find("</dpi360>") - from);
   Raster_Paper_Params p{};
-  EXPECT_EQ(parsePaperSection(dpi360.c_str(), true, 1, places(p)), 1);
+  EXPECT_EQ(parsePaperSection(dpi360.c_str(), true, 1, places_of(p)), 1);
   EXPECT_TRUE(same(p, paperDefaults[1]));
-  EXPECT_EQ(parsePaperSection(dpi360.c_str(), false, 1, places(p)), 1);
+  EXPECT_EQ(parsePaperSection(dpi360.c_str(), false, 1, places_of(p)), 1);
   EXPECT_TRUE(same(p, paperDefaults[41]));
   for (auto [color, index] : {std::pair{true, 10}, {false, 6}, {true, -1}}) {
-    EXPECT_EQ(parsePaperSection(dpi360.c_str(), color, index, places(p)), 0) << index;
+    EXPECT_EQ(parsePaperSection(dpi360.c_str(), color, index, places_of(p)), 0) << index;
   }
 
   Raster_Paper_Params q{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  EXPECT_EQ(parsePaperParams("<gamma>4</gamma><bothway>5</bothway><delaytime>6</delaytime>", places(q)), 0);
+  EXPECT_EQ(parsePaperParams("<gamma>4</gamma><bothway>5</bothway><delaytime>6</delaytime>", places_of(q)), 0);
   EXPECT_EQ(describe(q), "4 5 -1 -1 -1 -1 -1 -1 -1 -1 -1 ") << "values before the first missing tag are set";
 }
 
@@ -366,7 +366,7 @@ TEST_F(SettingsStoreTest, BlockSelection) {
     extractAllPaperBlocks(default_text().c_str());
     std::vector<char> before(&paperBlockStore[0][0], &paperBlockStore[0][0] + sizeof paperBlockStore);
     Raster_Paper_Params p{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(loadPaperParams(c.index, c.dpi, c.cartridge, places(p), c.color_mode), 0);
+    EXPECT_EQ(loadPaperParams(c.index, c.dpi, c.cartridge, places_of(p), c.color_mode), 0);
     EXPECT_EQ(describe(p), "9 9 9 9 9 9 9 9 9 9 9 ");
     storePaperParams(c.index, c.dpi, c.cartridge, p, c.color_mode);
     EXPECT_EQ(std::memcmp(before.data(), paperBlockStore, before.size()), 0);
@@ -388,7 +388,7 @@ TEST_F(SettingsStoreTest, StoreThenLoadGivesBackElevenValuesForEveryPaperAndReso
     for (int index = 0; index < (color ? 10 : 6); ++index) {
       for (int d = 0; d < 2; ++d) {
         Raster_Paper_Params p{};
-        EXPECT_EQ(loadPaperParams(index, d ? 720.0f : 360.0f, 0, places(p), color), 1);
+        EXPECT_EQ(loadPaperParams(index, d ? 720.0f : 360.0f, 0, places_of(p), color), 1);
         EXPECT_TRUE(same(p, values_of(color, index, d))) << color << "/" << index << "/" << d << ": " << describe(p);
       }
     }

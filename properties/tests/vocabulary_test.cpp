@@ -9,6 +9,7 @@
 #include <zerna_build_config.h>
 
 #include "properties/vocabulary.h"
+#include "properties/per_paper_values.h"
 #include "properties/vocabulary_build.h"
 
 namespace {
@@ -219,6 +220,25 @@ TEST(Vocabulary_Keys, ThePerResolutionFamilyFollowsTheExactResolution) {
   p.vacuum = 9;
   EXPECT_EQ(p.*perResolutionKeyFields[2], 7) << "FeedOffset";
   EXPECT_EQ(p.*perResolutionKeyFields[6], 9) << "VacuumIndex";
+}
+
+// A per-paper value kept as an index into a list ranges over the list's entries, in the editors
+// and in plothost alike (both take the range from perPaperValues).
+TEST(Vocabulary_PerPaperValues, AnIndexRangesOverItsList) {
+  const struct {
+    int32_t Raster_Paper_Params::*field;
+    std::size_t entries;
+  } lists[] = {
+      {&Raster_Paper_Params::gamma, list_length(gammaList)},
+      {&Raster_Paper_Params::mono, list_length(monoGammaList)},
+      {&Raster_Paper_Params::rolltension, list_length(rollTensionList)},
+      {&Raster_Paper_Params::gap, list_length(platenGapList)},
+  };
+  for (const auto& list : lists) {
+    const Per_Paper_Value& value = per_paper_value(list.field);
+    EXPECT_EQ((std::pair{value.lowest, value.highest}), (std::pair{0, static_cast<int32_t>(list.entries) - 1}))
+        << value.tag;
+  }
 }
 
 }  // namespace

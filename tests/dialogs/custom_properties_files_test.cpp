@@ -28,12 +28,9 @@ class Files : public Dialog_Test {
 
   VT_Plotter_Definition& configured() {
     std::vector<std::pair<std::string, std::string>> custom;
-    const char* const keys[] = {"GammaMode",     "BothSideProcess", "InkDensity",      "PathDelayTime",
-                                "FeedOffset",    "VacuumIndex",     "RollTensionMode", "PaperThick",
-                                "PlatenGapMode", "MonoGammaMode",   "PageDryingTime"};
     for (std::size_t i = 0; i < kPlainBlock.size(); ++i) {
       for (const char* family : {"_360", "_720"})
-        custom.emplace_back(std::string(keys[i]) + family, std::to_string(kPlainBlock[i]));
+        custom.emplace_back(std::string(kKeyStems[i]) + family, std::to_string(kPlainBlock[i]));
     }
     return definition(make_config(kColour360, custom));
   }
@@ -151,8 +148,7 @@ TEST_F(Files, ExportGoesOnlyIntoAFolderItMayUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    zwin::reset_automation();
-    zwin::set_message_box_echo(false);
+    restart_automation();
     zwin::fault::reset();
     zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(c.answer));
     for (int answer : c.box_answers) zwin::queue_message_box_answer(answer);
@@ -289,8 +285,7 @@ TEST_F(Files, AnImportThatIsRefusedOrFailsChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    zwin::reset_automation();
-    zwin::set_message_box_echo(false);
+    restart_automation();
     zwin::fault::reset();
     if (c.fault) zwin::fault::arm(*c.fault);
     zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(c.answer));
@@ -328,8 +323,7 @@ TEST_F(Files, ImportLeavesTheCommitmentAsItIs) {
     } else {
       custom_configure(configured(), {act::click(IDCANCEL)});  // Cancel clears the commitment
     }
-    zwin::reset_automation();
-    zwin::set_message_box_echo(false);
+    restart_automation();
     zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(chosen));
     zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win(target / settings_file_name())));
     EXPECT_FALSE(custom_configure(configured(), {act::click(kImport), act::click(kExport), act::click(IDCANCEL)}));

@@ -120,11 +120,8 @@ TEST_F(Handlers, OtherColorsOpensThePickerAndTakesItsChoice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    zwin::reset_automation();
-    zwin::set_message_box_echo(false);
-    VT_Plotter_Definition& definition = this->definition(make_config(
-        kColour360,
-        {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", c.colour}}));
+    restart_automation();
+    VT_Plotter_Definition& definition = this->definition(make_config(kColour360, substitution_rows({c.colour})));
     zwin::queue_color_choice(c.choice < 0 ? 256 : c.choice);
     zwin::WindowState after;
     COLORREF swatch = 0;
@@ -171,11 +168,8 @@ TEST_F(Handlers, NothingButOtherColorsChosenWithTheMouseOpensThePicker) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    zwin::reset_automation();
-    VT_Plotter_Definition& definition = this->definition(make_config(kColour360,
-                                                                     {{"RASTER_ChangeColor", "true"},
-                                                                      {"RASTER_ConvertColor1", "true"},
-                                                                      {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}}));
+    restart_automation();
+    VT_Plotter_Definition& definition = this->definition(make_config(kColour360, substitution_rows({"0xFF0000"})));
     zwin::queue_color_choice(10);
     EXPECT_TRUE(custom_configure(definition, {c.action, act::click(IDOK)}));
     EXPECT_EQ(zwin::automation_errors(), std::vector<std::wstring>{});
@@ -203,9 +197,8 @@ TEST_F(Handlers, EachDialogLoadsAndInitialisesThePickerOnceAndKeepsIt) {
   unload_module(L"color.dll");
   for (int dialog = 1; dialog <= 2; ++dialog) {
     SCOPED_TRACE(dialog);
-    VT_Plotter_Definition& definition = this->definition(make_config(
-        kColour360,
-        {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_ConvertColor2", "true"}}));
+    VT_Plotter_Definition& definition =
+        this->definition(make_config(kColour360, substitution_rows({nullptr, nullptr})));
     zwin::queue_color_choice(30);
     zwin::queue_color_choice(40);
     EXPECT_TRUE(custom_configure(definition, {act::pick(kSwap1, 8), act::pick(kSwap2, 8), act::click(IDOK)}));
@@ -234,16 +227,11 @@ TEST_F(Handlers, WithoutAUsablePickerNothingOpensAndTheSelectionReturns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    zwin::reset_automation();
-    zwin::set_message_box_echo(false);
+    restart_automation();
     unload_module(L"color.dll");
     ASSERT_TRUE(zwin::redirect_module(L"color.dll", c.redirect));
-    VT_Plotter_Definition& definition = this->definition(make_config(kColour360,
-                                                                     {{"RASTER_ChangeColor", "true"},
-                                                                      {"RASTER_ConvertColor1", "true"},
-                                                                      {"RASTER_ConvertColor2", "true"},
-                                                                      {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"},
-                                                                      {"RASTER_RGB_Swap2_IndexColor", "0x0101FF"}}));
+    VT_Plotter_Definition& definition =
+        this->definition(make_config(kColour360, substitution_rows({"0xFF0000", "0x0101FF"})));
     zwin::queue_color_choice(1);
     int selection1 = -2, selection2 = -2;
     EXPECT_TRUE(custom_configure(definition,
@@ -266,8 +254,7 @@ TEST_F(Handlers, WithoutAUsablePickerNothingOpensAndTheSelectionReturns) {
 
 TEST_F(Handlers, PictureOfThePickerOpenedFromTheDialog) {
   zwin::set_display(zwin::Display::palette_256);
-  VT_Plotter_Definition& definition =
-      this->definition(make_config(kColour360, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}}));
+  VT_Plotter_Definition& definition = this->definition(make_config(kColour360, substitution_rows({nullptr})));
   zwin::script_dialog(100, {picture("custom_properties_colour_picker"), act::click(IDCANCEL)});
   EXPECT_TRUE(custom_configure(definition, {act::pick(kSwap1, 8), act::click(IDOK)}));
   ASSERT_EQ(zwin::color_picker_calls().size(), 1u);
@@ -279,11 +266,8 @@ TEST_F(Handlers, PictureOfThePickerOpenedFromTheDialog) {
 
 // The per-resolution items and their values in field order, as the dialog writes them.
 std::vector<std::optional<int32_t>> paper_items(const VT_Plotter_Definition& definition, int dpi) {
-  const char* const keys[] = {"GammaMode",     "BothSideProcess", "InkDensity",      "PathDelayTime",
-                              "FeedOffset",    "VacuumIndex",     "RollTensionMode", "PaperThick",
-                              "PlatenGapMode", "MonoGammaMode",   "PageDryingTime"};
   std::vector<std::optional<int32_t>> values;
-  for (const char* key : keys)
+  for (const char* key : kKeyStems)
     values.push_back(item_value(definition, plothost::widen(std::string(key) + "_" + std::to_string(dpi)).c_str()));
   return values;
 }

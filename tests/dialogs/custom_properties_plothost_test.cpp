@@ -1,7 +1,5 @@
 // plothost's properties command: the action script format, and the whole way from a configuration
 // through the Custom Properties dialog to a plot whose printer data carries what the dialog wrote.
-#include <sys/wait.h>
-
 #include "dialog_test_support.h"
 #include "host/decoder/printer_stream.h"
 #include "host/plothost/host_error.h"
@@ -103,25 +101,11 @@ TEST(ActionScript, AMistakeNamesTheFileAndLine) {
   }
 }
 
-struct Command_Run {
-  int status = -1;
-  std::string out, err;
-};
-
 class PropertiesCommand : public ::testing::Test {
  protected:
   // Runs plothost in the test's folder, which is also the user's temporary folder.
   Command_Run plothost(const std::vector<std::string>& args) {
-    std::string command = "cd '" + folder_.path().string() + "' && TMPDIR='" + folder_.path().string() +
-                          "' '" ZERNA_TEST_PLOTHOST "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " > out.txt 2> err.txt";
-    Command_Run run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = read_text(file("out.txt"));
-    run.err = read_text(file("err.txt"));
-    return run;
+    return run_plothost(ZERNA_TEST_PLOTHOST, folder_.path(), args);
   }
   fs::path file(const std::string& name) const { return folder_.path() / name; }
 

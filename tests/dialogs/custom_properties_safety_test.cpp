@@ -3,7 +3,6 @@
 // settings file that cannot be read or is read-only, FIFOs where files belong, and the exit status
 // and line of every case where something was not done or not saved.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,11 +25,6 @@ constexpr int kRounds = 3;
 #else
 constexpr int kRounds = 20;
 #endif
-
-struct Command_Run {
-  int status = -1;
-  std::string out, err;
-};
 
 std::string hex_pid() {
   char text[16];
@@ -73,16 +67,7 @@ class Safety : public Dialog_Test {
 
   // The plothost program in the test's folder, which is also the user's temporary folder.
   Command_Run plothost(const std::vector<std::string>& args, const std::string& tag = "run") {
-    std::string command =
-        "cd '" + folder_.path().string() + "' && TMPDIR='" + folder_.path().string() + "' '" ZERNA_TEST_PLOTHOST "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " > " + tag + ".out 2> " + tag + ".err";
-    Command_Run run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = read_text(file(tag + ".out"));
-    run.err = read_text(file(tag + ".err"));
-    return run;
+    return run_plothost(ZERNA_TEST_PLOTHOST, folder_.path(), args, tag);
   }
 
   // Links at the first two names a writer of `stem` and `extension` in `folder` is going to try:
@@ -471,8 +456,7 @@ TEST_F(Safety, AnItemThatCannotBeWrittenIsNamed) {
 
 // A colour answer for a picker that cannot be loaded is never asked for: the run says so.
 TEST_F(Safety, AColourPickerThatCannotBeLoadedIsNoticed) {
-  const fs::path config =
-      configuration("a", kColour720, {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}});
+  const fs::path config = configuration("a", kColour720, substitution_rows({nullptr}));
   ASSERT_TRUE(zwin::redirect_module(L"color.dll", L""));
   const plothost::Properties_Result result =
       properties(config, "dialog 101\n  pick 1008 \"Other Colors\"\n  ok\ncolour 10\n");

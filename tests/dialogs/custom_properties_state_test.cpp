@@ -1,15 +1,16 @@
 // The Custom Properties dialog's process-wide state (settingsCommitted, currentPaperParams,
-// dialogPalette) and members, which the host cannot see: the dialog class of this program's own
+// dialogPalette, defaultsRow) and members, which the host cannot see: the dialog class of this program's own
 // copy of the plug-in's code runs over definitions of the loaded plug-in, with the loaded plug-in's
 // resources (template 101, the colour names).
 #include <win/gdi.h>
 
 #include "dialog_test_support.h"
 #include "host/plothost/text.h"
+#include "paper_config_support.h"
 #include "properties/custom_settings.h"
-#include "properties/properties_texts.h"
-
 #include "properties/detail_setting.h"
+#include "properties/properties_globals.h"
+#include "properties/properties_texts.h"
 #include "properties/settings_store.h"
 
 namespace dialog_test {
@@ -92,33 +93,6 @@ TEST_F(DialogState, SettingsCountAsCommittedOnlyOnceTheWorkingFileHoldsThem) {
   }
 }
 
-TEST_F(DialogState, WithoutCustomItemsEveryValueIsItsFallback) {
-  VT_Plotter_Definition& definition = this->definition(make_config(kColour360, {{"InkDensity_360", "9"}}));
-  remove_items(definition, std::vector<const wchar_t*>(custom_keys().begin(), custom_keys().end()));
-  currentPaperParams = {5, 5, 5, 5, 5, 5, 5, 5};
-  bool looked = false;
-  custom_configure(definition, {inspect([&](const CDlgCustomSettings& d) {
-                                  looked = true;
-                                  EXPECT_EQ(d.m_deviceId, 0);
-                                  EXPECT_EQ(d.m_cartrigeOpt, 0);
-                                  EXPECT_EQ(d.m_color4Mode, 0);
-                                  EXPECT_EQ(d.m_paperIndexMk, 0);
-                                  EXPECT_EQ(d.m_paperIndexPk, 0);
-                                  EXPECT_EQ(d.m_colorCorrectMode, 0);
-                                  EXPECT_EQ(d.m_gammaMode, 0);
-                                  EXPECT_EQ(d.m_monoGammaMode, 0);
-                                  EXPECT_EQ(d.m_bothSideProcess, 0);
-                                  for (const auto& item : d.m_configItems) EXPECT_FALSE(item);
-                                  for (const auto& slot : d.m_colorSlots) EXPECT_EQ(slot.otherIndex, 0);
-                                  const Current_Paper_Params p = currentPaperParams;
-                                  EXPECT_EQ((std::array{p.inkdensity, p.delaytime, p.feedoffset, p.vacuum,
-                                                        p.rolltension, p.paperthick, p.gap, p.pagedrying}),
-                                            (std::array{0, 0, 0, 0, 0, 1, 0, 0}));
-                                }),
-                                act::click(IDCANCEL)});
-  EXPECT_TRUE(looked);
-}
-
 // On a 256-colour display the first dialog makes the palette: the system's static colours, the
 // colour cube and the grey ramp at 226-245; later dialogs keep it. A true-colour display makes none.
 TEST_F(DialogState, TheDialogPaletteOfA256ColourDisplay) {
@@ -129,7 +103,7 @@ TEST_F(DialogState, TheDialogPaletteOfA256ColourDisplay) {
   zwin::set_display(zwin::Display::palette_256);
   custom_configure(this->definition(make_config(kColour360)), {act::click(IDCANCEL)});
   ASSERT_NE(dialogPalette, nullptr);
-  CPalette* const made = dialogPalette;
+  CPalette* const made = dialogPalette.get();
   ASSERT_EQ(made->GetEntryCount(), 256);
   PALETTEENTRY entries[256];
   ASSERT_EQ(made->GetPaletteEntries(0, 256, entries), 256u);
@@ -149,7 +123,7 @@ TEST_F(DialogState, TheDialogPaletteOfA256ColourDisplay) {
   EXPECT_EQ((std::array{entries[0].peRed, entries[255].peRed, entries[0].peFlags}), (std::array<BYTE, 3>{0, 255, 0}));
 
   custom_configure(this->definition(make_config(kColour360)), {act::click(IDCANCEL)});
-  EXPECT_EQ(dialogPalette, made) << "made once per process";
+  EXPECT_EQ(dialogPalette.get(), made) << "made once per process";
 }
 
 // Only the file-borne values clear settingsCommitted: gamma, paper type and the bidirectional box;
@@ -216,9 +190,7 @@ TEST_F(DialogState, NothingSelectedReachesNeitherTheMembersNorTheStore) {
 // An entry chosen with the arrow keys sends no close-up: the slot keeps its colour until the list
 // is closed on an entry.
 TEST_F(DialogState, AnArrowKeySelectionLeavesTheSlotsColour) {
-  VT_Plotter_Definition& definition = this->definition(make_config(
-      kColour360,
-      {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", "0xFF0000"}}));
+  VT_Plotter_Definition& definition = this->definition(make_config(kColour360, substitution_rows({"0xFF0000"})));
   int32_t after_arrows = 0, after_pick = 0;
   custom_configure(
       definition,
@@ -244,9 +216,6 @@ TEST(SettingsFileFilter, TheFixedTextBeforeVersion14AndTheFileNameFrom14On) {
 }
 
 // ---- Paper Config ---------------------------------------------------------------------------------
-
-constexpr int kPaperConfigTemplate = 133;
-constexpr int kPaperConfigButton = 1032;
 
 // The row that Reset To Defaults will load, as the Paper Config button sets it before the run.
 TEST_F(DialogState, PaperConfigTakesTheFactoryRowOfTheCurrentPaper) {
@@ -318,16 +287,8 @@ TEST_F(DialogState, PaperConfigOkStoresTheValuesAndTheSettingsAreNoLongerCommitt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VT_Plotter_Definition& definition = this->definition(make_config("720 x 720 dpi, Colour (256)",
-                                                                     {{"PaperKindMode_mk_color", "3"},
-                                                                      {"InkDensity_720", "12"},
-                                                                      {"PathDelayTime_720", "7"},
-                                                                      {"FeedOffset_720", "-30"},
-                                                                      {"VacuumIndex_720", "2"},
-                                                                      {"RollTensionMode_720", "1"},
-                                                                      {"PaperThick_720", "4"},
-                                                                      {"PlatenGapMode_720", "3"},
-                                                                      {"PageDryingTime_720", "20"}}));
+    VT_Plotter_Definition& definition = this->definition(
+        make_config(kColour720, items_of({12, 7, 20, -30, 4, 2, 1, 3}, "_720", {{"PaperKindMode_mk_color", "3"}})));
     settingsCommitted = 1;
     std::array<int32_t, 8> at_opening{}, after{};
     int committed = -1;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "dialog_test_support.h"
+#include "paper_config_support.h"
 #include "settings_text_support.h"
 
 namespace dialog_test {
@@ -146,7 +147,7 @@ TEST_F(Dialog, WithoutCustomItemsTheControlsAreEmptyOrFirstAndOkWritesNothing) {
   for (const Case& c : {Case{kColour360, 10, true}, Case{kMono720, 6, false}}) {
     SCOPED_TRACE(c.entry);
     VT_Plotter_Definition& definition = this->definition(make_config(c.entry));
-    remove_items(definition, std::vector<const wchar_t*>(custom_keys().begin(), custom_keys().end()));
+    remove_items(definition);
     Shown shown;
     EXPECT_TRUE(custom_configure(definition, {read_controls(shown), act::click(IDOK)}));
     for (const auto& combo : shown.colours) {
@@ -174,15 +175,7 @@ TEST_F(Dialog, WithoutCustomItemsTheControlsAreEmptyOrFirstAndOkWritesNothing) {
 TEST_F(Dialog, AnItemWithoutItsCapabilityReadsItsFallbackAndIsWrittenBack) {
   VT_Plotter_Definition& definition = this->definition(
       make_config(kColour720, {{"PaperThick_720", "7"}, {"BothSideProcess_720", "1"}, {"GammaMode_720", "1"}}));
-  const auto caps = definition.get_plotter_capabilities();
-  VT_Custom_Capabilities reduced;
-  for (const auto& capability : custom_capabilities(definition)->get_capabilities()) {
-    const std::wstring name = capability->get_name().c_str();
-    if (name != L"PaperThick_720" && name != L"BothSideProcess_720" && name != L"GammaMode_720") {
-      ASSERT_TRUE(reduced.add_capability(*capability));
-    }
-  }
-  caps->set_custom_capabilities(&reduced);
+  remove_capabilities(definition, {L"PaperThick_720", L"BothSideProcess_720", L"GammaMode_720"});
   Shown shown;
   EXPECT_TRUE(custom_configure(definition, {read_controls(shown), act::click(IDOK)}));
   EXPECT_EQ(shown.bidirectional.check, 0);
@@ -190,6 +183,61 @@ TEST_F(Dialog, AnItemWithoutItsCapabilityReadsItsFallbackAndIsWrittenBack) {
   EXPECT_EQ(item_value(definition, L"PaperThick_720"), 1) << "paper thickness falls back to 1";
   EXPECT_EQ(item_value(definition, L"BothSideProcess_720"), 0);
   EXPECT_EQ(item_value(definition, L"GammaMode_720"), 0);
+}
+
+// Every value read only with its capability falls back when it is not read, its capability or its
+// item missing, although the dialog before left other values: the controls show the fallbacks (the
+// matte-black list on its first paper, the first quality and gamma, the box unticked, and in Paper
+// Config every value 0 but the thickness 1), and OK writes them back into the items there are.
+TEST_F(Dialog, AValueNotReadIsItsFallbackInTheControlsAndTheItems) {
+  // None of them a fallback (the photo-black cartridge would show no paper at all).
+  const std::vector<std::pair<std::string, std::string>> others = {{"Device_ID", "3"},
+                                                                   {"CartrigeOpt", "1"},
+                                                                   {"Color4Mode", "1"},
+                                                                   {"PaperKindMode_mk_color", "4"},
+                                                                   {"PaperKindMode_pk_color", "2"},
+                                                                   {"ColorCorrectMode", "1"},
+                                                                   {"GammaMode_720", "1"},
+                                                                   {"MonoGammaMode_720", "4"},
+                                                                   {"BothSideProcess_720", "1"}};
+  const std::vector<std::pair<std::string, std::string>> custom = items_of(kStart, "_720", others);
+  const Values fallbacks = {0, 0, 0, 0, 1, 0, 0, 0};
+  struct Case {
+    const char* name;
+    bool items;  // the items are there, only their capabilities missing
+  };
+  for (const Case& c : {Case{"without capabilities", true}, Case{"without items", false}}) {
+    SCOPED_TRACE(c.name);
+    // The dialog before reads every value: kStart is Paper Config's then.
+    Paper_Config_Shown before;
+    EXPECT_FALSE(paper_config(this->definition(make_config(kColour720, custom)), {read(before), act::click(IDCANCEL)},
+                              {act::click(IDCANCEL)}));
+    ASSERT_EQ(before, shown_for(kStart));
+
+    VT_Plotter_Definition& definition = this->definition(make_config(kColour720, custom));
+    if (c.items) {
+      remove_capabilities(definition);
+    } else {
+      remove_items(definition);
+    }
+    Shown controls;
+    Paper_Config_Shown paper;
+    EXPECT_TRUE(
+        paper_config(definition, {read(paper), act::click(IDCANCEL)}, {read_controls(controls), act::click(IDOK)}));
+    EXPECT_EQ(controls.paper.items.size(), 10u);
+    EXPECT_EQ((std::array{controls.paper.selection, controls.quality.selection, controls.gamma.selection,
+                          controls.bidirectional.check}),
+              (std::array{0, 0, 0, 0}));
+    EXPECT_EQ(paper, shown_for(fallbacks));
+    if (c.items) {
+      for (const auto& [key, value] : others) {
+        EXPECT_EQ(item_value(definition, plothost::widen(key).c_str()), 0) << key;
+      }
+      EXPECT_EQ(stored(definition, "_720"), fallbacks);
+    } else {
+      for (const auto& value : all_item_values(definition)) EXPECT_EQ(value, std::nullopt) << "no item is made";
+    }
+  }
 }
 
 // Where the store has no block for the current paper (photo-black cartridge, a paper index outside
@@ -388,8 +436,7 @@ TEST_F(Dialog, PicturesOfTheOpenedDialog) {
     std::vector<std::pair<std::string, std::string>> custom;
   };
   const Case cases[] = {
-      {kColour720, "custom_properties_colour",
-       {{"RASTER_ChangeColor", "true"}, {"RASTER_ConvertColor1", "true"}, {"RASTER_RGB_Swap1_IndexColor", "0x0101FF"}}},
+      {kColour720, "custom_properties_colour", substitution_rows({"0x0101FF"})},
       {kMono360, "custom_properties_monochrome", {}},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +71,8 @@ enum Custom_Control : int {
   kHelp = 1003,
 };
 inline constexpr int kCustomPropertiesTemplate = 101;
+inline constexpr int kPaperConfigButton = 1032;
+inline constexpr int kPaperConfigTemplate = 133;
 
 // Resolution/colour/memory entries of the description files.
 inline constexpr const char* kColour360 = "360 x 360 dpi, Colour (256)";
@@ -84,6 +88,27 @@ inline std::string read_text(const fs::path& file) {
 inline void write_text(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// What a plothost process did: its exit status (-1 when it did not exit) and what it wrote.
+struct Command_Run {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the plothost program `program` with `args` in `folder`, which is also its user's temporary
+// folder; what it writes goes to `<tag>.out` and `<tag>.err` there.
+inline Command_Run run_plothost(const std::string& program, const fs::path& folder,
+                                const std::vector<std::string>& args, const std::string& tag = "run") {
+  std::string command = "cd '" + folder.string() + "' && TMPDIR='" + folder.string() + "' '" + program + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " > " + tag + ".out 2> " + tag + ".err";
+  Command_Run run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = read_text(folder / (tag + ".out"));
+  run.err = read_text(folder / (tag + ".err"));
+  return run;
 }
 
 // The working settings file's name in this build.
@@ -108,6 +133,19 @@ inline plothost::Plotter_Config make_config(const std::string& entry,
   config.output = "/tmp/unused.prn";
   for (const auto& [key, value] : custom) plothost::set_custom_item(config, key, value);
   return config;
+}
+
+// Custom settings that turn colour substitution on with its rows 1 to n applied; row k prints
+// `swaps[k]` instead where that is given (null: the configuration's own swap colour).
+inline std::vector<std::pair<std::string, std::string>> substitution_rows(const std::vector<const char*>& swaps) {
+  std::vector<std::pair<std::string, std::string>> custom = {{"RASTER_ChangeColor", "true"}};
+  for (std::size_t row = 1; row <= swaps.size(); ++row) {
+    custom.emplace_back("RASTER_ConvertColor" + std::to_string(row), "true");
+  }
+  for (std::size_t row = 1; row <= swaps.size(); ++row) {
+    if (swaps[row - 1]) custom.emplace_back("RASTER_RGB_Swap" + std::to_string(row) + "_IndexColor", swaps[row - 1]);
+  }
+  return custom;
 }
 
 // The definition's custom configuration items and custom capabilities.
@@ -136,10 +174,25 @@ inline std::vector<std::optional<int32_t>> all_item_values(const VT_Plotter_Defi
   return values;
 }
 
-// Removes the items (or the capabilities) of the keys from a definition.
+// Removes the items of the keys from a definition; without keys, every custom item.
 inline void remove_items(VT_Plotter_Definition& definition, const std::vector<const wchar_t*>& keys) {
   const auto items = custom_items(definition);
   for (const wchar_t* key : keys) items->remove_item(key);
+}
+inline void remove_items(VT_Plotter_Definition& definition) {
+  remove_items(definition, std::vector<const wchar_t*>(custom_keys().begin(), custom_keys().end()));
+}
+
+// Leaves the definition's custom capabilities without those of the keys; without keys, empty.
+inline void remove_capabilities(VT_Plotter_Definition& definition, const std::vector<std::wstring>& keys = {}) {
+  VT_Custom_Capabilities kept;
+  for (const auto& capability : custom_capabilities(definition)->get_capabilities()) {
+    const std::wstring name = capability->get_name().c_str();
+    if (!keys.empty() && std::find(keys.begin(), keys.end(), name) == keys.end()) {
+      ASSERT_TRUE(kept.add_capability(*capability));
+    }
+  }
+  definition.get_plotter_capabilities()->set_custom_capabilities(&kept);
 }
 
 // The selected resolution/colour/memory entry of the definition's configuration (a holder of the
@@ -158,10 +211,9 @@ class Dialog_Test : public ::testing::Test {
     saved_tmpdir_ = previous ? std::optional<std::string>(previous) : std::nullopt;
     setenv("TMPDIR", folder_.path().c_str(), 1);
     zwin::reset_platform_settings();
-    zwin::reset_automation();
+    restart_automation();
     zwin::fault::reset();
     vt_fault::reset();
-    zwin::set_message_box_echo(false);
     zwin::set_display(zwin::Display::true_color);
     hcreg::set_language(ZERNA_TEST_LANGUAGE);
     plugin_ = std::make_unique<plothost::Plugin>(fs::path(ZERNA_TEST_PLUGIN));
@@ -186,6 +238,13 @@ class Dialog_Test : public ::testing::Test {
     }
   }
 
+  // The user as at the start of a test (each case of a table starts here): nothing scripted or
+  // recorded, message boxes recorded quietly.
+  static void restart_automation() {
+    zwin::reset_automation();
+    zwin::set_message_box_echo(false);
+  }
+
   // A configured definition, owned by the test (as the host owns it directly) until the test ends.
   VT_Plotter_Definition& definition(const plothost::Plotter_Config& config) {
     plotters_.push_back(std::make_unique<plothost::Plotter>(*plugin_, config));
@@ -207,6 +266,16 @@ class Dialog_Test : public ::testing::Test {
     EXPECT_TRUE(IsWindowEnabled(host)) << "the host's window is enabled again";
     DestroyWindow(host);
     return ok;
+  }
+
+  // Custom Properties, then "Paper Config..." with `actions` (OK by default), then `after` in
+  // Custom Properties (OK by default). Answers whether Custom Properties ended with OK.
+  bool paper_config(VT_Plotter_Definition& definition, std::vector<zwin::UserAction> actions,
+                    std::vector<zwin::UserAction> after = {act::click(IDOK)}) {
+    zwin::script_dialog(kPaperConfigTemplate, std::move(actions));
+    std::vector<zwin::UserAction> outer = {act::click(kPaperConfigButton)};
+    outer.insert(outer.end(), after.begin(), after.end());
+    return custom_configure(definition, std::move(outer));
   }
 
   // A top-level window standing for the host's main window.

@@ -2,122 +2,23 @@
 // "Paper Config...", the user played by the automation in both dialogs. What Paper Config stores
 // reaches the configuration's items (and the working settings file) through the OK of Custom
 // Properties, which is where these tests read it.
+#include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 
 #include "dialog_test_support.h"
+#include "paper_config_support.h"
+#include "host/plothost/custom_keys.h"
+#include "properties/per_paper_values.h"
 
 namespace dialog_test {
 namespace {
 
-constexpr const char* kColour360 = "360 x 360 dpi, Colour (256)";
-constexpr const char* kColour720 = "720 x 720 dpi, Colour (256)";
-constexpr const char* kMono360 = "360 x 360 dpi, Monochrome (256)";
-
-constexpr int kPaperConfigTemplate = 133;
-constexpr int kPaperConfigButton = 1032;  // of Custom Properties
-
-// Controls of the Paper Config dialog.
-enum Paper_Control : int {
-  kReset = 1031,
-  kRollTension = 1032,
-  kThickness = 1033,
-  kDensitySlider = 1034,
-  kFeed = 1035,
-  kDensity = 1036,
-  kHeadPass = 1037,
-  kHeadPassSlider = 1038,
-  kFeedSlider = 1039,
-  kSuctionSlider = 1040,
-  kPlatenGap = 1041,
-  kPageSlider = 1043,
-  kPage = 1044,
-};
-
-// The eight values in one order everywhere below: density, head pass, page drying, feed,
-// thickness, suction, roll tension, platen gap.
-using Values = std::array<int, 8>;
-const char* const kKeys[] = {"InkDensity",  "PathDelayTime", "PageDryingTime",  "FeedOffset",
-                             "PaperThick",  "VacuumIndex",   "RollTensionMode", "PlatenGapMode"};
-// The number fields and the sliders in the same order (0: none).
-constexpr std::array<int, 8> kFields = {kDensity, kHeadPass, kPage, kFeed, kThickness, 0, 0, 0};
-constexpr std::array<int, 8> kSliders = {
-    kDensitySlider, kHeadPassSlider, kPageSlider, kFeedSlider, 0, kSuctionSlider, 0, 0};
-
-// The values every test starts from unless it says otherwise.
-// The platen gap "Wide" is also the beginning of another entry's label, "Wider".
-constexpr Values kStart = {12, 7, 20, -30, 4, 2, 1, 2};
-
-std::vector<std::pair<std::string, std::string>> items_of(const Values& values, const char* family,
-                                                          std::vector<std::pair<std::string, std::string>> more = {}) {
-  for (std::size_t i = 0; i < values.size(); ++i)
-    more.emplace_back(std::string(kKeys[i]) + family, std::to_string(values[i]));
-  return more;
-}
-
-Values stored(const VT_Plotter_Definition& definition, const char* family) {
-  Values values{};
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::string key = std::string(kKeys[i]) + family;
-    values[i] = item_value(definition, std::wstring(key.begin(), key.end()).c_str()).value_or(-999);
-  }
-  return values;
-}
-
-// What the Paper Config dialog shows: the five texts, the five slider positions, the two list
-// selections (in the order of Values; a place without its kind of control holds "" or 0).
-struct Shown {
-  std::array<std::wstring, 8> texts;
-  std::array<int, 8> positions{};
-  int tension = 0, gap = 0;
-  bool operator==(const Shown&) const = default;
-};
-
-Shown shown_in(HWND dialog) {
-  Shown shown;
-  for (std::size_t i = 0; i < 8; ++i) {
-    if (kFields[i] != 0) shown.texts[i] = zwin::control_state(dialog, kFields[i]).text;
-    if (kSliders[i] != 0) shown.positions[i] = zwin::control_state(dialog, kSliders[i]).position;
-  }
-  shown.tension = zwin::control_state(dialog, kRollTension).selection;
-  shown.gap = zwin::control_state(dialog, kPlatenGap).selection;
-  return shown;
-}
-
-// What the dialog shows for values that are all in range.
-Shown shown_for(const Values& v) {
-  Shown shown;
-  for (std::size_t i = 0; i < 8; ++i) {
-    if (kFields[i] != 0) shown.texts[i] = std::to_wstring(v[i]);
-    if (kSliders[i] != 0) shown.positions[i] = v[i];
-  }
-  shown.tension = v[6];
-  shown.gap = v[7];
-  return shown;
-}
-
-std::ostream& operator<<(std::ostream& out, const Shown& s) {
-  for (const std::wstring& t : s.texts) out << '"' << std::string(t.begin(), t.end()) << "\" ";
-  for (int p : s.positions) out << p << ' ';
-  return out << "tension " << s.tension << " gap " << s.gap;
-}
-
 class PaperConfig : public Dialog_Test {
  protected:
-  // Custom Properties, then "Paper Config..." with `actions` (OK by default), then `after` in
-  // Custom Properties (OK by default). Answers whether Custom Properties ended with OK.
-  bool paper_config(VT_Plotter_Definition& definition, std::vector<zwin::UserAction> actions,
-                    std::vector<zwin::UserAction> after = {act::click(IDOK)}) {
-    zwin::script_dialog(kPaperConfigTemplate, std::move(actions));
-    std::vector<zwin::UserAction> outer = {act::click(kPaperConfigButton)};
-    outer.insert(outer.end(), after.begin(), after.end());
-    return custom_configure(definition, std::move(outer));
-  }
-
-  // An action that reads what the Paper Config dialog shows.
-  static zwin::UserAction read(Shown& shown) {
-    return look([&shown](HWND dialog) { shown = shown_in(dialog); });
-  }
+  // A configuration at 720 dpi in colour whose Paper Config values are kStart.
+  VT_Plotter_Definition& started() { return definition(make_config(kColour720, items_of(kStart, "_720"))); }
 
   void TearDown() override {
     EXPECT_EQ(zwin::automation_errors(), std::vector<std::wstring>{});
@@ -129,8 +30,8 @@ class PaperConfig : public Dialog_Test {
 // ---- Opening ------------------------------------------------------------------------------------
 
 TEST_F(PaperConfig, OpensOnTheCurrentPapersValuesAndCancelStoresNothing) {
-  VT_Plotter_Definition& definition = this->definition(make_config(kColour720, items_of(kStart, "_720")));
-  Shown shown;
+  VT_Plotter_Definition& definition = started();
+  Paper_Config_Shown shown;
   struct Slider {
     int id, lowest, highest, tic_frequency, tics;
   };
@@ -194,7 +95,7 @@ TEST_F(PaperConfig, StoredValuesOutOfRangeComeIntoRangeListValuesStay) {
     Values start = kStart;
     start[c.field] = c.value;
     VT_Plotter_Definition& definition = this->definition(make_config(kColour720, items_of(start, "_720")));
-    Shown shown;
+    Paper_Config_Shown shown;
     // The lists report a selection change with nothing selected, as a program could make them do.
     const auto report_selection_changes = look([](HWND dialog) {
       for (int id : {kRollTension, kPlatenGap})
@@ -243,8 +144,8 @@ TEST_F(PaperConfig, TheNumberFieldsFilterWhatTheUserEnters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VT_Plotter_Definition& definition = this->definition(make_config(kColour720, items_of(kStart, "_720")));
-    Shown shown;
+    VT_Plotter_Definition& definition = started();
+    Paper_Config_Shown shown;
     zwin::WindowState field;
     EXPECT_TRUE(paper_config(
         definition,
@@ -257,7 +158,7 @@ TEST_F(PaperConfig, TheNumberFieldsFilterWhatTheUserEnters) {
     // Only the field's own slider follows it; the thickness field has none.
     Values expected = kStart;
     expected[c.field] = c.value;
-    Shown expected_shown = shown_for(kStart);
+    Paper_Config_Shown expected_shown = shown_for(kStart);
     expected_shown.texts[c.field] = c.text;
     if (kSliders[c.field] != 0) expected_shown.positions[c.field] = c.value;
     EXPECT_EQ(shown, expected_shown);
@@ -286,12 +187,12 @@ TEST_F(PaperConfig, ListsAndSlidersSetTheirValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VT_Plotter_Definition& definition = this->definition(make_config(kColour720, items_of(kStart, "_720")));
-    Shown shown;
+    VT_Plotter_Definition& definition = started();
+    Paper_Config_Shown shown;
     EXPECT_TRUE(paper_config(definition, {c.action, read(shown), act::click(IDOK)}));
     Values expected = kStart;
     expected[c.field] = c.value;
-    Shown expected_shown = shown_for(expected);
+    Paper_Config_Shown expected_shown = shown_for(expected);
     EXPECT_EQ(shown, expected_shown);
     if (!c.text.empty()) {
       EXPECT_EQ(shown.texts[c.field], c.text);
@@ -393,7 +294,7 @@ TEST_F(PaperConfig, ResetToDefaultsLoadsTheCurrentPapersFactoryRow) {
     SCOPED_TRACE(c.name);
     VT_Plotter_Definition& definition = this->definition(make_config(c.entry, items_of(kStart, c.family, c.paper)));
     if (c.dpi != 0) selected_entry(definition)->set_resolution(c.dpi, c.dpi);
-    Shown shown;
+    Paper_Config_Shown shown;
     std::vector<zwin::UserAction> actions = {act::click(kReset), read(shown)};
     if (c.picture) actions.push_back(picture(c.picture));
     actions.push_back(act::click(IDOK));
@@ -407,7 +308,7 @@ TEST_F(PaperConfig, ResetToDefaultsLoadsTheCurrentPapersFactoryRow) {
 TEST_F(PaperConfig, ResetToDefaultsThenCancelStoresNothing) {
   VT_Plotter_Definition& definition =
       this->definition(make_config(kColour720, items_of(kStart, "_720", {{"PaperKindMode_mk_color", "3"}})));
-  Shown shown;
+  Paper_Config_Shown shown;
   EXPECT_TRUE(
       paper_config(definition, {act::type(kFeed, L"55"), act::click(kReset), read(shown), act::click(IDCANCEL)}));
   EXPECT_EQ(shown, shown_for({0, 0, 0, 0, 2, 0, 0, 0}));
@@ -439,6 +340,80 @@ TEST_F(PaperConfig, WhatPaperConfigStoresReachesTheItemsAndTheWorkingFile) {
       std::string::npos)
       << block;
   EXPECT_NE(block.find("<pagedrying>30</pagedrying>"), std::string::npos) << block;
+}
+
+// ---- One table of the per-paper values ----------------------------------------------------------
+
+// What Paper Config lets the user set and what plothost allows are the ranges of the table of
+// per-paper values (properties/per_paper_values.h): a slider spans its value's range; a number
+// field is as long as the longer end's text, brings a text beyond either end back to that end, and
+// takes a sign only where the range goes below 0; a list has an entry per value. plothost allows
+// both keys of every value exactly its range.
+TEST_F(PaperConfig, ItsLimitsAndPlothostsRangesAreThoseOfThePerPaperTable) {
+  std::vector<const Per_Paper_Value*> edited;
+  for (const Per_Paper_Value& value : perPaperValues) {
+    if (value.dialog == IDD_PAPER_CONFIG) edited.push_back(&value);
+  }
+  ASSERT_EQ(edited.size(), 8u);
+
+  // The controls as the dialog opens, then what each number field makes of a text beyond either end.
+  std::map<int, zwin::WindowState> controls;
+  EXPECT_TRUE(paper_config(started(), {look([&](HWND dialog) {
+                                         for (const Per_Paper_Value* value : edited) {
+                                           for (int id : {value->control, value->slider}) {
+                                             if (id != 0) controls[id] = zwin::control_state(dialog, id);
+                                           }
+                                         }
+                                       }),
+                                       act::click(IDCANCEL)}));
+  const auto is_field = [&](const Per_Paper_Value& value) {
+    return value.control != 0 && controls[value.control].class_name == L"Edit";
+  };
+  std::map<int, std::pair<std::wstring, std::wstring>> beyond;  // above, below
+  std::vector<zwin::UserAction> typing;
+  for (const Per_Paper_Value* value : edited) {
+    if (!is_field(*value)) continue;
+    const int id = value->control;
+    typing.push_back(act::paste(id, std::to_wstring(value->highest + 1)));
+    typing.push_back(look([&beyond, id](HWND dialog) { beyond[id].first = zwin::control_state(dialog, id).text; }));
+    typing.push_back(act::paste(id, std::to_wstring(value->lowest - 1)));
+    typing.push_back(look([&beyond, id](HWND dialog) { beyond[id].second = zwin::control_state(dialog, id).text; }));
+  }
+  typing.push_back(act::click(IDCANCEL));
+  VT_Plotter_Definition& definition = started();
+  EXPECT_TRUE(paper_config(definition, typing));
+
+  for (const Per_Paper_Value* value : edited) {
+    SCOPED_TRACE(std::string(value->keyStem));
+    if (value->slider != 0) {
+      const zwin::WindowState& slider = controls[value->slider];
+      EXPECT_EQ((std::pair{slider.range_min, slider.range_max}), (std::pair{value->lowest, value->highest}));
+    }
+    if (value->control == 0) continue;
+    const zwin::WindowState& control = controls[value->control];
+    if (is_field(*value)) {
+      const std::wstring lowest = std::to_wstring(value->lowest), highest = std::to_wstring(value->highest);
+      EXPECT_EQ(control.text_limit, static_cast<int>(std::max(lowest.size(), highest.size())));
+      EXPECT_EQ(beyond[value->control].first, highest);
+      EXPECT_EQ(beyond[value->control].second, value->lowest == 0 ? L"" : lowest);
+    } else {
+      EXPECT_EQ(value->lowest, 0);
+      EXPECT_EQ(static_cast<int>(control.items.size()), value->highest + 1) << "an entry per value";
+    }
+  }
+
+  const std::vector<plothost::Custom_Key> keys = plothost::read_custom_keys(definition);
+  for (const Per_Paper_Value& value : perPaperValues) {
+    for (const bool family360 : {true, false}) {
+      const std::string name = plothost::narrow(per_paper_key(value, family360));
+      SCOPED_TRACE(name);
+      const plothost::Custom_Key* key = plothost::find_key(keys, name);
+      ASSERT_NE(key, nullptr);
+      const auto allowed = plothost::allowed_values(*key, keys);
+      ASSERT_TRUE(allowed);
+      EXPECT_EQ((std::pair{allowed->min, allowed->max}), (std::pair{value.lowest, value.highest}));
+    }
+  }
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ inline constexpr std::size_t kDefaultTextSize = 8771;
 
 inline const char* const kTags[] = {"gamma",       "bothway",    "inkdensity", "delaytime", "feedoffset", "vacuum",
                                     "rolltension", "paperthick", "gap",        "mono",      "pagedrying"};
+// The custom data keys of the same values without their family's suffix (_360, _720).
+inline const char* const kKeyStems[] = {"GammaMode",     "BothSideProcess", "InkDensity",      "PathDelayTime",
+                                        "FeedOffset",    "VacuumIndex",     "RollTensionMode", "PaperThick",
+                                        "PlatenGapMode", "MonoGammaMode",   "PageDryingTime"};
 
 // A block line of eleven values.
 inline std::string block_line(const Block_Values& values) {

@@ -13,6 +13,7 @@
 
 #include "device/media_size_tables.h"
 #include "pm_test_util.h"
+#include "properties/per_paper_values.h"
 #include "properties/vocabulary_build.h"
 
 using pm_test::narrow;
