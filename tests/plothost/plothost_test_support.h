@@ -165,8 +165,12 @@ class Plot_Test : public ::testing::Test {
     const fs::path language = zerna::kHostVersion == 10 ? copy_folder : copy_folder / "en";
     fs::create_directories(language);
     fs::copy_file(original, copy_folder / original.filename());
+    // Only the resource libraries and description files: in the builds for versions 10 and 11 the
+    // folder also holds the working settings file of whichever test runs beside, with its temporary
+    // and lock files, which may go while they are copied.
     for (const auto& entry : fs::directory_iterator(original.parent_path() / (zerna::kHostVersion == 10 ? "" : "en"))) {
-      if (entry.is_regular_file()) {
+      const fs::path extension = entry.path().extension();
+      if (entry.is_regular_file() && (extension == ".dll" || extension == ".DRC")) {
         fs::copy_file(entry.path(), language / entry.path().filename(), fs::copy_options::overwrite_existing);
       }
     }
