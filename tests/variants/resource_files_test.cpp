@@ -55,15 +55,14 @@ std::vector<Module_File> module_files() {
 // ---- Version block ---------------------------------------------------------------------------------
 
 // The version of the plug-ins of each host interface version, file and product alike: the text and
-// its first four parts.
+// its first four parts, which the fixed part holds.
 struct Version {
   const wchar_t* text;
-  DWORD parts[4];
+  const char* parts;
 };
 const std::map<int, Version> kVersions = {
-    {14, {L"14.0.0.0.0", {14, 0, 0, 0}}},      {13, {L"13.0.0.0.0", {13, 0, 0, 0}}},
-    {12, {L"12.0.0.0.0", {12, 0, 0, 0}}},      {11, {L"11.1.15.0.100", {11, 1, 15, 0}}},
-    {10, {L"10.1.44.0.100", {10, 1, 44, 0}}},
+    {14, {L"14.0.0.0.0", "14.0.0.0"}},     {13, {L"13.0.0.0.0", "13.0.0.0"}},     {12, {L"12.0.0.0.0", "12.0.0.0"}},
+    {11, {L"11.1.15.0.100", "11.1.15.0"}}, {10, {L"10.1.44.0.100", "10.1.44.0"}},
 };
 
 // The language id of each language's version block; its code page is 1200 (0x04B0) in all.
@@ -82,6 +81,18 @@ std::vector<uint8_t> version_block(const fs::path& file) {
   return block;
 }
 
+// The four parts of a version in the fixed part.
+std::string dotted(DWORD ms, DWORD ls) {
+  return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) + "." +
+         std::to_string(ls & 0xFFFF);
+}
+
+std::string hex(DWORD v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(v));
+  return text;
+}
+
 std::optional<std::wstring> query_text(const std::vector<uint8_t>& block, const std::wstring& path) {
   LPVOID value = nullptr;
   UINT length = 0;
@@ -92,8 +103,6 @@ std::optional<std::wstring> query_text(const std::vector<uint8_t>& block, const 
 TEST(VariantResourceFiles, EachPluginCarriesTheVersionBlockOfItsVersionAndLanguage) {
   ASSERT_FALSE(kVariantPlugins.empty());
   const Version& version = kVersions.at(zerna::kHostVersion);
-  const DWORD version_ms = version.parts[0] << 16 | version.parts[1];
-  const DWORD version_ls = version.parts[2] << 16 | version.parts[3];
   for (const auto& [tag, plugin] : kVariantPlugins) {
     SCOPED_TRACE(narrow(tag) + " plug-in of host interface version " + std::to_string(zerna::kHostVersion));
     const std::vector<uint8_t> block = version_block(plugin);
@@ -104,6 +113,8 @@ TEST(VariantResourceFiles, EachPluginCarriesTheVersionBlockOfItsVersionAndLangua
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", &value, &length));
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     const auto& fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(dotted(fixed.dwFileVersionMS, fixed.dwFileVersionLS), version.parts) << "file version";
+    EXPECT_EQ(dotted(fixed.dwProductVersionMS, fixed.dwProductVersionLS), version.parts) << "product version";
     struct Field {
       const char* name;
       DWORD have, want;
@@ -111,17 +122,13 @@ TEST(VariantResourceFiles, EachPluginCarriesTheVersionBlockOfItsVersionAndLangua
     const Field fields[] = {
         {"signature", fixed.dwSignature, VS_FFI_SIGNATURE},
         {"structure version", fixed.dwStrucVersion, VS_FFI_STRUCVERSION},
-        {"file version (high)", fixed.dwFileVersionMS, version_ms},
-        {"file version (low)", fixed.dwFileVersionLS, version_ls},
-        {"product version (high)", fixed.dwProductVersionMS, version_ms},
-        {"product version (low)", fixed.dwProductVersionLS, version_ls},
         {"flags mask", fixed.dwFileFlagsMask, VS_FFI_FILEFLAGSMASK},
         {"flags", fixed.dwFileFlags, 0},
         {"operating system", fixed.dwFileOS, VOS_NT_WINDOWS32},
         {"file type", fixed.dwFileType, VFT_DLL},
         {"file subtype", fixed.dwFileSubtype, VFT2_UNKNOWN},
     };
-    for (const Field& f : fields) EXPECT_EQ(f.have, f.want) << "fixed part: " << f.name;
+    for (const Field& f : fields) EXPECT_EQ(hex(f.have), hex(f.want)) << f.name;
 
     const DWORD language = kLanguageIds.at(tag);
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length));
@@ -134,14 +141,10 @@ TEST(VariantResourceFiles, EachPluginCarriesTheVersionBlockOfItsVersionAndLangua
         L"ZERNA_QZ46X86X_" + tag + L"18_64_" + std::to_wstring(zerna::kHostVersion) + L".vdi";
     EXPECT_EQ(plugin.filename().wstring(), file_name);
     const std::map<std::wstring, std::wstring> texts = {
-        {L"CompanyName", L"ZERNA"},
-        {L"FileDescription", L"Vorla Raster Printer Driver"},
-        {L"FileVersion", version.text},
-        {L"InternalName", L"ZERNA"},
-        {L"ModulePlatform", L"1"},
-        {L"ModuleType", L"00000001"},
-        {L"OriginalFilename", file_name},
-        {L"ProductVersion", version.text},
+        {L"CompanyName", L"ZERNA"},       {L"FileDescription", L"Vorla Raster Printer Driver"},
+        {L"FileVersion", version.text},   {L"InternalName", L"ZERNA"},
+        {L"ModulePlatform", L"1"},        {L"ModuleType", L"00000001"},
+        {L"OriginalFilename", file_name}, {L"ProductVersion", version.text},
     };
     for (const auto& [key, text] : texts) {
       const std::wstring path = L"\\StringFileInfo\\" + std::wstring(table) + L"\\" + key;
@@ -294,8 +297,8 @@ TEST(VariantResourceFiles, EveryControlLiesInsideItsDialogInEveryLanguage) {
         if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom) {
           wchar_t cls[64] = L"";
           GetClassNameW(w, cls, 64);
-          problems.push_back(where + " control " + std::to_string(GetDlgCtrlID(w)) + " (" + narrow(cls) + "): " +
-                             rect_text(r) + " lies outside the dialog's " + rect_text(client));
+          problems.push_back(where + " control " + std::to_string(GetDlgCtrlID(w)) + " (" + narrow(cls) +
+                             "): " + rect_text(r) + " lies outside the dialog's " + rect_text(client));
         }
       }
       if (made != d->items.size())
