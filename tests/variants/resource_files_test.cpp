@@ -229,7 +229,7 @@ std::map<std::string, std::wstring> texts(const Resources& module) {
 
 // A translated text is empty exactly where the English one is: an empty caption shows nothing, and a
 // text where English has none (a slider, a combo box) is not one the control shows.
-TEST(VariantResourceFiles, EveryTranslatedTextIsFilledWhereTheEnglishOneIs) {
+TEST(VariantResourceFiles, EveryTranslatedTextIsEmptyExactlyWhereTheEnglishOneIs) {
   const std::vector<Module_File> files = module_files();
   ASSERT_GE(files.size(), 2u);
   ASSERT_EQ(files[0].tag, L"en");
