@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <set>
 
+#include "win/styles.h"
 #include "zrc.h"
 
 namespace zrc {
@@ -25,6 +26,16 @@ std::string hex(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", v);
   return buf;
+}
+
+// A drop-down combo box's template height includes its dropped list; closed, it shows only its
+// selection field, 21 pixels high as the window system makes it (15 and the borders): 13 dialog
+// units at the dialog font's 13-pixel base unit.
+constexpr int kClosedComboHeight = 13;
+
+int closed_height(const zres::DialogItem& c) {
+  const bool drops = same_class(c.window_class, L"ComboBox") && (c.style & 3u) != CBS_SIMPLE;
+  return drops ? std::min(c.cy, kClosedComboHeight) : c.cy;
 }
 
 std::string control_name(int dialog, size_t index, const zres::DialogItem& item) {
@@ -99,10 +110,11 @@ std::vector<std::string> check_translation(const Resources& script, const Resour
   for (const zres::DialogTemplate& d : script.dialogs) {
     for (size_t i = 0; i < d.items.size(); ++i) {
       const zres::DialogItem& c = d.items[i];
-      if (same_class(c.window_class, L"ComboBox")) continue;
-      if (c.x < 0 || c.y < 0 || c.x + c.cx > d.cx || c.y + c.cy > d.cy)
+      const int cy = closed_height(c);
+      if (c.x < 0 || c.y < 0 || c.x + c.cx > d.cx || c.y + cy > d.cy)
         out.push_back(control_name(d.id, i, c) + ": " + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
-                      std::to_string(c.cx) + " x " + std::to_string(c.cy) + " does not lie inside the dialog");
+                      std::to_string(c.cx) + " x " + std::to_string(cy) + (cy != c.cy ? " (closed)" : "") +
+                      " does not lie inside the dialog");
     }
   }
   return out;

@@ -75,10 +75,10 @@ Resources compile_text(std::string_view text, const std::string& name, const Opt
 // What a translated script must keep of its reference (the English one): the same dialogs, each with
 // the same style and the same controls in the same order (window class, id, style, extended style,
 // bitmap), and the same string ids; dialogs named in `sizes` must have exactly that width and
-// height (dialog units); and every control that is not a combo box (whose height includes its
-// list) lies inside its dialog. `reference` may be null: then only the sizes and the placement are
-// checked. Answers one line per difference ("dialog 101, control 5 (id 1004): ..."), empty when
-// the script keeps everything.
+// height (dialog units); and every control lies inside its dialog (a drop-down combo box at its
+// closed height, without its list). `reference` may be null: then only the sizes and the placement
+// are checked. Answers one line per difference ("dialog 101, control 5 (id 1004): ..."), empty
+// when the script keeps everything.
 struct DialogSize {
   int cx = 0, cy = 0;
 };

@@ -1,5 +1,5 @@
 // The check of a translated script against the English one: same dialogs, controls and strings,
-// the dialog sizes of the language, controls inside their dialogs.
+// the dialog sizes of the language, controls inside their dialogs (combo boxes closed).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +75,14 @@ TEST(ZrcCheck, ATranslationKeepsTheReferenceAndItsSizes) {
        "string 101 is not in the reference"},
       {"a button past the dialog's edge", edited("\"OK\", 1, 140, 80, 50, 14", "\"OK\", 1, 170, 80, 50, 14"),
        "control 4 (id 1): 170, 80, 50 x 14 does not lie inside the dialog"},
+      // A drop-down combo box is checked at its closed height, 13 dialog units; its list may reach
+      // past the dialog.
+      {"a combo box whose list reaches past the dialog's bottom",
+       edited("1002, 10, 30, 80, 90", "1002, 10, 87, 80, 90"), ""},
+      {"a combo box widened past the dialog's edge", edited("1002, 10, 30, 80, 90", "1002, 10, 30, 201, 90"),
+       "control 3 (id 1002): 10, 30, 201 x 13 (closed) does not lie inside the dialog"},
+      {"a combo box closed past the dialog's bottom", edited("1002, 10, 30, 80, 90", "1002, 10, 88, 80, 90"),
+       "control 3 (id 1002): 10, 88, 80 x 13 (closed) does not lie inside the dialog"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
