@@ -24,6 +24,7 @@
 
 #include "device/raster.h"
 #include "model/app.h"
+#include <zerna_test/plugin_copy.h>
 #include <zerna_test/temp_folder.h>
 #include <zerna_build_config.h>
 
@@ -180,21 +181,9 @@ class RasterEnvironment : public ::testing::Test {
     theApp.m_hResourceLibrary = resources_;
     saved_instance_ = AfxGetStaticModuleState()->m_hCurrentInstanceHandle;
     // A copy of the plug-in in the test's folder, with its resource library and its printer
-    // description file where the build of this host interface version looks for them.
-    const fs::path plugin(ZERNA_TEST_PLUGIN);
-    const fs::path resources(ZERNA_TEST_RESOURCE_LIBRARY);
-#if ZERNA_HOST_VERSION == 10
-    const fs::path description_folder = temp_.path();
-#else
-    const fs::path description_folder = temp_.path() / "en";
-#endif
-    fs::create_directories(temp_.path() / "en");
-    fs::copy_file(plugin, temp_.path() / plugin.filename());
-    fs::copy_file(resources, temp_.path() / resources.filename());
-    fs::copy_file(resources, temp_.path() / "en" / resources.filename());
-    fs::copy_file(fs::path(ZERNA_TEST_DATA_DIR) / "QZ46X86X-44.DRC",
-                  description_folder / plugin.filename().replace_extension(".DRC"));
-    plugin_ = LoadLibraryW(zwin::windows_path((temp_.path() / plugin.filename()).string()).c_str());
+    // description files where the build of this host interface version keeps them.
+    const fs::path plugin = zerna_test::copy_plugin(ZERNA_TEST_PLUGIN, temp_.path());
+    plugin_ = LoadLibraryW(zwin::windows_path(plugin.string()).c_str());
     ASSERT_NE(plugin_, nullptr) << zwin::last_load_error();
     AfxGetStaticModuleState()->m_hCurrentInstanceHandle = plugin_;
     status_ = VT_Smart_Pointer<VT_Plot_Status>(new VT_Plot_Status);

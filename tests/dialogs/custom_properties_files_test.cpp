@@ -23,6 +23,7 @@ class Files : public Dialog_Test {
 
   void SetUp() override {
     Dialog_Test::SetUp();
+    for (const auto& entry : fs::directory_iterator(home())) there_before_.push_back(entry.path().filename().string());
     write_text(working_file(), kWorking);
   }
 
@@ -35,20 +36,27 @@ class Files : public Dialog_Test {
     return definition(make_config(kColour360, custom));
   }
 
+  // The folder of the working file, where the test's folders lie (the test's temporary folder, or
+  // its plug-in folder in versions 10 and 11).
+  fs::path home() const { return working_file().parent_path(); }
+
   // A folder of the test's own, made when first asked for.
   fs::path folder(const std::string& name) const {
-    const fs::path path = folder_.path() / name;
+    const fs::path path = home() / name;
     fs::create_directories(path);
     return path;
   }
   static std::wstring win(const fs::path& path) { return zwin::windows_path(path.string()); }
 
-  // The files of a folder, but for the lock between processes that writing the working file leaves.
-  static std::vector<std::string> listing(const fs::path& where) {
+  // The files of a folder, but for the lock between processes that writing the working file leaves
+  // and the test's copy of the plug-in.
+  std::vector<std::string> listing(const fs::path& where) const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(where)) {
       const std::string name = entry.path().filename().string();
-      if (!name.ends_with(".px_.lock")) names.push_back(name);
+      const bool plugin =
+          where == home() && std::find(there_before_.begin(), there_before_.end(), name) != there_before_.end();
+      if (!name.ends_with(".px_.lock") && !plugin) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -59,6 +67,9 @@ class Files : public Dialog_Test {
     ASSERT_TRUE(custom_configure(configured(), {act::click(IDOK)}));
     ASSERT_EQ(working_text(), kWorking);
   }
+
+ private:
+  std::vector<std::string> there_before_;  // the plug-in's copy
 };
 
 // ---- Export -------------------------------------------------------------------------------------------
@@ -104,7 +115,7 @@ TEST_F(Files, ExportGoesOnlyIntoAFolderItMayUse) {
   std::wstring upper_folder = working_folder;
   std::transform(upper_folder.begin(), upper_folder.end(), upper_folder.begin(),
                  [](wchar_t c) { return std::towupper(c); });
-  const std::wstring long_folder = win(folder_.path()) + L"\\" + std::wstring(300, L'a') + L"\\";
+  const std::wstring long_folder = win(home()) + L"\\" + std::wstring(300, L'a') + L"\\";
   const std::string name = settings_file_name();
   write_text(folder("replace-yes") / name, "old");
   write_text(folder("replace-no") / name, "old");
@@ -119,15 +130,15 @@ TEST_F(Files, ExportGoesOnlyIntoAFolderItMayUse) {
     std::wstring message;          // the dialog's message; empty: none
     std::optional<zwin::fault::Rule> fault = std::nullopt;
   };
-  const std::wstring failing_target = win(folder_.path() / "failing" / name);
+  const std::wstring failing_target = win(home() / "failing" / name);
   const Case cases[] = {
       {"a name of the user's own: the fixed name all the same",
-       win(folder_.path() / "other-name" / "mine.px_"),
+       win(home() / "other-name" / "mine.px_"),
        {},
        "other-name",
        L""},
-      {"an existing copy, replaced after Yes", win(folder_.path() / "replace-yes" / name), {IDYES}, "replace-yes", L""},
-      {"an existing copy, No: nothing chosen", win(folder_.path() / "replace-no" / name), {IDNO}, "", L""},
+      {"an existing copy, replaced after Yes", win(home() / "replace-yes" / name), {IDYES}, "replace-yes", L""},
+      {"an existing copy, No: nothing chosen", win(home() / "replace-no" / name), {IDNO}, "", L""},
       {"the working file's folder",
        working_folder + L"mine.px_",
        {},
@@ -144,7 +155,7 @@ TEST_F(Files, ExportGoesOnlyIntoAFolderItMayUse) {
        {},
        "",
        L"The definition file could not be exported to " + failing_target + L".",
-       zwin::fault::Rule{zwin::fault::Op::write, 1, win(folder_.path() / "failing"), 0, -1}},
+       zwin::fault::Rule{zwin::fault::Op::write, 1, win(home() / "failing"), 0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,16 +173,16 @@ TEST_F(Files, ExportGoesOnlyIntoAFolderItMayUse) {
     }
     EXPECT_EQ(messages, c.message.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.message});
     if (!c.copied_to.empty()) {
-      EXPECT_EQ(read_text(folder_.path() / c.copied_to / name), kWorking);
-      EXPECT_EQ(listing(folder_.path() / c.copied_to), std::vector<std::string>{name}) << "only the fixed name";
+      EXPECT_EQ(read_text(home() / c.copied_to / name), kWorking);
+      EXPECT_EQ(listing(home() / c.copied_to), std::vector<std::string>{name}) << "only the fixed name";
     }
     EXPECT_EQ(working_text(), kWorking);
     EXPECT_EQ(listing(working_file().parent_path()),
               (std::vector<std::string>{"failing", "other-name", "replace-no", "replace-yes", name}));
     EXPECT_EQ(listing(cwd), cwd_before) << "nothing is written into the current folder";
   }
-  EXPECT_EQ(read_text(folder_.path() / "replace-no" / name), "old");
-  EXPECT_TRUE(listing(folder_.path() / "failing").empty()) << "a failed copy leaves no file";
+  EXPECT_EQ(read_text(home() / "replace-no" / name), "old");
+  EXPECT_TRUE(listing(home() / "failing").empty()) << "a failed copy leaves no file";
 }
 
 // ---- Import -------------------------------------------------------------------------------------------
@@ -195,7 +206,7 @@ TEST_F(Files, AValidFileBecomesTheWorkingFileAndItsValuesTheDialogs) {
   commit();
   const std::string imported = settings_text({{"paper01/dpi360", kImported}}, "\r\n", "\t");
   write_text(folder("saved") / settings_file_name(), imported);
-  const std::wstring chosen = win(folder_.path() / "saved" / settings_file_name());
+  const std::wstring chosen = win(home() / "saved" / settings_file_name());
 
   zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(chosen));
   Shown_Paper shown;
@@ -230,7 +241,7 @@ TEST_F(Files, AnImportedBidirectionalValueOfTwoLeavesTheBox) {
   Block_Values two = kPlainBlock;
   two[1] = 2;
   write_text(folder("saved") / settings_file_name(), settings_text({{"paper01/dpi360", two}}));
-  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win(folder_.path() / "saved" / settings_file_name())));
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win(home() / "saved" / settings_file_name())));
   Shown_Paper before, after;
   EXPECT_FALSE(custom_configure(configured(),
                                 {read_paper(before), act::click(kImport), read_paper(after), act::click(IDCANCEL)}));
@@ -276,8 +287,8 @@ TEST_F(Files, AnImportThatIsRefusedOrFailsChangesNothing) {
       {"a copy under another name", win(saved / "copy.px_"), L"You cannot import this kind of file."},
       {"a file that cannot be opened", chosen, kUnreadable, zwin::fault::Rule{zwin::fault::Op::open, 1, chosen, 0, -1}},
       {"a short read", chosen, kUnreadable, zwin::fault::Rule{zwin::fault::Op::read, 1, chosen, 0, 100}},
-      {"paper09 at 720 dpi without <pagedrying>", win(folder_.path() / "no-drying" / name), kIncorrect},
-      {"a file over the limit of a settings text", win(folder_.path() / "large" / name), kIncorrect},
+      {"paper09 at 720 dpi without <pagedrying>", win(home() / "no-drying" / name), kIncorrect},
+      {"a file over the limit of a settings text", win(home() / "large" / name), kIncorrect},
       {"the working file cannot be written", chosen, kNotSaved,
        zwin::fault::Rule{zwin::fault::Op::write, 1, working_folder + L"\\" + plothost::widen(name), 0, -1}},
       {"the working file cannot be replaced", chosen, kNotSaved,
@@ -314,7 +325,7 @@ TEST_F(Files, AnImportThatIsRefusedOrFailsChangesNothing) {
 TEST_F(Files, ImportLeavesTheCommitmentAsItIs) {
   const std::string imported = settings_text({{"paper01/dpi360", kImported}}, "\r\n");
   write_text(folder("saved") / settings_file_name(), imported);
-  const std::wstring chosen = win(folder_.path() / "saved" / settings_file_name());
+  const std::wstring chosen = win(home() / "saved" / settings_file_name());
   const fs::path target = folder("usb");
   for (bool committed : {false, true}) {
     SCOPED_TRACE(committed ? "after an OK" : "fresh");

@@ -103,13 +103,17 @@ TEST(ActionScript, AMistakeNamesTheFileAndLine) {
 
 class PropertiesCommand : public ::testing::Test {
  protected:
-  // Runs plothost in the test's folder, which is also the user's temporary folder.
+  void SetUp() override { plugin_ = copy_test_plugin(folder_.path()); }
+  // Runs plothost with the test's own copy of the plug-in in the test's folder, which is also the
+  // user's temporary folder.
   Command_Run plothost(const std::vector<std::string>& args) {
-    return run_plothost(ZERNA_TEST_PLOTHOST, folder_.path(), args);
+    return run_plothost(ZERNA_TEST_PLOTHOST, plugin_, folder_.path(), args);
   }
   fs::path file(const std::string& name) const { return folder_.path() / name; }
+  fs::path working_file() const { return zerna_test::working_settings_file(plugin_, folder_.path()); }
 
   zerna_test::Temp_Folder folder_;
+  fs::path plugin_;
 };
 
 // The host's Custom Properties button, then a plot: the substitution row set in the dialog and
@@ -140,7 +144,7 @@ TEST_F(PropertiesCommand, WhatTheDialogWritesReachesThePlot) {
     }
     working += "</zerna>\n";
   }
-  write_text(working_file_for(folder_.path()), working);
+  write_text(working_file(), working);
   write_text(file("red-to-blue.actions"),
              "# Row 1 replaces red by blue.\n"
              "dialog 101\n"
@@ -274,7 +278,7 @@ TEST_F(PropertiesCommand, PaperConfigValuesReachThePlot) {
   }
   EXPECT_TRUE(fs::exists(file("pictures/02-dialog133-opened.png")));
   EXPECT_TRUE(fs::exists(file("pictures/02-dialog133-closing.png")));
-  const std::string working = read_text(working_file_for(folder_.path()));
+  const std::string working = read_text(working_file());
   const std::size_t paper01 = working.find("<paper01>", working.find("<dpi720>"));
   ASSERT_NE(paper01, std::string::npos);
   EXPECT_NE(working.find("<inkdensity>-20</inkdensity><delaytime>15</delaytime><feedoffset>40</feedoffset><vacuum>2"

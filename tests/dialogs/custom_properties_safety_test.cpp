@@ -65,9 +65,10 @@ class Safety : public Dialog_Test {
     return plothost::edit_custom_properties(*plugin_, config, options);
   }
 
-  // The plothost program in the test's folder, which is also the user's temporary folder.
+  // The plothost program with the test's plug-in in the test's folder, which is also the user's
+  // temporary folder.
   Command_Run plothost(const std::vector<std::string>& args, const std::string& tag = "run") {
-    return run_plothost(ZERNA_TEST_PLOTHOST, folder_.path(), args, tag);
+    return run_plothost(ZERNA_TEST_PLOTHOST, plugin_file_, folder_.path(), args, tag);
   }
 
   // Links at the first two names a writer of `stem` and `extension` in `folder` is going to try:
@@ -223,13 +224,13 @@ TEST_F(Safety, TwoRunsAtOnceKeepBothChanges) {
   const std::string start = read_text(config);
   write_text(file("density.actions"), "dialog 101\n  click 1032\n  ok\ndialog 133\n  type 1036 \"-20\"\n  ok\n");
   write_text(file("colour.actions"), "dialog 101\n  check 1001 on\n  ok\n");
-  const std::string plothost_program = ZERNA_TEST_PLOTHOST;
+  const std::string plothost_command = "'" ZERNA_TEST_PLOTHOST "' --plugin '" + plugin_file_.string() + "'";
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     write_text(config, start);
     write_text(working_file(), settings_text({}));
     const auto background = [&](const std::string& script, const std::string& tag) {
-      return "('" + plothost_program + "' properties --config a.cfg --actions " + script + " > " + tag + ".out 2> " +
+      return "(" + plothost_command + " properties --config a.cfg --actions " + script + " > " + tag + ".out 2> " +
              tag + ".err; echo $? > " + tag + ".rc) &";
     };
     const std::string folder = folder_.path().string();

@@ -1,9 +1,10 @@
-// A host for the tests of the plug-in's dialogs. The built plug-in is loaded as the CAD host loads
-// it (plothost's library: LoadLibraryW, the exported class factory, the capabilities loader with a
-// shipped description file), a plotter definition is configured from a plothost configuration, and
-// CustomConfigure runs over a host window while the automation plays the user. Each test gets a
-// temporary folder of its own that is also the user's temporary folder, where the working settings
-// file lives; message boxes are recorded quietly.
+// A host for the tests of the plug-in's dialogs. The test's own copy of the built plug-in is loaded
+// as the CAD host loads it (plothost's library: LoadLibraryW, the exported class factory, the
+// capabilities loader with a shipped description file), a plotter definition is configured from a
+// plothost configuration, and CustomConfigure runs over a host window while the automation plays
+// the user. Each test gets a temporary folder of its own that is also the user's temporary folder;
+// the copy lies in its "plugin" folder, so the working settings file (in the temporary folder, or
+// beside the plug-in in versions 10 and 11) is the test's alone. Message boxes are recorded quietly.
 //
 // Pictures of dialogs go to <build>/tests/dialogs/pictures/ (kept as test artefacts).
 #pragma once
@@ -21,7 +22,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <hcreg/hcreg.h>
@@ -38,6 +38,7 @@
 #include "host/plothost/plugin.h"
 #include "host/plothost/text.h"
 #include "properties/vocabulary_build.h"
+#include <zerna_test/plugin_copy.h>
 #include <zerna_test/temp_folder.h>
 
 namespace dialog_test {
@@ -96,11 +97,12 @@ struct Command_Run {
   std::string out, err;
 };
 
-// Runs the plothost program `program` with `args` in `folder`, which is also its user's temporary
-// folder; what it writes goes to `<tag>.out` and `<tag>.err` there.
-inline Command_Run run_plothost(const std::string& program, const fs::path& folder,
+// Runs the plothost program `program` with the plug-in `plugin` and `args` in `folder`, which is also
+// its user's temporary folder; what it writes goes to `<tag>.out` and `<tag>.err` there.
+inline Command_Run run_plothost(const std::string& program, const fs::path& plugin, const fs::path& folder,
                                 const std::vector<std::string>& args, const std::string& tag = "run") {
-  std::string command = "cd '" + folder.string() + "' && TMPDIR='" + folder.string() + "' '" + program + "'";
+  std::string command = "cd '" + folder.string() + "' && TMPDIR='" + folder.string() + "' '" + program +
+                        "' --plugin '" + plugin.string() + "'";
   for (const std::string& a : args) command += " '" + a + "'";
   command += " > " + tag + ".out 2> " + tag + ".err";
   Command_Run run;
@@ -111,15 +113,8 @@ inline Command_Run run_plothost(const std::string& program, const fs::path& fold
   return run;
 }
 
-// The working settings file's name in this build.
-inline const char* settings_file_name() { return ZERNA_HOST_VERSION >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"; }
-
-// The working settings file when `temp_folder` is the user's temporary folder: there in builds for
-// host interface versions 12 to 14, beside the plug-in in those for 10 and 11.
-inline fs::path working_file_for(const fs::path& temp_folder) {
-  const fs::path folder = ZERNA_HOST_VERSION >= 12 ? temp_folder : fs::path(ZERNA_TEST_PLUGIN).parent_path();
-  return folder / settings_file_name();
-}
+using zerna_test::copy_test_plugin;
+using zerna_test::settings_file_name;
 
 // A configuration of the 44-inch model on its default A4 roll with the given entry; the custom
 // items are the description file's defaults unless `custom` overrides them.
@@ -216,10 +211,9 @@ class Dialog_Test : public ::testing::Test {
     vt_fault::reset();
     zwin::set_display(zwin::Display::true_color);
     hcreg::set_language(ZERNA_TEST_LANGUAGE);
-    plugin_ = std::make_unique<plothost::Plugin>(fs::path(ZERNA_TEST_PLUGIN));
+    plugin_file_ = copy_test_plugin(folder_.path());
+    plugin_ = std::make_unique<plothost::Plugin>(plugin_file_);
     pool_objects_ = SPMP().object_count();
-    std::error_code ignored;
-    fs::remove(working_file(), ignored);  // beside the plug-in (versions 10, 11) it outlives a test
   }
 
   void TearDown() override {
@@ -300,7 +294,7 @@ class Dialog_Test : public ::testing::Test {
     });
   }
 
-  fs::path working_file() const { return working_file_for(folder_.path()); }
+  fs::path working_file() const { return zerna_test::working_settings_file(plugin_file_, folder_.path()); }
   std::string working_text() const { return read_text(working_file()); }
 
   // The message boxes shown since the test began: their texts, in order.
@@ -311,6 +305,7 @@ class Dialog_Test : public ::testing::Test {
   }
 
   zerna_test::Temp_Folder folder_;
+  fs::path plugin_file_;  // the test's copy
   std::unique_ptr<plothost::Plugin> plugin_;
 
  private:

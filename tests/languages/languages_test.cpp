@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -29,6 +28,8 @@
 #include <win/zres.h>
 #include <windows.h>
 #include <zerna_build_config.h>
+#include <zerna_test/plugin_copy.h>
+#include <zerna_test/temp_folder.h>
 
 #include "device/output_result.h"
 #include "host/plothost/plotter.h"
@@ -393,13 +394,12 @@ class Dialog_Checker : public zwin::Observer {
 class LanguagePictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The user's temporary folder is the test's own, so the plug-ins keep their working settings
-    // file where no other test looks (versions 10 and 11 keep it beside the plug-in).
+    // The user's temporary folder is the test's own, and so is the folder of the plug-ins' copies:
+    // the plug-ins keep their working settings file where no other test looks (versions 10 and 11
+    // keep it beside the plug-in).
+    ASSERT_FALSE(folder_.path().empty());
     if (const char* previous = std::getenv("TMPDIR")) saved_tmpdir_ = previous;
-    char pattern[] = "/tmp/languages-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    setenv("TMPDIR", folder_.c_str(), 1);
+    setenv("TMPDIR", folder_.path().c_str(), 1);
     zwin::reset_automation();
     zwin::set_message_box_echo(false);
   }
@@ -411,10 +411,8 @@ class LanguagePictures : public ::testing::Test {
     } else {
       unsetenv("TMPDIR");
     }
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
   }
-  fs::path folder_;
+  zerna_test::Temp_Folder folder_;
   std::optional<std::string> saved_tmpdir_;
 };
 
@@ -429,7 +427,8 @@ TEST_F(LanguagePictures, CustomPropertiesAndPaperConfigFitInEveryLanguage) {
     zwin::reset_automation();
     zwin::set_message_box_echo(false);
     {
-      const plothost::Plugin plugin(l.plugin_file);
+      // Every language's plug-in in one folder, as the build has them.
+      const plothost::Plugin plugin(zerna_test::copy_plugin(l.plugin_file, folder_.path() / "plugins"));
       const plothost::Plotter plotter(plugin, "QZ46X86X-44");
       // Two substitution rows in use, then the Paper Config dialog; both end as Cancel.
       zwin::script_dialog(
@@ -443,10 +442,6 @@ TEST_F(LanguagePictures, CustomPropertiesAndPaperConfigFitInEveryLanguage) {
       EXPECT_EQ(checker.seen(), (std::vector<int>{IDD_PAPER_CONFIG, IDD_CUSTOM_PROPERTIES}));
       for (const std::wstring& error : zwin::automation_errors()) ADD_FAILURE() << l.tag << ": " << narrow(error);
       problems.insert(problems.end(), checker.problems().begin(), checker.problems().end());
-    }
-    if (zerna::kHostVersion <= 11) {
-      const fs::path plugins = fs::path(l.plugin_file).parent_path();
-      fs::remove(plugins / (zerna::kHostVersion >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"));
     }
 
     const HINSTANCE resdll = module_resources(l.resource_library_file);

@@ -18,12 +18,15 @@ using picture_support::shrunk_whole;
 
 class CliTest : public ::testing::Test {
  protected:
+  void SetUp() override { plugin_ = copy_test_plugin(folder_.path()); }
+  // plothost with the test's own copy of the plug-in.
   Command_Run plothost(const std::vector<std::string>& args, const std::string& before = "") {
-    return run_plothost(folder_.path(), args, before);
+    return run_plothost(folder_.path(), plugin_, args, before);
   }
   fs::path file(const std::string& name) const { return folder_.path() / name; }
 
   Temp_Folder folder_;
+  fs::path plugin_;
 };
 
 TEST_F(CliTest, EveryCommandExplainsItself) {
@@ -309,7 +312,7 @@ TEST_F(CliTest, APluginWithoutItsFilesIsToldWithTheFoldersSearched) {
   fs::copy_file(built, plugins / built.filename());
   const std::string plugin = (plugins / built.filename()).string();
 
-  const Command_Run alone = plothost({"--plugin", plugin, "info"});
+  const Command_Run alone = run_plothost(folder_.path(), plugin, {"info"});
   EXPECT_EQ(alone.status, 1);
   const std::string library = stem + "Res.dll";
   const std::string refused = zerna::kHostVersion == 10
@@ -322,11 +325,11 @@ TEST_F(CliTest, APluginWithoutItsFilesIsToldWithTheFoldersSearched) {
   EXPECT_NE(alone.err.find(refused), std::string::npos) << alone.err;
 
   // Everything but its own description file.
-  const fs::path built_language = zerna::kHostVersion == 10 ? built.parent_path() : built.parent_path() / tag;
+  const fs::path built_language = zerna_test::language_folder_of(built);
   for (const std::string& name : {library, std::string("QZ46X86X-44.DRC")}) {
     fs::copy_file(built_language / name, language / name);
   }
-  const Command_Run no_description = plothost({"--plugin", plugin, "info"});
+  const Command_Run no_description = run_plothost(folder_.path(), plugin, {"info"});
   EXPECT_EQ(no_description.status, 1);
   EXPECT_NE(no_description.err.find("plothost: the plug-in reports an error:\n"), std::string::npos)
       << no_description.err;
@@ -337,7 +340,7 @@ TEST_F(CliTest, APluginWithoutItsFilesIsToldWithTheFoldersSearched) {
 
   // Another language named outright: its folder is searched, and the plug-in of this one is not there.
   if (zerna::kHostVersion != 10) {
-    const Command_Run other = plothost({"--plugin", plugin, "--language", "xx", "info"});
+    const Command_Run other = run_plothost(folder_.path(), plugin, {"--language", "xx", "info"});
     EXPECT_EQ(other.status, 1);
     EXPECT_NE(other.err.find("is in neither " + (plugins / "xx").string() + " nor " + plugins.string() +
                              " (the host's language is 'xx'; --language names another)\n"),

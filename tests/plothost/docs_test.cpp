@@ -165,7 +165,7 @@ TEST_F(DocsTest, ThePropertiesExamplePrintsWhatARunPrints) {
   const std::string shown = page.substr(shown_at, page.find("```", shown_at) - shown_at);
 
   const std::string folder = folder_.path().string();
-  const std::string plothost = "'" ZERNA_TEST_PLOTHOST "'";
+  const std::string plothost = "'" ZERNA_TEST_PLOTHOST "' --plugin '" + plugin_file_.string() + "'";
   const std::string run = "cd '" + folder + "' && export TMPDIR='" + folder + "' && " + plothost +
                           " config create poster.cfg --size User-Poster --width 800 --height 1000 > /dev/null && " +
                           make_script + " && " + plothost + command.substr(10, command.size() - 11) + " > out.txt";

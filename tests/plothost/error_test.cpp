@@ -262,9 +262,9 @@ TEST_F(ErrorTest, OutputThatCannotBeWrittenStopsThePage) {
 // A plug-in whose own description file is broken: the property library's error passes out of the
 // definition's construction with its trace, and plothost shows it whole.
 TEST_F(ErrorTest, ErrorOfTheDefinitionIsShownWithItsTrace) {
-  const fs::path language = copy_plugin();
-  write_text(language / (fs::path(ZERNA_TEST_PLUGIN).stem().string() + ".DRC"), "DPIA_directory {\n  broken = \n}\n");
-  load_plugin_copy();
+  const fs::path language = unload_plugin();
+  write_text(language / (plugin_file_.stem().string() + ".DRC"), "DPIA_directory {\n  broken = \n}\n");
+  load_plugin();
   try {
     plothost::Plotter plotter(*plugin_, "QZ46X86X-44");
     ADD_FAILURE() << "the definition was built";

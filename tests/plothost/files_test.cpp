@@ -670,7 +670,7 @@ TEST_F(ConfigApplyTest, ValuesOutsideTheirRangeAreWarnedOf) {
 // A key the plug-in's description file adds (or renames) is taken as it is; nothing of plothost
 // lists the keys.
 TEST_F(ConfigApplyTest, KeyThePlugInAddsIsTaken) {
-  const fs::path drc = copy_plugin() / "QZ46X86X-44.DRC";
+  const fs::path drc = unload_plugin() / "QZ46X86X-44.DRC";
   const auto bytes = read_bytes(drc);
   std::string text(bytes.begin(), bytes.end());
   const std::string renamed = "  InkDensity_720 ";
@@ -678,7 +678,7 @@ TEST_F(ConfigApplyTest, KeyThePlugInAddsIsTaken) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, renamed.size(), "  InkStrength_720 ");
   write_text(drc, text);
-  load_plugin_copy();
+  load_plugin();
 
   Plot_Setup setup;
   setup.custom["InkStrength_720"] = "7";

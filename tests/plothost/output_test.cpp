@@ -36,14 +36,16 @@ std::string text_of(const fs::path& file) {
 
 class OutputTest : public ::testing::Test {
  protected:
+  void SetUp() override { plugin_ = copy_test_plugin(folder_.path()); }
   fs::path file(const std::string& name) const { return folder_.path() / name; }
 
-  // Starts plothost with `args` in the test's folder, its standard output and error going to
-  // <tag>.out and <tag>.err there (or the error to `error_pipe`). `file_size_limit` > 0 limits the
-  // size of every file it writes, as a full disk does.
+  // Starts plothost with the test's own copy of the plug-in and `args` in the test's folder, its
+  // standard output and error going to <tag>.out and <tag>.err there (or the error to
+  // `error_pipe`). `file_size_limit` > 0 limits the size of every file it writes, as a full disk
+  // does.
   pid_t start(const std::vector<std::string>& args, const std::string& tag, long file_size_limit = 0,
               int error_pipe = -1) const {
-    std::vector<std::string> argv_text = {ZERNA_TEST_PLOTHOST};
+    std::vector<std::string> argv_text = {ZERNA_TEST_PLOTHOST, "--plugin", plugin_.string()};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
@@ -100,6 +102,7 @@ class OutputTest : public ::testing::Test {
   }
 
   Temp_Folder folder_;
+  fs::path plugin_;
 };
 
 // A plot whose printer data did not get out whole ends with one line on standard error and exit

@@ -32,6 +32,7 @@
 #include "host/plothost/plot.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/plugin.h"
+#include <zerna_test/plugin_copy.h>
 #include <zerna_test/temp_folder.h>
 
 namespace plothost_test {
@@ -78,14 +79,15 @@ struct Command_Run {
   std::string err;
 };
 
-// Runs plothost with the arguments (each quoted) in `folder`, after the shell commands `before` (in
-// the same shell process, so a limit or variable they set holds for plothost). In a sanitizer build
-// the leak checker keeps its note of the suppressed text-library blocks off standard error.
-inline Command_Run run_plothost(const fs::path& folder, const std::vector<std::string>& args,
+// Runs plothost with the plug-in `plugin` and the arguments (each quoted) in `folder`, after the
+// shell commands `before` (in the same shell process, so a limit or variable they set holds for
+// plothost). In a sanitizer build the leak checker keeps its note of
+// the suppressed text-library blocks off standard error.
+inline Command_Run run_plothost(const fs::path& folder, const fs::path& plugin, const std::vector<std::string>& args,
                                 const std::string& before = "") {
   std::string command = "cd '" + folder.string() +
                         "' && (export LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\"; " + before +
-                        " exec '" ZERNA_TEST_PLOTHOST "'";
+                        " exec '" ZERNA_TEST_PLOTHOST "' --plugin '" + plugin.string() + "'";
   for (const std::string& a : args) command += " '" + a + "'";
   command += ") > out.txt 2> err.txt";
   Command_Run run;
@@ -98,6 +100,8 @@ inline Command_Run run_plothost(const fs::path& folder, const std::vector<std::s
   return run;
 }
 #endif
+
+using zerna_test::copy_test_plugin;
 
 // A configuration of the tests' own: model 24 or 44, source, size (a custom User- size when the
 // width is given), entry, copies, port.
@@ -133,7 +137,8 @@ inline plothost::Plotter_Config make_config(const Plot_Setup& s, const fs::path&
 }
 
 // The platform as every plot test wants it: the English language folder, fixed user and computer
-// names (they go into the printer data), quiet message boxes, no faults armed.
+// names (they go into the printer data), quiet message boxes, no faults armed, and the test's own
+// copy of the plug-in loaded.
 class Plot_Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,7 +151,8 @@ class Plot_Test : public ::testing::Test {
     hcreg::set_language(PLOTHOST_LANGUAGE);
     vt_fault::reset();
     ::unsetenv("ZERNA_OUTPUT_FAULT");
-    plugin_ = std::make_unique<plothost::Plugin>(ZERNA_TEST_PLUGIN);
+    plugin_file_ = copy_test_plugin(folder_.path());
+    load_plugin();
   }
   void TearDown() override {
     plugin_.reset();
@@ -155,31 +161,13 @@ class Plot_Test : public ::testing::Test {
     zwin::reset_automation();
   }
 
-  // Copies the built plug-in with its resource library and description files into
-  // <folder>/plugin, unloading the built one, so that a test can change the copy's files before it
-  // loads it (load_plugin_copy). Answers the folder of the copy's description files.
-  fs::path copy_plugin() {
+  // Unloads the plug-in so that a test can change the files of its copy before it loads it again
+  // (load_plugin). Answers the folder of the copy's description files.
+  fs::path unload_plugin() {
     plugin_.reset();
-    const fs::path original(ZERNA_TEST_PLUGIN);
-    const fs::path copy_folder = folder_.path() / "plugin";
-    const fs::path language = zerna::kHostVersion == 10 ? copy_folder : copy_folder / "en";
-    fs::create_directories(language);
-    fs::copy_file(original, copy_folder / original.filename());
-    // Only the resource libraries and description files: in the builds for versions 10 and 11 the
-    // folder also holds the working settings file of whichever test runs beside, with its temporary
-    // and lock files, which may go while they are copied.
-    for (const auto& entry : fs::directory_iterator(original.parent_path() / (zerna::kHostVersion == 10 ? "" : "en"))) {
-      const fs::path extension = entry.path().extension();
-      if (entry.is_regular_file() && (extension == ".dll" || extension == ".DRC")) {
-        fs::copy_file(entry.path(), language / entry.path().filename(), fs::copy_options::overwrite_existing);
-      }
-    }
-    return language;
+    return zerna_test::language_folder_of(plugin_file_);
   }
-  // Loads the copy that copy_plugin made in place of the built plug-in.
-  void load_plugin_copy() {
-    plugin_ = std::make_unique<plothost::Plugin>(folder_.path() / "plugin" / fs::path(ZERNA_TEST_PLUGIN).filename());
-  }
+  void load_plugin() { plugin_ = std::make_unique<plothost::Plugin>(plugin_file_); }
 
   // Writes the drawing text to <folder>/<name> and reads it back as the host does.
   plothost::Drawing drawing(const std::string& text, const std::string& name = "sheet.drawing") {
@@ -190,6 +178,7 @@ class Plot_Test : public ::testing::Test {
   fs::path output(const std::string& name = "plot.prn") const { return folder_.path() / name; }
 
   Temp_Folder folder_;
+  fs::path plugin_file_;  // the test's copy
   std::unique_ptr<plothost::Plugin> plugin_;
 };
 

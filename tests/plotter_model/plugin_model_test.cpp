@@ -9,13 +9,13 @@
 #include <plotcfg/vt_meta.h>
 #include <vorla/vt_palette.h>
 #include <windows.h>
-#include <zerna_build_config.h>
 
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
+#include <zerna_test/plugin_copy.h>
 #include <zerna_test/temp_folder.h>
 
 namespace {
@@ -61,25 +61,15 @@ F lookup(HMODULE module, const char* name) {
 
 using TempDir = zerna_test::Temp_Folder;
 
-// The plug-in with its resource library and description file, in the layout of this build, in a
-// fresh folder (builds for version 10 keep all three side by side), loaded as the host loads it.
+// The plug-in with its resource library and description files, in the layout of this build, in a
+// fresh folder (builds for version 10 keep them side by side), loaded as the host loads it.
 class PluginModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
     zwin::reset_platform_settings();
     hcreg::set_language(L"en");
-    const fs::path plugin(ZERNA_TEST_PLUGIN);
-#if ZERNA_HOST_VERSION == 10
-    const fs::path language_folder = folder_.path();
-#else
-    const fs::path language_folder = folder_.path() / "en";
-#endif
-    fs::create_directories(language_folder);
-    plugin_ = folder_.path() / plugin.filename();
-    fs::copy_file(plugin, plugin_);
-    fs::copy_file(ZERNA_TEST_RESOURCE_LIBRARY, language_folder / fs::path(ZERNA_TEST_RESOURCE_LIBRARY).filename());
-    fs::copy_file(ZERNA_TEST_DESCRIPTION_FILE, language_folder / (plugin.stem().string() + ".DRC"));
+    plugin_ = zerna_test::copy_plugin(ZERNA_TEST_PLUGIN, folder_.path());
     module_ = LoadLibraryW(plugin_path().c_str());
     ASSERT_NE(module_, nullptr) << zwin::last_load_error();
   }

@@ -2,6 +2,7 @@
 // folder set to its language, each finds its own resource library (in its language folder, or
 // beside it in the builds for host interface version 10), describes itself in its language, names
 // its help file, and plots the sample sheet into exactly the printer data of the English plug-in.
+// Each test copies the plug-ins into a folder of its own in the build's layout.
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -77,6 +78,11 @@ class VariantTest : public ::testing::Test {
     zwin::set_user_name(std::wstring(L"plothost"));
     zwin::set_computer_name(std::wstring(L"ZERNA-TEST"));
     vt_fault::reset();
+    // Every plug-in in one folder, as the build has them (in version 10 they share it whole).
+    for (Variant v : variants()) {
+      v.plugin = zerna_test::copy_plugin(v.plugin, folder_.path() / "plugins");
+      variants_.push_back(v);
+    }
   }
   void TearDown() override {
     hcreg::set_language(L"en");
@@ -90,16 +96,17 @@ class VariantTest : public ::testing::Test {
   }
   Temp_Folder folder_;
   std::optional<std::string> saved_tmpdir_;
+  std::vector<Variant> variants_;  // the test's copies
 };
 
 TEST_F(VariantTest, EachPluginLoadsWithItsOwnResourceLibraryAndDescribesItselfInItsLanguage) {
-  ASSERT_FALSE(variants().empty());
-  for (const Variant& v : variants()) {
+  ASSERT_FALSE(variants_.empty());
+  for (const Variant& v : variants_) {
     SCOPED_TRACE(utf8(v.tag));
     hcreg::set_language(v.tag);
     const plothost::Plugin plugin(v.plugin);
-    // The resource library that was loaded: the build's own file, from the language folder (version
-    // 10: beside the plug-in).
+    // The resource library that was loaded: the plug-in's own file, from the language folder
+    // (version 10: beside the plug-in).
     const std::wstring resdll = v.plugin.stem().wstring() + L"Res.dll";
     const HMODULE library = GetModuleHandleW(resdll.c_str());
     ASSERT_NE(library, nullptr) << "the resource library is not loaded";
@@ -119,7 +126,7 @@ TEST_F(VariantTest, EachPluginLoadsWithItsOwnResourceLibraryAndDescribesItselfIn
 
 TEST_F(VariantTest, EveryLanguagePlotsTheSampleSheetIntoTheEnglishPrinterData) {
   std::vector<uint8_t> english;
-  for (const Variant& v : variants()) {
+  for (const Variant& v : variants_) {
     SCOPED_TRACE(utf8(v.tag));
     hcreg::set_language(v.tag);
     const plothost::Plugin plugin(v.plugin);
@@ -147,7 +154,7 @@ TEST_F(VariantTest, EveryLanguagePlotsTheSampleSheetIntoTheEnglishPrinterData) {
 // in the plug-in's folder (versions 10 and 11) or the temporary folder (12 to 14).
 TEST_F(VariantTest, EachPluginKeepsTheSettingsFileOfItsVersion) {
   const std::wstring name = zerna::kHostVersion >= 14 ? L"zernaQZ46X86X.px_" : L"zerna46X86X.px_";
-  for (const Variant& v : variants()) {
+  for (const Variant& v : variants_) {
     SCOPED_TRACE(utf8(v.tag));
     hcreg::set_language(v.tag);
     zwin::reset_automation();
@@ -166,7 +173,6 @@ TEST_F(VariantTest, EachPluginKeepsTheSettingsFileOfItsVersion) {
     ASSERT_FALSE(filter.empty());
     EXPECT_NE(filter.front().first.find(L"(" + name + L")"), std::wstring::npos) << utf8(filter.front().first);
     EXPECT_TRUE(fs::exists(folder / name)) << (folder / name).string();
-    if (zerna::kHostVersion <= 11) fs::remove(folder / name);
   }
 }
 
@@ -174,7 +180,7 @@ TEST_F(VariantTest, EachPluginKeepsTheSettingsFileOfItsVersion) {
 // file: its language, and the model in lower case before version 14.
 TEST_F(VariantTest, EachPluginsHelpButtonOpensItsOwnHelpFile) {
   const std::string model = zerna::kHostVersion >= 14 ? "QZ46X86X" : "qz46x86x";
-  for (const Variant& v : variants()) {
+  for (const Variant& v : variants_) {
     SCOPED_TRACE(utf8(v.tag));
     hcreg::set_language(v.tag);
     zwin::reset_automation();
@@ -187,9 +193,6 @@ TEST_F(VariantTest, EachPluginsHelpButtonOpensItsOwnHelpFile) {
     ASSERT_EQ(hcreg::help_requests().size(), 1u);
     EXPECT_EQ(utf8(hcreg::help_requests()[0].help_file), "drv_zerna_" + model + "_" + utf8(v.tag) + ".chm");
     EXPECT_EQ(hcreg::help_requests()[0].topic, L"html/menu02");
-    if (zerna::kHostVersion <= 11) {
-      fs::remove(v.plugin.parent_path() / (zerna::kHostVersion >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"));
-    }
   }
 }
 
@@ -229,20 +232,21 @@ class VariantPlothostTest : public ::testing::TestWithParam<Variant> {
 // configuration, plots the sample sheet and opens its dialogs, whose Help button is shown on
 // standard error. Nothing the plug-in shows comes out as a message box or an empty box.
 TEST_P(VariantPlothostTest, InfoConfigPlotAndPropertiesRunByTheFileNameAlone) {
-  const Variant& v = GetParam();
+  Variant v = GetParam();
   const fs::path folder = folder_.path();
-  const std::string plugin = v.plugin.string();
+  v.plugin = zerna_test::copy_plugin(v.plugin, folder / "plugins");
   const auto expect_clean = [](const Command_Run& run, const std::string& what) {
     EXPECT_EQ(run.status, 0) << what << ": " << run.err;
     EXPECT_EQ(run.err.find("[message box]"), std::string::npos) << what << ": " << run.err;
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << what << ": " << run.err;
   };
 
-  // Its temporary folder is the test's too, for the working settings file of versions 12 to 14.
+  // The plug-in by its file name alone; its temporary folder is the test's too, for the working
+  // settings file of versions 12 to 14.
   const auto run_plothost = [&](const std::vector<std::string>& args) {
-    return plothost_test::run_plothost(folder, args, "export TMPDIR='" + folder.string() + "';");
+    return plothost_test::run_plothost(folder, v.plugin, args, "export TMPDIR='" + folder.string() + "';");
   };
-  const Command_Run info = run_plothost({"--plugin", plugin, "info", "--model", "QZ46X86X-44"});
+  const Command_Run info = run_plothost({"info", "--model", "QZ46X86X-44"});
   expect_clean(info, "info");
   EXPECT_EQ(report_value(info.out, "Locale:"), v.locale);
   EXPECT_EQ(" " + report_value(info.out, "Description:"), v.description);
@@ -250,25 +254,22 @@ TEST_P(VariantPlothostTest, InfoConfigPlotAndPropertiesRunByTheFileNameAlone) {
   const std::string help_file = "drv_zerna_" + model + "_" + utf8(v.tag) + ".chm";
   EXPECT_EQ(report_value(info.out, "Help:"), help_file + ", topic html/menu01");
 
-  const Command_Run config = run_plothost(
-      {"--plugin", plugin, "config", "create", "c.cfg", "--size", "User-Card", "--width", "60", "--height", "40"});
+  const Command_Run config =
+      run_plothost({"config", "create", "c.cfg", "--size", "User-Card", "--width", "60", "--height", "40"});
   expect_clean(config, "config create");
-  const Command_Run sample = run_plothost({"--plugin", plugin, "sample", "--config", "c.cfg", "sheet.drawing"});
+  const Command_Run sample = run_plothost({"sample", "--config", "c.cfg", "sheet.drawing"});
   expect_clean(sample, "sample");
-  const Command_Run plot = run_plothost({"--plugin", plugin, "plot", "--config", "c.cfg", "sheet.drawing"});
+  const Command_Run plot = run_plothost({"plot", "--config", "c.cfg", "sheet.drawing"});
   expect_clean(plot, "plot");
   EXPECT_FALSE(read_bytes(folder / "c.prn").empty()) << "no printer data";
 
   write_text(folder / "help.actions", "dialog 101\n  click 1003\n  click 1032\n  ok\ndialog 133\n  ok\n");
-  const Command_Run properties = run_plothost(
-      {"--plugin", plugin, "properties", "--config", "c.cfg", "--actions", "help.actions", "--pictures", "shots"});
+  const Command_Run properties =
+      run_plothost({"properties", "--config", "c.cfg", "--actions", "help.actions", "--pictures", "shots"});
   expect_clean(properties, "properties");
   EXPECT_EQ(properties.out.rfind("Custom Properties: OK\n", 0), 0u) << properties.out;
   EXPECT_EQ(properties.err, "[help] " + help_file + ", topic html/menu02\n") << "one line for the Help button";
   expect_paper_config_picture(v, folder / "shots" / "02-dialog133-opened.png");
-  if (zerna::kHostVersion <= 11) {
-    fs::remove(v.plugin.parent_path() / (zerna::kHostVersion >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_"));
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLanguage, VariantPlothostTest, ::testing::ValuesIn(variants()),
