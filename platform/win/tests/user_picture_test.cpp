@@ -178,4 +178,53 @@ TEST_F(PictureTest, APictureNamesTheCharactersItShowsAsBoxesAndTheFontPackage) {
             "them; install the Debian package fonts-wqy-microhei");
 }
 
+// ---- Captions ---------------------------------------------------------------------------------------
+
+// How a window's caption draws its text: of the pixels the text touches, the share at nearly the
+// full caption text colour (bright), and the mean length of such pixels' runs along a row (bold
+// strokes are wider).
+struct CaptionInk {
+  double bright = 0;
+  double stroke = 0;
+};
+
+CaptionInk caption_ink(const wchar_t* text) {
+  HWND w = CreateWindowExW(0, L"Static", text, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 240, 60, nullptr, nullptr,
+                           nullptr, nullptr);
+  const zwin::Picture picture = zwin::render_window(w);
+  const bool active = GetActiveWindow() == w;
+  DestroyWindow(w);
+  const COLORREF back = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  const COLORREF fore = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+  // The caption bar: the rows that begin with its colour.
+  int touched = 0, bright = 0, runs = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    int x = 0;
+    while (x < picture.width && picture.at(x, y) != back) ++x;
+    if (x == picture.width) continue;
+    bool in_run = false;
+    for (; x < picture.width; ++x) {
+      const COLORREF p = picture.at(x, y);
+      const double cover = (GetRValue(p) - GetRValue(back)) / static_cast<double>(GetRValue(fore) - GetRValue(back));
+      const bool full = p != back && cover >= 0.75;
+      touched += p != back && cover > 0 && cover <= 1;
+      bright += full;
+      runs += full && !in_run;
+      in_run = full;
+    }
+  }
+  return {touched ? static_cast<double>(bright) / touched : 0, runs ? static_cast<double>(bright) / runs : 0};
+}
+
+// A caption's Hangul and Han are as bright and as bold as its Latin letters, though the CJK font
+// has no bold cut of its own.
+TEST_F(PictureTest, ACaptionDrawsHangulAndHanAsBoldAsItsLetters) {
+  const CaptionInk latin = caption_ink(L"ZERNA Custom Properties");
+  for (const wchar_t* text : {L"\uC0AC\uC6A9\uC790 \uC815\uC758 \uC18D\uC131", L"\u81EA\u5B9A\u4E49\u5C5E\u6027"}) {
+    const CaptionInk cjk = caption_ink(text);
+    EXPECT_GE(cjk.bright, 0.8 * latin.bright);
+    EXPECT_GE(cjk.stroke, 0.8 * latin.stroke);
+  }
+}
+
 }  // namespace
