@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -230,8 +231,8 @@ TEST_F(DialogPictures, EverySuctionLabelStandsUnderItsTick) {
           }
           for (size_t i = 0; i < ticks.size(); ++i) {
             EXPECT_LE(std::abs(ink[i].centre() - ticks[i]), 2.0)
-                << "\"" << narrow(words(text)[i]) << "\" centred at " << ink[i].centre() << ", its tick at "
-                << ticks[i] << " (picture columns:" << where << ")";
+                << "\"" << narrow(words(text)[i]) << "\" centred at " << ink[i].centre() << ", its tick at " << ticks[i]
+                << " (picture columns:" << where << ")";
           }
         });
     EXPECT_TRUE(measured);
