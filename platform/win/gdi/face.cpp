@@ -61,6 +61,7 @@ class BuiltinFace final : public Face {
     const font::GlyphBits& bits = font::bits(c);
     g.advance = bits.width + 1;
     g.missing = c >= 0x20 && !font::covers(c);
+    g.drawn_as = font::substitute(c);
     g.left = 0;
     g.top = font::kTop;
     g.width = bits.width;
@@ -464,5 +465,20 @@ void note_missing_glyph(wchar_t c) {
 }
 
 std::wstring take_missing_glyphs() { return std::exchange(missing_drawn(), std::wstring()); }
+
+namespace {
+std::vector<std::pair<wchar_t, wchar_t>>& substituted_drawn() {
+  static auto* drawn = new std::vector<std::pair<wchar_t, wchar_t>>;
+  return *drawn;
+}
+}  // namespace
+
+void note_substituted_glyph(wchar_t c, wchar_t drawn_as) {
+  auto& drawn = substituted_drawn();
+  if (std::none_of(drawn.begin(), drawn.end(), [c](const auto& s) { return s.first == c; }))
+    drawn.emplace_back(c, drawn_as);
+}
+
+std::vector<std::pair<wchar_t, wchar_t>> take_substituted_glyphs() { return std::exchange(substituted_drawn(), {}); }
 
 }  // namespace zwin::gdi

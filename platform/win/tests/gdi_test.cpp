@@ -369,14 +369,14 @@ TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtFullWidth) {
 }
 
 // A character no font has is the missing glyph, marked as Windows marks it; the built-in face has
-// ASCII and the Latin-1 letters only.
+// ASCII only, and draws a Latin-1 letter as its base letter, which is no glyph of its own either.
 TEST_F(GdiTest, GlyphIndicesMarkTheCharactersNoFontHas) {
   Canvas canvas(8, 8);
   const wchar_t text[] = L"A\u00E9\uD55C\u0378";  // A, e acute, a Hangul syllable, an unassigned code point
   WORD indices[4] = {};
   EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, GGI_MARK_NONEXISTING_GLYPHS), 4u);
   EXPECT_NE(indices[0], 0xFFFF);
-  EXPECT_NE(indices[1], 0xFFFF);
+  EXPECT_EQ(indices[1], 0xFFFF) << "the built-in face draws it as e";
   EXPECT_EQ(indices[2], 0xFFFF) << "the built-in face has no Hangul";
   EXPECT_EQ(indices[3], 0xFFFF);
   EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, 0), 4u);
@@ -388,6 +388,7 @@ TEST_F(GdiTest, GlyphIndicesMarkTheCharactersNoFontHas) {
   const HFONT font = CreateFontIndirectW(&lf);
   const HGDIOBJ old = SelectObject(canvas.dc, font);
   EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, GGI_MARK_NONEXISTING_GLYPHS), 4u);
+  EXPECT_NE(indices[1], 0xFFFF) << "a real font has the accented letter";
   EXPECT_NE(indices[2], 0xFFFF) << "a CJK font draws Hangul";
   EXPECT_EQ(indices[3], 0xFFFF);
   SelectObject(canvas.dc, old);
