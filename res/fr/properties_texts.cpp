@@ -35,7 +35,7 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importUnreadable = L"Le fichier sélectionné ne peut pas être lu.",
     .importIncorrect = L"Le contenu du fichier sélectionné est incorrect.",
     .importNotSaved =
-        L"Le fichier sélectionné n'a pas pu devenir le fichier de définitions.\n"
+        L"Le fichier sélectionné n'a pas pu être utilisé comme fichier de définitions.\n"
         L"Aucune modification n'a été effectuée.",
     .importExportUnavailable =
         L"L'importation et l'exportation ne sont pas disponibles : le dossier du fichier de définitions ne peut pas "

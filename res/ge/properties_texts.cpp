@@ -35,7 +35,7 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importUnreadable = L"Die ausgewählte Datei kann nicht gelesen werden.",
     .importIncorrect = L"Der Inhalt der ausgewählten Datei ist fehlerhaft.",
     .importNotSaved =
-        L"Die ausgewählte Datei konnte nicht zur Definitionsdatei gemacht werden.\n"
+        L"Die ausgewählte Datei konnte nicht als Definitionsdatei übernommen werden.\n"
         L"Es wurde nichts geändert.",
     .importExportUnavailable =
         L"Import und Export sind nicht verfügbar: Der Ordner der Definitionsdatei kann nicht verwendet werden.",

@@ -9,8 +9,8 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .settingsFileUnreadable =
         
         L"Impossibile leggere il file di definizione %ls.\n"
-        L"Vengono mostrati i valori predefiniti; il file non viene modificato e OK vi salva solo ciò che "
-        L"cambiate.",
+        L"Vengono mostrati i valori predefiniti; il file non viene modificato e con OK vengono salvate nel file "
+        L"solo le modifiche apportate.",
     .settingsFileNotSaved =
         L"Impossibile salvare il file di definizione %ls.\n"
         L"Il file precedente viene mantenuto; le impostazioni della configurazione del plotter sono state comunque "
@@ -36,7 +36,7 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importUnreadable = L"Impossibile leggere il file selezionato.",
     .importIncorrect = L"Il contenuto del file selezionato non è corretto.",
     .importNotSaved =
-        L"Impossibile rendere il file selezionato il file di definizione.\n"
+        L"Impossibile usare il file selezionato come file di definizione.\n"
         L"Non è stato modificato nulla.",
     .importExportUnavailable =
         L"Importazione ed esportazione non disponibili: impossibile usare la cartella del file di definizione.",

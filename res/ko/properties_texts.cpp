@@ -24,7 +24,7 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importWrongName = L"이 종류의 파일은 가져올 수 없습니다.",
     .importUnreadable = L"선택한 파일을 읽을 수 없습니다.",
     .importIncorrect = L"선택한 파일의 내용이 올바르지 않습니다.",
-    .importNotSaved = L"선택한 파일을 정의 파일로 만들지 못했습니다.\n아무것도 변경되지 않았습니다.",
+    .importNotSaved = L"선택한 파일을 정의 파일로 사용하지 못했습니다.\n아무것도 변경되지 않았습니다.",
     .importExportUnavailable = L"가져오기와 내보내기를 사용할 수 없습니다. 정의 파일의 폴더를 사용할 수 없습니다.",
     .settingsFileNotSavedUnreadable =
         L"정의 파일 %ls을(를) 읽을 수 없습니다.\n파일은 그대로 두며 용지 설정은 저장되지 않았지만 플로터 구성의 설정은 변경되었습니다.",

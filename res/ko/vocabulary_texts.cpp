@@ -21,7 +21,7 @@ constexpr vocabulary_build::Vocabulary_Texts kVocabularyTexts{
     },
     .colorCorrectLabels = {L"ZERNA 표준(sRGB)", L"차트 및 그래프"},
     .rollTensionLabels = {L"자동", L"보통", L"높음", L"매우 높음"},
-    .platenGapLabels = {L"자동", L"더 넓게", L"넓게", L"표준", L"좁게"},
+    .platenGapLabels = {L"자동", L"더 넓음", L"넓음", L"표준", L"좁음"},
 };
 
 }  // namespace

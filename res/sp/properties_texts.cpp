@@ -35,7 +35,7 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importUnreadable = L"No se puede leer el archivo seleccionado.",
     .importIncorrect = L"El contenido del archivo seleccionado es incorrecto.",
     .importNotSaved =
-        L"No se pudo convertir el archivo seleccionado en el archivo de definiciones.\n"
+        L"No se pudo usar el archivo seleccionado como archivo de definiciones.\n"
         L"No se ha modificado nada.",
     .importExportUnavailable =
         L"La importación y la exportación no están disponibles: no se puede usar la carpeta del archivo de "

@@ -280,9 +280,12 @@ std::vector<std::string> misfits(HWND dialog, const char* tag, int template_id,
     const Window_Font_Dc dc(w);
     const std::string id = w == dialog ? " caption" : " control " + std::to_string(GetDlgCtrlID(w));
     const std::wstring missing = dc.missing(text);
-    if (!missing.empty())
+    if (!missing.empty()) {
+      const bool cjk = std::any_of(missing.begin(), missing.end(), [](wchar_t c) { return c >= 0x1100; });
       out.push_back(where + id + ": \"" + narrow(text) + "\" has no glyph for \"" + narrow(missing) +
-                    "\" in its font (is the package fonts-wqy-microhei installed?)");
+                    "\" in its font (is the package " + (cjk ? "fonts-wqy-microhei" : "fonts-dejavu-core") +
+                    " installed?)");
+    }
     const int need = dc.width(text);
     if (room >= 0 && need > room)
       out.push_back(where + id + ": \"" + narrow(text) + "\" needs " + std::to_string(need) + " pixels, has " +

@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SIZES_H
 
 #include <algorithm>
@@ -60,6 +61,7 @@ class BuiltinFace final : public Face {
     const font::GlyphBits& bits = font::bits(c);
     g.advance = bits.width + 1;
     g.missing = c >= 0x20 && !font::covers(c);
+    g.drawn_as = font::substitute(c);
     g.left = 0;
     g.top = font::kTop;
     g.width = bits.width;
@@ -278,6 +280,8 @@ class RealFace final : public Face {
       int asc = 0, desc = 0;
       if (!use_size(*file, size64, &asc, &desc)) continue;
       primary_ = {file, size64};
+      bold_ = r.bold;
+      cjk_face_ = !r.lang.empty();
       ascent = asc;
       height = asc + desc;
       internal_leading = std::max(0, height - r.char_height);
@@ -285,18 +289,39 @@ class RealFace final : public Face {
       for (const char* set : {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
         for (const char* p = set; *p; ++p) total += advance(static_cast<wchar_t>(*p));
       average_width = (total + 26) / 52;
+      full_width_ = 2 * static_cast<int>(std::lround(target));
       max_width = static_cast<int>((file->face->size->metrics.max_advance + 63) >> 6);
       return true;
     }
     return false;
   }
 
+  // The size at which a font's Hangul and Han advance by a full width: two average letters, as a
+  // full-width character takes two half-width cells.
+  int full_width_size(FontFile* file) const {
+    auto [it, added] = full_width_sizes_.try_emplace(file, primary_.size64);
+    if (added) {
+      FT_Face face = file->face;
+      for (FT_ULong probe : {0x4E00ul, 0xAC00ul, 0x3000ul}) {
+        const FT_UInt index = FT_Get_Char_Index(face, probe);
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
+        if (face->glyph->advance.x <= 0) continue;
+        it->second = std::max(64, static_cast<int>(std::lround(full_width_ * static_cast<double>(face->units_per_EM) /
+                                                               static_cast<double>(face->glyph->advance.x) * 64)));
+        break;
+      }
+    }
+    return it->second;
+  }
+
   // The font that draws c: the primary when it has it, else the first candidate that covers it,
   // at the primary's em, so that its characters are as large as the letters beside them; the
-  // primary (its missing-glyph box) when none does.
+  // primary (its missing-glyph box) when none does. Hangul and Han come at their full-width size.
   Used font_for(wchar_t c) const {
     const FT_ULong code = static_cast<FT_ULong>(c);
-    if (FT_Get_Char_Index(primary_.file->face, code) != 0 || std::iswspace(static_cast<wint_t>(c))) return primary_;
+    const bool full_width = is_cjk(c);
+    if (FT_Get_Char_Index(primary_.file->face, code) != 0 || std::iswspace(static_cast<wint_t>(c)))
+      return full_width ? Used{primary_.file, full_width_size(primary_.file)} : primary_;
     auto known = fallback_.find(c);
     if (known != fallback_.end()) return known->second;
     Used found = primary_;
@@ -304,8 +329,9 @@ class RealFace final : public Face {
       if (!cand.charset || !FcCharSetHasChar(cand.charset, static_cast<FcChar32>(c))) continue;
       FontFile* file = open_font_file(cand.file, cand.index);
       if (!file || FT_Get_Char_Index(file->face, code) == 0) continue;
-      if (!use_size(*file, primary_.size64, nullptr, nullptr)) continue;
-      found = {file, primary_.size64};
+      const int size64 = full_width ? full_width_size(file) : primary_.size64;
+      if (!use_size(*file, size64, nullptr, nullptr)) continue;
+      found = {file, size64};
       break;
     }
     fallback_.emplace(c, found);
@@ -318,9 +344,22 @@ class RealFace final : public Face {
     FT_Face face = u.file->face;
     const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
     g.missing = index == 0 && c >= 0x20;
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return;
+    // Hangul and Han are hinted up and down only, so that each keeps the side bearings the font gives
+    // it inside its advance instead of being stretched across it.
+    const FT_Int32 target = is_cjk(c) ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | target) != 0) return;
     g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    // The blank of a Korean or Chinese face is a half-width cell, so that words stand apart from
+    // the syllables inside them.
+    if (cjk_face_ && c == L' ') g.advance = (full_width_ + 1) / 2;
     if (c == L'\t' || c == L'\n' || c == L'\r') return;
+    if (bold_ && !(face->style_flags & FT_STYLE_FLAG_BOLD) && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      // A bold face drawn from a font without a bold cut: each stroke a pixel wider, and so each
+      // glyph, as Windows emboldens such a font.
+      FT_Outline_EmboldenXY(&face->glyph->outline, 64, 0);
+      FT_Outline_Translate(&face->glyph->outline, 32, 0);
+      g.advance += 1;
+    }
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& b = face->glyph->bitmap;
     g.left = face->glyph->bitmap_left;
@@ -340,7 +379,7 @@ class RealFace final : public Face {
         g.alpha[static_cast<size_t>(y) * g.width + x] = a;
       }
     }
-    if (u.file != primary_.file) {
+    if (u.file != primary_.file && !is_cjk(c)) {
       // Another font's glyph keeps to its own cell: it advances by its own width, so that it
       // never runs into the letters beside it.
       if (g.left < 0) {
@@ -349,17 +388,15 @@ class RealFace final : public Face {
       }
       g.advance = std::max(g.advance, g.left + g.width);
     }
-    if (is_cjk(c) && g.width > 0 && g.left < 1) {
-      // A square glyph scaled this small fills its whole cell: a pixel before it keeps it off the
-      // character (or the frame) before it.
-      g.advance += 1 - g.left;
-      g.left = 1;
-    }
   }
 
   std::vector<Candidate> candidates_;
   Used primary_;
+  int full_width_ = 0;  // pixels: two average letters
+  bool bold_ = false;
+  bool cjk_face_ = false;
   mutable std::unordered_map<wchar_t, Used> fallback_;
+  mutable std::map<FontFile*, int> full_width_sizes_;
   mutable std::unordered_map<wchar_t, GlyphImage> cache_;
 };
 
@@ -428,5 +465,20 @@ void note_missing_glyph(wchar_t c) {
 }
 
 std::wstring take_missing_glyphs() { return std::exchange(missing_drawn(), std::wstring()); }
+
+namespace {
+std::vector<std::pair<wchar_t, wchar_t>>& substituted_drawn() {
+  static auto* drawn = new std::vector<std::pair<wchar_t, wchar_t>>;
+  return *drawn;
+}
+}  // namespace
+
+void note_substituted_glyph(wchar_t c, wchar_t drawn_as) {
+  auto& drawn = substituted_drawn();
+  if (std::none_of(drawn.begin(), drawn.end(), [c](const auto& s) { return s.first == c; }))
+    drawn.emplace_back(c, drawn_as);
+}
+
+std::vector<std::pair<wchar_t, wchar_t>> take_substituted_glyphs() { return std::exchange(substituted_drawn(), {}); }
 
 }  // namespace zwin::gdi

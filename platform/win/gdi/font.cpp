@@ -1,6 +1,7 @@
 // The built-in bitmap font: a proportional 5 x 7 face with two descender rows, drawn in a 13-pixel
 // cell (3 rows above the capitals, baseline at row 10), advance = glyph width + 1. It covers
-// printable ASCII; Latin-1 letters are drawn as their base letter and everything else as a box.
+// printable ASCII; Latin-1 letters are drawn as their base letter (a substitution that the pictures
+// name) and everything else as a box.
 #include <array>
 #include <cstring>
 
@@ -187,6 +188,11 @@ const GlyphBits& bits(wchar_t c) {
 bool covers(wchar_t c) {
   c = base_letter(c);
   return c >= 32 && c <= 126;
+}
+
+wchar_t substitute(wchar_t c) {
+  const wchar_t base = base_letter(c);
+  return base != c && c != 0xA0 && covers(c) ? base : 0;  // the no-break space is a blank all the same
 }
 
 int advance(wchar_t c) { return bits(c).width + 1; }

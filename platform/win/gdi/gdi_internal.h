@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win/gdi.h"
@@ -175,14 +176,18 @@ struct GlyphBits {
   uint8_t bits[10] = {};
 };
 const GlyphBits& bits(wchar_t c);
-// Whether the face has a glyph of its own for c (else it draws c as a box).
+// Whether the face draws c at all (else it draws c as a box).
 bool covers(wchar_t c);
+// The other character whose glyph the face draws for c (a Latin-1 letter's base letter, its accent
+// dropped); 0 when it draws c as itself or as a box.
+wchar_t substitute(wchar_t c);
 }  // namespace font
 
 // One glyph of a face: its coverage image placed relative to the top-left of its character cell.
 struct GlyphImage {
   int advance = 0;
   bool missing = false;  // drawn as the font's missing-glyph box: no font here has the character
+  wchar_t drawn_as = 0;  // another character drawn in its place (no font here has it either), else 0
   int left = 0, top = 0;
   int width = 0, height = 0;
   std::vector<uint8_t> alpha;  // 0 to 255, rows top first
@@ -217,9 +222,11 @@ const Face& face_of(const Dc& dc);
 bool is_cjk(wchar_t c);
 
 // The characters drawn as missing glyphs since the last take, each once in the order first drawn;
-// taking them empties the record.
+// taking them empties the record. The same for the characters drawn as another one.
 void note_missing_glyph(wchar_t c);
 std::wstring take_missing_glyphs();
+void note_substituted_glyph(wchar_t c, wchar_t drawn_as);
+std::vector<std::pair<wchar_t, wchar_t>> take_substituted_glyphs();
 
 template <class Plot>
 void font::glyph(wchar_t c, int x, int y, Plot&& plot) {

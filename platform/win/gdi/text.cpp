@@ -36,6 +36,7 @@ void draw_run(const Dc& dc, POINT at, const wchar_t* text, int count, const INT*
   for (int i = 0; i < count; ++i) {
     const GlyphImage& g = face.glyph(text[i]);
     if (g.missing) note_missing_glyph(text[i]);
+    if (g.drawn_as) note_substituted_glyph(text[i], g.drawn_as);
     const int adv = dx ? dx[i] : g.advance;
     if (opaque) fill(t, {x, at.y, x + adv, at.y + face.height}, bg);
     for (int gy = 0; gy < g.height; ++gy)
@@ -190,7 +191,8 @@ DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, LPWORD indices, 
   if (!dc || count < 0 || (count > 0 && (!text || !indices))) return GDI_ERROR;
   const Face& face = face_of(*dc);
   for (int i = 0; i < count; ++i) {
-    if (face.glyph(text[i]).missing) {
+    const GlyphImage& g = face.glyph(text[i]);
+    if (g.missing || g.drawn_as) {
       indices[i] = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
     } else {
       indices[i] = static_cast<WORD>(face.glyph_index(text[i]));

@@ -320,8 +320,9 @@ RECT ink_box(HDC dc, wchar_t c) {
 // The dialog font (a classic face, whose stand-in has no Hangul or Han, so a CJK font draws them)
 // and the Korean and Chinese dialog faces (a CJK font draws everything): each glyph of the
 // Korean and Chinese texts keeps to its own cell, so no glyph runs into the next, and a Hangul or
-// Han glyph is no larger than the letters beside it. Without a CJK font they are missing glyphs.
-TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtTheLettersSize) {
+// Han glyph advances by a full width, two average letters. Without a CJK font they are missing
+// glyphs.
+TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtFullWidth) {
   const wchar_t* const faces[] = {L"MS Sans Serif", L"\uAD74\uB9BC", L"\u5B8B\u4F53", L"\u65B0\u7D30\u660E\u9AD4"};
   const wchar_t* const texts[] = {L"(0.1\u79D2)",
                                   L"(0.1\uCD08)",
@@ -339,7 +340,6 @@ TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtTheLettersSize) {
     const HGDIOBJ old = SelectObject(screen.dc, font);
     TEXTMETRICW tm{};
     ASSERT_TRUE(GetTextMetricsW(screen.dc, &tm));
-    const RECT paren = ink_box(screen.dc, L'(');
     for (const wchar_t* text : texts) {
       const int n = static_cast<int>(std::wcslen(text));
       std::vector<WORD> indices(static_cast<size_t>(n));
@@ -359,8 +359,7 @@ TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtTheLettersSize) {
         EXPECT_GE(ink.top, 8) << "ink above its cell";
         EXPECT_LE(ink.bottom, 8 + tm.tmHeight) << "ink below its cell";
         if (c >= 0x1100) {
-          EXPECT_LE(ink.bottom - ink.top, paren.bottom - paren.top + 1) << "larger than the letters beside it";
-          EXPECT_GE(ink.left, 9) << "no pixel between it and what stands before it";
+          EXPECT_EQ(advance.cx, 2 * tm.tmAveCharWidth) << "not a full width";
         }
       }
     }
@@ -370,14 +369,14 @@ TEST_F(GdiTest, KoreanAndChineseGlyphsKeepToTheirCellsAtTheLettersSize) {
 }
 
 // A character no font has is the missing glyph, marked as Windows marks it; the built-in face has
-// ASCII and the Latin-1 letters only.
+// ASCII only, and draws a Latin-1 letter as its base letter, which is no glyph of its own either.
 TEST_F(GdiTest, GlyphIndicesMarkTheCharactersNoFontHas) {
   Canvas canvas(8, 8);
   const wchar_t text[] = L"A\u00E9\uD55C\u0378";  // A, e acute, a Hangul syllable, an unassigned code point
   WORD indices[4] = {};
   EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, GGI_MARK_NONEXISTING_GLYPHS), 4u);
   EXPECT_NE(indices[0], 0xFFFF);
-  EXPECT_NE(indices[1], 0xFFFF);
+  EXPECT_EQ(indices[1], 0xFFFF) << "the built-in face draws it as e";
   EXPECT_EQ(indices[2], 0xFFFF) << "the built-in face has no Hangul";
   EXPECT_EQ(indices[3], 0xFFFF);
   EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, 0), 4u);
@@ -389,6 +388,7 @@ TEST_F(GdiTest, GlyphIndicesMarkTheCharactersNoFontHas) {
   const HFONT font = CreateFontIndirectW(&lf);
   const HGDIOBJ old = SelectObject(canvas.dc, font);
   EXPECT_EQ(GetGlyphIndicesW(canvas.dc, text, 4, indices, GGI_MARK_NONEXISTING_GLYPHS), 4u);
+  EXPECT_NE(indices[1], 0xFFFF) << "a real font has the accented letter";
   EXPECT_NE(indices[2], 0xFFFF) << "a CJK font draws Hangul";
   EXPECT_EQ(indices[3], 0xFFFF);
   SelectObject(canvas.dc, old);

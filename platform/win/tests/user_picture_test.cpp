@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "user_test_support.h"
 
@@ -120,23 +122,50 @@ TEST_F(PictureTest, AWindowThatIsGoneGivesNoPicture) {
   EXPECT_FALSE(zwin::write_png(p, "/nonexistent-folder/x.png"));
 }
 
-// Characters no font has are drawn as boxes: the picture names them, and its writer says which
-// font package would draw them, for Korean and Chinese the CJK font's.
+// Characters no font has are drawn as boxes, or as other characters (the built-in face drops the
+// accents): the picture names them, and its writer says which font package would draw them, for
+// Korean and Chinese the CJK font's.
 TEST_F(PictureTest, APictureNamesTheCharactersItShowsAsBoxesAndTheFontPackage) {
   struct Case {
     const char* name;
     const wchar_t* face;  // null: the built-in face
     const wchar_t* text;
     const wchar_t* missing;
+    std::vector<std::pair<wchar_t, wchar_t>> substituted;
     const char* package;
   };
   const Case cases[] = {
-      {"Hangul in the built-in face", nullptr, L"A\uD55C\uAE00\uD55C", L"\uD55C\uAE00", "package fonts-wqy-microhei"},
-      {"Han and an unassigned code point", nullptr, L"\u79D2\u0378", L"\u79D2\u0378",
+      {"Hangul in the built-in face",
+       nullptr,
+       L"A\uD55C\uAE00\uD55C",
+       L"\uD55C\uAE00",
+       {},
+       "package fonts-wqy-microhei"},
+      {"Han and an unassigned code point",
+       nullptr,
+       L"\u79D2\u0378",
+       L"\u79D2\u0378",
+       {},
        "packages fonts-wqy-microhei and fonts-dejavu-core"},
-      {"a real font with a CJK font behind it", L"MS Sans Serif", L"\uD55C\u79D2 \u0378", L"\u0378",
+      {"a real font with a CJK font behind it",
+       L"MS Sans Serif",
+       L"\uD55C\u79D2 \u0378",
+       L"\u0378",
+       {},
        "package fonts-dejavu-core"},
-      {"nothing missing", L"MS Sans Serif", L"Paper \uD55C\u79D2", L"", nullptr},
+      {"accents dropped in the built-in face",
+       nullptr,
+       L"Gr\u00FCn \u00E9t\u00E9\u00A0\u00DF",
+       L"",
+       {{L'\u00FC', L'u'}, {L'\u00E9', L'e'}, {L'\u00DF', L's'}},
+       "package fonts-dejavu-core"},
+      {"accents dropped beside Hangul",
+       nullptr,
+       L"\u00C4\uD55C",
+       L"\uD55C",
+       {{L'\u00C4', L'A'}},
+       "packages fonts-wqy-microhei and fonts-dejavu-core"},
+      {"nothing missing", L"MS Sans Serif", L"Paper \uD55C\u79D2 Gr\u00FCn", L"", {}, nullptr},
   };
   const std::string folder = std::string(ZWIN_PICTURE_DIR) + "/missing-glyphs";
   std::filesystem::create_directories(folder);
@@ -155,6 +184,7 @@ TEST_F(PictureTest, APictureNamesTheCharactersItShowsAsBoxesAndTheFontPackage) {
     }
     const zwin::Picture picture = zwin::render_window(w);
     EXPECT_EQ(picture.missing_glyphs, c.missing);
+    EXPECT_EQ(picture.substituted_glyphs, c.substituted);
     const std::string message = zwin::missing_font_message(picture);
     const std::string path = folder + "/case.png";
     ::testing::internal::CaptureStderr();
@@ -176,6 +206,62 @@ TEST_F(PictureTest, APictureNamesTheCharactersItShowsAsBoxesAndTheFontPackage) {
             "shows 7 characters as empty boxes (\xEA\xB0\x80 U+AC00, \xEA\xB0\x81 U+AC01, \xEA\xB0\x82 U+AC02, "
             "\xEA\xB0\x83 U+AC03, \xEA\xB0\x84 U+AC04, \xEA\xB0\x85 U+AC05, ...): no font on this machine has "
             "them; install the Debian package fonts-wqy-microhei");
+  zwin::Picture accents;
+  accents.missing_glyphs = L"\uAC00";
+  accents.substituted_glyphs = {{L'\u00FC', L'u'}};
+  EXPECT_EQ(zwin::missing_font_message(accents),
+            "shows 1 character as empty boxes (\xEA\xB0\x80 U+AC00) and 1 character as other characters "
+            "(\xC3\xBC U+00FC as u): no font on this machine has them; install the Debian packages "
+            "fonts-wqy-microhei and fonts-dejavu-core");
+}
+
+// ---- Captions ---------------------------------------------------------------------------------------
+
+// How a window's caption draws its text: of the pixels the text touches, the share at nearly the
+// full caption text colour (bright), and the mean length of such pixels' runs along a row (bold
+// strokes are wider).
+struct CaptionInk {
+  double bright = 0;
+  double stroke = 0;
+};
+
+CaptionInk caption_ink(const wchar_t* text) {
+  HWND w = CreateWindowExW(0, L"Static", text, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 240, 60, nullptr, nullptr,
+                           nullptr, nullptr);
+  const zwin::Picture picture = zwin::render_window(w);
+  const bool active = GetActiveWindow() == w;
+  DestroyWindow(w);
+  const COLORREF back = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  const COLORREF fore = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+  // The caption bar: the rows that begin with its colour.
+  int touched = 0, bright = 0, runs = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    int x = 0;
+    while (x < picture.width && picture.at(x, y) != back) ++x;
+    if (x == picture.width) continue;
+    bool in_run = false;
+    for (; x < picture.width; ++x) {
+      const COLORREF p = picture.at(x, y);
+      const double cover = (GetRValue(p) - GetRValue(back)) / static_cast<double>(GetRValue(fore) - GetRValue(back));
+      const bool full = p != back && cover >= 0.75;
+      touched += p != back && cover > 0 && cover <= 1;
+      bright += full;
+      runs += full && !in_run;
+      in_run = full;
+    }
+  }
+  return {touched ? static_cast<double>(bright) / touched : 0, runs ? static_cast<double>(bright) / runs : 0};
+}
+
+// A caption's Hangul and Han are as bright and as bold as its Latin letters, though the CJK font
+// has no bold cut of its own.
+TEST_F(PictureTest, ACaptionDrawsHangulAndHanAsBoldAsItsLetters) {
+  const CaptionInk latin = caption_ink(L"ZERNA Custom Properties");
+  for (const wchar_t* text : {L"\uC0AC\uC6A9\uC790 \uC815\uC758 \uC18D\uC131", L"\u81EA\u5B9A\u4E49\u5C5E\u6027"}) {
+    const CaptionInk cjk = caption_ink(text);
+    EXPECT_GE(cjk.bright, 0.8 * latin.bright);
+    EXPECT_GE(cjk.stroke, 0.8 * latin.stroke);
+  }
 }
 
 }  // namespace

@@ -127,9 +127,13 @@ Picture render_window(HWND hwnd) {
   RECT all{0, 0, width, height};
   FillRect(mem, &all, GetSysColorBrush(COLOR_BTNFACE));
   const std::wstring before = gdi::take_missing_glyphs();
+  const std::vector<std::pair<wchar_t, wchar_t>> substituted_before = gdi::take_substituted_glyphs();
   draw(mem, hwnd, {0, 0}, true);
   p.missing_glyphs = gdi::take_missing_glyphs();
+  p.substituted_glyphs = gdi::take_substituted_glyphs();
   for (const wchar_t c : before + p.missing_glyphs) gdi::note_missing_glyph(c);
+  for (const auto& [c, drawn_as] : substituted_before) gdi::note_substituted_glyph(c, drawn_as);
+  for (const auto& [c, drawn_as] : p.substituted_glyphs) gdi::note_substituted_glyph(c, drawn_as);
   if (gdi::Bitmap* b = gdi::find_bitmap(bmp)) {
     p.width = b->width;
     p.height = b->height;
@@ -151,20 +155,36 @@ bool save_window_png(HWND hwnd, const std::string& path) {
 
 std::string missing_font_message(const Picture& picture) {
   const std::wstring& missing = picture.missing_glyphs;
-  if (missing.empty()) return {};
+  const auto& substituted = picture.substituted_glyphs;
+  if (missing.empty() && substituted.empty()) return {};
   // Korean and Chinese characters come from a CJK font's package; the rest from DejaVu's.
+  std::wstring all = missing;
+  for (const auto& s : substituted) all += s.first;
   const auto cjk = [](wchar_t c) { return gdi::is_cjk(c); };
-  const bool some_cjk = std::any_of(missing.begin(), missing.end(), cjk);
-  const bool some_other = !std::all_of(missing.begin(), missing.end(), cjk);
-  std::string text =
-      "shows " + std::to_string(missing.size()) + " character" + (missing.size() == 1 ? "" : "s") + " as empty boxes (";
-  constexpr std::size_t kShown = 6;
-  for (std::size_t i = 0; i < missing.size() && i < kShown; ++i) {
+  const bool some_cjk = std::any_of(all.begin(), all.end(), cjk);
+  const bool some_other = !std::all_of(all.begin(), all.end(), cjk);
+  const auto count = [](std::size_t n) { return std::to_string(n) + " character" + (n == 1 ? "" : "s"); };
+  const auto named = [](wchar_t c) {
     char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing[i]));
-    text += (i ? ", " : "") + utf8(std::wstring_view(&missing[i], 1)) + " " + code;
-  }
-  text += missing.size() > kShown ? ", ...)" : ")";
+    std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
+    return utf8(std::wstring_view(&c, 1)) + code;
+  };
+  // The first few of n items, in brackets.
+  const auto listed = [](std::size_t n, const auto& item) {
+    constexpr std::size_t kShown = 6;
+    std::string out = "(";
+    for (std::size_t i = 0; i < n && i < kShown; ++i) out += (i ? ", " : "") + item(i);
+    return out + (n > kShown ? ", ...)" : ")");
+  };
+  std::string text = "shows ";
+  if (!missing.empty())
+    text += count(missing.size()) + " as empty boxes " +
+            listed(missing.size(), [&](std::size_t i) { return named(missing[i]); });
+  if (!substituted.empty())
+    text += (missing.empty() ? "" : " and ") + count(substituted.size()) + " as other characters " +
+            listed(substituted.size(), [&](std::size_t i) {
+              return named(substituted[i].first) + " as " + utf8(std::wstring_view(&substituted[i].second, 1));
+            });
   text += ": no font on this machine has them; install the Debian package";
   if (some_cjk && some_other) {
     text += "s fonts-wqy-microhei and fonts-dejavu-core";

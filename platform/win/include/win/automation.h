@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "msgbox.h"
@@ -246,6 +247,9 @@ struct Picture {
   // The characters the picture shows as the missing-glyph box (no font on this machine has them),
   // each once, in the order drawn.
   std::wstring missing_glyphs;
+  // The characters it shows as other ones (no font has them either: a letter without its accent),
+  // each once with the character drawn in its place, in the order drawn.
+  std::vector<std::pair<wchar_t, wchar_t>> substituted_glyphs;
   COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
@@ -255,12 +259,13 @@ struct Picture {
 WINAPI_EXPORT Picture render_window(HWND hwnd);
 // Writes an RGB PNG file (a Linux path); false when the file cannot be written.
 WINAPI_EXPORT bool write_png(const Picture& picture, const std::string& path);
-// As render_window and write_png; a picture that shows characters as boxes is written all the same,
-// with a warning on standard error that names the font package missing (missing_font_message).
+// As render_window and write_png; a picture that shows characters as boxes or as other characters
+// is written all the same, with a warning on standard error that names the font package missing
+// (missing_font_message).
 WINAPI_EXPORT bool save_window_png(HWND hwnd, const std::string& path);
-// What a picture that shows characters as boxes says about them, in UTF-8: how many, the first
-// few, and the Debian font package that has them ("fonts-wqy-microhei" for Korean and Chinese);
-// empty when it shows none.
+// What a picture that shows characters as boxes or as other characters says about them, in UTF-8:
+// how many, the first few, and the Debian font package that has them ("fonts-wqy-microhei" for
+// Korean and Chinese, "fonts-dejavu-core" for the rest); empty when it shows none.
 WINAPI_EXPORT std::string missing_font_message(const Picture& picture);
 
 }  // namespace zwin

@@ -91,6 +91,7 @@ const Template kCustomProperties = {
      {2, B, L"Cancel", 193, 220, 50, 14, kPush},
      {1003, B, L"Help", 258, 220, 50, 14, kPush}}};
 
+// clang-format off
 const Template kPaperConfig = {
     133, L"Paper Config", 219, 418, kDialogStyle,
     {{-1, B, L"Color Density", 7, 5, 206, 49, kGroupBox},
@@ -122,7 +123,7 @@ const Template kPaperConfig = {
      {-1, S, L"(0.1mm)", 86, 235, 37, 8, kLabel},
      {-1, B, L"Paper Suction", 6, 257, 206, 50, kGroupBox},
      {1040, T, L"", 50, 267, 95, 25, kSliderTicks},
-     {-1, S, L"Standard   -1     -2     -3      -4", 43, 295, 106, 8, kLabel},
+     {-1, S, L"Standard   -1        -2        -3        -4", 43, 295, 106, 8, kLabel},
      {-1, B, L"Roll Paper Back Tension", 6, 311, 206, 32, kGroupBox},
      {1032, C, L"", 70, 323, 82, 71, kListCombo},
      {-1, B, L"Platen Gap", 6, 349, 206, 32, kGroupBox},
@@ -130,6 +131,7 @@ const Template kPaperConfig = {
      {1031, B, L"Reset To Defaults", 10, 393, 69, 14, kPush},
      {1, B, L"OK", 94, 393, 50, 14, kDefPush},
      {2, B, L"Cancel", 158, 393, 50, 14, kPush}}};
+// clang-format on
 
 Template status(int id, int label_cx, int logo_x, int picture, int px, int py, int pcx, int pcy) {
   return {id, L"Print Spool Status", 287, 91, kStatusStyle,
