@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,7 +95,7 @@ class Script_Line {
 
 void read_dialog(const Script_Line& line, Action_Script& script, const fs::path&) {
   line.expect(1);
-  script.dialogs.push_back({line.number(0), {}, {}});
+  script.dialogs.push_back({line.number(0), {}, {}, 0, {}});
 }
 
 void read_message_box(const Script_Line& line, Action_Script& script, const fs::path&) {
@@ -173,6 +175,7 @@ struct Statement {
   // Exactly one is set: the reader of an answer, or of an action of the dialog section it is in.
   void (*answer)(const Script_Line& line, Action_Script& script, const fs::path& base);
   zwin::UserAction (*action)(const Script_Line& line);
+  bool closes = false;  // an action that ends its dialog: nothing may follow it in the section
 };
 
 // Every statement of an action script (docs/plothost.md), as the script spells it.
@@ -193,9 +196,9 @@ constexpr Statement kStatements[] = {
     {"drag", nullptr, read_drag},
     {"f1", nullptr, read_f1},
     {"enter", nullptr, read_enter},
-    {"escape", nullptr, read_escape},
-    {"ok", nullptr, read_ok},
-    {"cancel", nullptr, read_cancel},
+    {"escape", nullptr, read_escape, true},
+    {"ok", nullptr, read_ok, true},
+    {"cancel", nullptr, read_cancel, true},
 };
 
 const Statement* find_statement(std::string_view keyword) {
@@ -205,7 +208,133 @@ const Statement* find_statement(std::string_view keyword) {
   return nullptr;
 }
 
+// What a control is, in the words of docs/plothost.md's table of controls.
+std::string control_kind(HWND control) {
+  const zwin::WindowState state = zwin::window_state(control);
+  const std::wstring& name = state.class_name;
+  const auto is = [&](std::wstring_view other) {
+    return std::equal(name.begin(), name.end(), other.begin(), other.end(),
+                      [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
+  };
+  if (is(L"Button")) {
+    switch (state.style & BS_TYPEMASK) {
+      case BS_GROUPBOX: return "group";
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX:
+      case BS_3STATE:
+      case BS_AUTO3STATE: return "check box";
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON: return "option button";
+      default: return "button";
+    }
+  }
+  if (is(L"ComboBox")) return state.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE) ? "colour list" : "list";
+  if (is(L"Edit")) return "number field";
+  if (is(L"msctls_trackbar32")) return "slider";
+  if (is(L"msctls_progress32")) return "progress bar";
+  if (is(L"Static")) return "label";
+  return "control of the class " + narrow(name);
+}
+
+// The statements that act on a kind of control, for a message that says which one to use.
+std::string statements_for(const std::string& kind) {
+  if (kind == "check box" || kind == "option button") return "'check' or 'click'";
+  if (kind == "button") return "'click'";
+  if (kind == "list" || kind == "colour list") return "'pick', 'arrow' or 'cancel-list'";
+  if (kind == "number field") return "'type', 'append' or 'paste'";
+  if (kind == "slider") return "'drag'";
+  return "";
+}
+
+// Whether a statement's action can act on a kind of control, and the kind it wants.
+bool fits(const zwin::UserAction& action, const std::string& kind, std::string* wanted) {
+  using Kind = zwin::UserAction::Kind;
+  switch (action.kind) {
+    case Kind::click:
+      return *wanted = "button or check box", kind == "button" || kind == "check box" || kind == "option button";
+    case Kind::set_check: return *wanted = "check box", kind == "check box" || kind == "option button";
+    case Kind::pick:
+    case Kind::cancel_list:
+    case Kind::arrow_select: return *wanted = "list", kind == "list" || kind == "colour list";
+    case Kind::type:
+    case Kind::append:
+    case Kind::paste: return *wanted = "number field", kind == "number field";
+    case Kind::drag: return *wanted = "slider", kind == "slider";
+    default: return true;
+  }
+}
+
+// "\"Plain Paper\", \"Coated Paper\", ..." : a list's entries as a message quotes them.
+std::string entries_text(const std::vector<std::wstring>& items) {
+  std::string text;
+  for (const std::wstring& item : items) {
+    if (!text.empty()) text += ", ";
+    text += "\"" + one_line(excerpt(narrow(item))) + "\"";
+  }
+  return text;
+}
+
+// Why the action could not be done, in the words of docs/plothost.md and with what to do, when the
+// dialog shows it; empty to keep the window system's own reason.
+std::string plain_reason(HWND dialog, const zwin::UserAction& action) {
+  const HWND control = GetDlgItem(dialog, action.control);
+  if (!control || action.control == 0) return "";
+  const std::string kind = control_kind(control);
+  const std::string id = std::to_string(action.control);
+  std::string wanted;
+  if (!fits(action, kind, &wanted)) {
+    const std::string use = statements_for(kind);
+    const char* article = std::string_view("aeiou").find(wanted[0]) == std::string_view::npos ? "a " : "an ";
+    return "control " + id + " is a " + kind + ", not " + article + wanted + ": " +
+           (use.empty() ? "a script cannot act on it" : "a " + kind + " takes " + use) +
+           " (docs/plothost.md lists the controls of dialogs 101 and 133)";
+  }
+  const bool entry = action.kind == zwin::UserAction::Kind::pick || action.kind == zwin::UserAction::Kind::arrow_select;
+  if (!entry || !IsWindowVisible(control) || !IsWindowEnabled(control)) return "";
+  const std::vector<std::wstring> items = zwin::window_state(control).items;
+  const bool by_text = action.kind == zwin::UserAction::Kind::pick && !action.text.empty();
+  const bool found = by_text ? std::find(items.begin(), items.end(), action.text) != items.end()
+                             : action.value >= 0 && static_cast<std::size_t>(action.value) < items.size();
+  if (found) return "";
+  if (items.empty()) return "the list has no entries";
+  const std::string asked =
+      by_text ? "\"" + one_line(excerpt(narrow(action.text))) + "\"" : std::to_string(action.value);
+  return "the list has no entry " + asked + "; its " + std::to_string(items.size()) + " entries are " +
+         entries_text(items) + ": name one of them, or its index 0 to " + std::to_string(items.size() - 1);
+}
+
+// The text a number field should hold after the keys: what it held (for `append`), each key added,
+// a Backspace taking the last character off. Nothing for keys that do more than write (Enter, Tab).
+std::optional<std::wstring> typed_text(const zwin::UserAction& action, const std::wstring& before) {
+  using Kind = zwin::UserAction::Kind;
+  if (action.kind == Kind::paste) return action.text;
+  std::wstring text = action.kind == Kind::append ? before : std::wstring();
+  for (const wchar_t key : action.text) {
+    if (key == L'\b') {
+      if (!text.empty()) text.pop_back();
+    } else if (key < L' ') {
+      return std::nullopt;
+    } else {
+      text += key;
+    }
+  }
+  return text;
+}
+
+bool writes_text(const zwin::UserAction& action) {
+  using Kind = zwin::UserAction::Kind;
+  return action.kind == Kind::type || action.kind == Kind::append || action.kind == Kind::paste;
+}
+
 }  // namespace
+
+// An action under way: the section of the script that its dialog plays and its place there.
+struct Script_Watch::Under_Way {
+  const Action_Script::Dialog* section = nullptr;
+  std::size_t index = 0;
+  std::size_t errors_before = 0;  // automation errors when it started
+  std::wstring text_before;       // its number field's text when it started
+};
 
 Action_Script parse_action_script(std::string_view text, const std::string& name, const fs::path& base) {
   Action_Script script;
@@ -226,8 +355,20 @@ Action_Script parse_action_script(std::string_view text, const std::string& name
     }
     zwin::UserAction action = statement->action(line);
     if (script.dialogs.empty()) line.fail("'" + excerpt(line.verb()) + "' comes before any 'dialog' line");
-    script.dialogs.back().actions.push_back(std::move(action));
-    script.dialogs.back().shown.push_back(line.shown() + " (line " + std::to_string(number) + ")");
+    Action_Script::Dialog& section = script.dialogs.back();
+    if (section.closed_at != 0) {
+      const std::string dialog = "dialog " + std::to_string(section.template_id);
+      line.fail("'" + excerpt(line.verb()) + "' follows '" + section.closed_by + "' (line " +
+                std::to_string(section.closed_at) + "), which ends " + dialog +
+                ": the action would never be done; move it before that line, or begin a new '" + dialog +
+                "' section for the next such dialog");
+    }
+    if (statement->closes) {
+      section.closed_at = number;
+      section.closed_by = line.verb();
+    }
+    section.actions.push_back(std::move(action));
+    section.shown.push_back(line.shown() + " (line " + std::to_string(number) + ")");
   }
   return script;
 }
@@ -250,6 +391,67 @@ std::string shown_error(const std::wstring& error, const Action_Script& script) 
     }
   }
   return one_line(excerpt(narrow(error)));
+}
+
+Script_Watch::Script_Watch(const Action_Script& script) : script_(script) { zwin::add_observer(this); }
+
+Script_Watch::~Script_Watch() { zwin::remove_observer(this); }
+
+void Script_Watch::action_started(HWND dialog, int template_id, const zwin::UserAction& action) {
+  Under_Way now;
+  now.errors_before = zwin::automation_errors().size();
+  // The dialog's record in the log says how many dialogs of its template took a section before it.
+  const std::vector<zwin::DialogRecord>& log = zwin::dialog_log();
+  std::size_t record = log.size();
+  while (record > 0 && log[record - 1].hwnd != dialog) --record;
+  if (record > 0) {
+    std::size_t earlier = 0;
+    for (std::size_t i = 0; i + 1 < record; ++i) earlier += log[i].template_id == template_id && log[i].scripted;
+    for (const Action_Script::Dialog& section : script_.dialogs) {
+      if (section.template_id != template_id) continue;
+      if (earlier == 0) {
+        now.section = &section;
+        break;
+      }
+      --earlier;
+    }
+    now.index = played_[record - 1]++;
+  }
+  if (writes_text(action)) now.text_before = zwin::control_state(dialog, action.control).text;
+  under_way_.push_back(std::move(now));
+}
+
+void Script_Watch::action_done(HWND dialog, int template_id, const zwin::UserAction& action) {
+  if (under_way_.empty()) return;
+  const Under_Way now = std::move(under_way_.back());
+  under_way_.pop_back();
+  const bool known = now.section && now.index < now.section->shown.size();
+  const std::string where = "dialog " + std::to_string(template_id) + ": " +
+                            (known ? now.section->shown[now.index] : narrow(action.describe()));
+  const std::vector<std::wstring>& errors = zwin::automation_errors();
+  if (errors.size() > now.errors_before) {
+    const std::string reason = plain_reason(dialog, action);
+    if (!reason.empty() && known) errors_[now.errors_before] = one_line(where + ": " + reason);
+    return;
+  }
+  if (!writes_text(action)) return;
+  const zwin::WindowState field = zwin::control_state(dialog, action.control);
+  const std::optional<std::wstring> typed = typed_text(action, now.text_before);
+  if (!field.hwnd || !typed || field.text == *typed) return;
+  warnings_.push_back(one_line(where + ": the number field holds \"" + excerpt(narrow(field.text)) + "\", not \"" +
+                               excerpt(narrow(*typed)) +
+                               "\": it drops what it does not take and holds the value to its range; write a whole "
+                               "number in the range docs/plothost.md gives for it"));
+}
+
+std::vector<std::string> Script_Watch::errors() const {
+  std::vector<std::string> lines;
+  const std::vector<std::wstring>& errors = zwin::automation_errors();
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    const auto plain = errors_.find(i);
+    lines.push_back(plain != errors_.end() ? plain->second : shown_error(errors[i], script_));
+  }
+  return lines;
 }
 
 }  // namespace plothost

@@ -257,6 +257,7 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
   for (int answer : script.message_box_answers) zwin::queue_message_box_answer(answer);
   for (const zwin::FileDialogAnswer& answer : script.file_answers) zwin::queue_file_dialog(answer);
   for (int index : script.colour_choices) zwin::queue_color_choice(index);
+  const Script_Watch played(script);
 
   Properties_Result result;
   std::vector<std::wstring> reports;
@@ -278,9 +279,8 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
   }
 
   // The script as it was played.
-  for (const std::wstring& error : zwin::automation_errors()) {
-    result.script_errors.push_back(shown_error(error, script));
-  }
+  result.script_errors = played.errors();
+  result.warnings = played.warnings();
   std::map<int, std::size_t> used;
   for (const zwin::DialogRecord& record : zwin::dialog_log()) {
     if (record.scripted) ++used[record.template_id];

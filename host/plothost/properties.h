@@ -30,6 +30,9 @@ struct Properties_Result {
   // for, sections whose dialog never opened.
   std::vector<std::string> problems;
   std::vector<std::string> picture_errors;  // pictures that could not be written
+  // What the dialogs did otherwise than the script wrote and the run goes on with (a number field
+  // that did not keep a typed value as typed).
+  std::vector<std::string> warnings;
   // Dialogs that the script left without "ok" or "cancel": they were cancelled.
   std::vector<std::string> notes;
   bool failed() const { return !script_errors.empty() || !problems.empty() || !picture_errors.empty(); }
