@@ -1,6 +1,7 @@
 // The action script of the properties command: read line by line, each line's first word looked up
 // in the table of statements (kStatements below), an answer (message box, file dialog, colour
-// picker) or an action of the current dialog section (docs/plothost.md).
+// picker) or an action of the current dialog section (docs/plothost.md); and watched while it is
+// played, to say in the docs' words why an action could not be done and what a number field kept.
 #include "host/plothost/action_script.h"
 
 #include <windows.h>
