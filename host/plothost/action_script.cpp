@@ -432,7 +432,8 @@ void Script_Watch::action_done(HWND dialog, int template_id, const zwin::UserAct
   const std::vector<std::wstring>& errors = zwin::automation_errors();
   if (errors.size() > now.errors_before) {
     const std::string reason = plain_reason(dialog, action);
-    if (!reason.empty() && known) errors_[now.errors_before] = one_line(where + ": " + reason);
+    // An action of a dialog this one opened may have failed first, and said why itself.
+    if (!reason.empty() && known) errors_.emplace(now.errors_before, one_line(where + ": " + reason));
     return;
   }
   if (!writes_text(action)) return;
