@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "properties/settings_store.h"
 #include "res/resource.h"
@@ -101,11 +103,27 @@ const wchar_t* CDlgCustomSettings::configItemKey(std::size_t slot) const {
 
 int CDlgCustomSettings::currentPaperIndex() const { return m_cartrigeOpt != 0 ? m_paperIndexPk : m_paperIndexMk; }
 
+// The values without a currentPaperParams field are the dialog's own members, each named below.
+static_assert(
+    [] {
+      for (const Per_Paper_Value& value : perPaperValues) {
+        if (!value.current && value.field != &Raster_Paper_Params::gamma &&
+            value.field != &Raster_Paper_Params::bothway && value.field != &Raster_Paper_Params::mono) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "a per-paper value without a Current_Paper_Params field needs its dialog member in "
+    "CDlgCustomSettings::paperValue");
+
 int32_t& CDlgCustomSettings::paperValue(const Per_Paper_Value& value) {
   if (value.current) return currentPaperParams.*value.current;
   if (value.field == &Raster_Paper_Params::gamma) return m_gammaMode;
   if (value.field == &Raster_Paper_Params::bothway) return m_bothSideProcess;
-  return m_monoGammaMode;
+  if (value.field == &Raster_Paper_Params::mono) return m_monoGammaMode;
+  throw std::logic_error("CDlgCustomSettings::paperValue: the per-paper value '" + std::string(value.tag) +
+                         "' has no place in the dialog");
 }
 
 Paper_Param_Places CDlgCustomSettings::currentPaperPlaces() {

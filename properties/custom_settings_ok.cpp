@@ -33,6 +33,16 @@ constexpr std::array<int32_t Raster_Paper_Params::*, perPaperValues.size()> kPap
     &Raster_Paper_Params::rolltension, &Raster_Paper_Params::feedoffset, &Raster_Paper_Params::inkdensity,
     &Raster_Paper_Params::delaytime,   &Raster_Paper_Params::pagedrying, &Raster_Paper_Params::paperthick,
     &Raster_Paper_Params::vacuum,      &Raster_Paper_Params::gap};
+static_assert(
+    [] {
+      for (const Per_Paper_Value& value : perPaperValues) {
+        std::size_t places = 0;
+        for (const auto field : kPaperItemWriteOrder) places += field == value.field ? 1 : 0;
+        if (places != 1) return false;
+      }
+      return true;
+    }(),
+    "kPaperItemWriteOrder names every per-paper value once: a value added to perPaperValues needs its place here");
 
 }  // namespace
 

@@ -1,19 +1,20 @@
-// The eleven per-paper adjustment values and every place that keeps one: its Raster_Paper_Params
-// member, its value tag in the settings file, its two custom data keys and the Custom Properties
-// dialog's entry of them, its currentPaperParams field, the range its editor enforces, its unit
-// and the controls that edit it. The settings file's tags and block line, the dialogs' places and
-// value tables, the device's key pairs and plothost's ranges are all read from here
+// The per-paper adjustment values and every place that keeps one: its Raster_Paper_Params member,
+// its value tag in the settings file, its two custom data keys (their range, meaning and unit come
+// from their row of perPaperKeys, per_paper_keys.h), the Custom Properties dialog's entry of them,
+// its currentPaperParams field and the controls that edit it. The settings file's tags and block
+// line, the dialogs' places and value tables and the device's key pairs are all read from here
 // (docs/developers.md, "Adding a custom key or per-paper value").
 //
-// Header only and constant: the device, the dialogs and plothost (which does not link the
-// plug-in's code) include it alike.
+// Header only and constant: the device and the dialogs include it alike.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 
+#include "properties/per_paper_keys.h"
 #include "properties/vocabulary.h"
 #include "properties/vocabulary_build.h"
 #include "res/resource.h"
@@ -21,16 +22,18 @@
 struct Per_Paper_Value {
   int32_t Raster_Paper_Params::*field;     // its member; the table is in member order
   std::string_view tag;                    // "<tag>%d</tag>" in a block line of the settings file
-  std::string_view keyStem;                // its custom data keys: keyStem_360 and keyStem_720
+  std::string_view keyStem;                // its custom data keys, keyStem_360 and keyStem_720: a row of perPaperKeys
   std::size_t configItem;                  // the Custom Properties dialog's entry of those keys
   int32_t Current_Paper_Params::*current;  // null for gamma, bothway and mono: dialog members
-  int32_t lowest, highest;                 // what its editor lets the user set
-  std::string_view meaning;                // what it is, in a few words
-  std::string_view unit;                   // empty for a switch or an index into a list
   int dialog;                              // template of the dialog that edits it
   int control;                             // its number field, list or box there; 0: the slider alone
   int slider;                              // 0: none
-  std::size_t keyOffset = 0;               // filled in: its place in each key family of kCustomKeys
+  // Filled in from its row of perPaperKeys: what its editor lets the user set, what it is, its unit
+  // (empty for a switch or an index into a list), and its place in each key family of kCustomKeys.
+  int32_t lowest = 0, highest = 0;
+  std::string_view meaning = {};
+  std::string_view unit = {};
+  std::size_t keyOffset = 0;
 };
 
 namespace per_paper_build {
@@ -44,59 +47,64 @@ constexpr bool is_key(std::wstring_view key, std::string_view stem, std::wstring
   return true;
 }
 
-// The place of "<stem>_360" among the eleven _360 keys, where "<stem>_720" must be among the _720
-// keys too; a stem that is not there does not build.
-constexpr std::size_t key_offset(std::string_view stem) {
-  for (std::size_t k = 0; k < kPerResolutionKeyCount; ++k) {
-    if (is_key(vocabulary_build::kCustomKeys[kKeyFirst360 + k], stem, L"_360") &&
-        is_key(vocabulary_build::kCustomKeys[kKeyFirst720 + k], stem, L"_720")) {
-      return k;
-    }
-  }
-  throw "no such per-resolution key";  // not a constant expression: a build error
-}
+// The key families of kCustomKeys hold the keys of perPaperKeys, in its order.
+static_assert(
+    [] {
+      if (perPaperKeys.size() != kPerResolutionKeyCount) return false;
+      for (std::size_t k = 0; k < perPaperKeys.size(); ++k) {
+        if (!is_key(vocabulary_build::kCustomKeys[kKeyFirst360 + k], perPaperKeys[k].stem, L"_360") ||
+            !is_key(vocabulary_build::kCustomKeys[kKeyFirst720 + k], perPaperKeys[k].stem, L"_720")) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "kCustomKeys (vocabulary.h) holds <stem>_360 and <stem>_720 of every row of perPaperKeys (per_paper_keys.h), "
+    "in its order");
 
+// Each row with what its key's row of perPaperKeys says; a stem that has none does not build.
 template <std::size_t N>
-constexpr std::array<Per_Paper_Value, N> with_key_offsets(std::array<Per_Paper_Value, N> rows) {
-  for (Per_Paper_Value& row : rows) row.keyOffset = key_offset(row.keyStem);
+constexpr std::array<Per_Paper_Value, N> with_keys(std::array<Per_Paper_Value, N> rows) {
+  for (Per_Paper_Value& row : rows) {
+    std::size_t k = 0;
+    while (k < perPaperKeys.size() && perPaperKeys[k].stem != row.keyStem) ++k;
+    if (k == perPaperKeys.size()) throw "a perPaperValues row's keyStem has no row in perPaperKeys";
+    row.lowest = perPaperKeys[k].lowest;
+    row.highest = perPaperKeys[k].highest;
+    row.meaning = perPaperKeys[k].meaning;
+    row.unit = perPaperKeys[k].unit;
+    row.keyOffset = k;
+  }
   return rows;
 }
 
 }  // namespace per_paper_build
 
 // clang-format off
-inline constexpr std::array<Per_Paper_Value, 11> perPaperValues = per_paper_build::with_key_offsets<11>({{
-    {&Raster_Paper_Params::gamma, "gamma", "GammaMode", kItemGammaMode, nullptr, 0, 1,
-     "colour gamma, an index into gammaList", "", IDD_CUSTOM_PROPERTIES, IDC_GAMMA, 0},
-    {&Raster_Paper_Params::bothway, "bothway", "BothSideProcess", kItemBothSideProcess, nullptr, 0, 1,
-     "bidirectional printing, 0 off and 1 on", "", IDD_CUSTOM_PROPERTIES, IDC_BIDIRECTIONAL, 0},
-    {&Raster_Paper_Params::inkdensity, "inkdensity", "InkDensity", kItemInkDensity,
-     &Current_Paper_Params::inkdensity, -50, 50,
-     "colour density", "%", IDD_PAPER_CONFIG, IDC_INK_DENSITY, IDC_INK_DENSITY_SLIDER},
-    {&Raster_Paper_Params::delaytime, "delaytime", "PathDelayTime", kItemPathDelayTime,
-     &Current_Paper_Params::delaytime, 0, 50,
-     "drying time per head pass", "0.1 s", IDD_PAPER_CONFIG, IDC_DELAY_TIME, IDC_DELAY_TIME_SLIDER},
-    {&Raster_Paper_Params::feedoffset, "feedoffset", "FeedOffset", kItemFeedOffset,
-     &Current_Paper_Params::feedoffset, -70, 70,
-     "paper feed adjustment", "0.01 %", IDD_PAPER_CONFIG, IDC_FEED_OFFSET, IDC_FEED_OFFSET_SLIDER},
-    {&Raster_Paper_Params::vacuum, "vacuum", "VacuumIndex", kItemVacuumIndex,
-     &Current_Paper_Params::vacuum, 0, 4,
-     "paper suction, 0 standard and 1 to 4 the weaker steps -1 to -4", "step", IDD_PAPER_CONFIG, 0, IDC_VACUUM_SLIDER},
+inline constexpr auto perPaperValues = per_paper_build::with_keys(std::to_array<Per_Paper_Value>({
+    {&Raster_Paper_Params::gamma, "gamma", "GammaMode", kItemGammaMode, nullptr,
+     IDD_CUSTOM_PROPERTIES, IDC_GAMMA, 0},
+    {&Raster_Paper_Params::bothway, "bothway", "BothSideProcess", kItemBothSideProcess, nullptr,
+     IDD_CUSTOM_PROPERTIES, IDC_BIDIRECTIONAL, 0},
+    {&Raster_Paper_Params::inkdensity, "inkdensity", "InkDensity", kItemInkDensity, &Current_Paper_Params::inkdensity,
+     IDD_PAPER_CONFIG, IDC_INK_DENSITY, IDC_INK_DENSITY_SLIDER},
+    {&Raster_Paper_Params::delaytime, "delaytime", "PathDelayTime", kItemPathDelayTime, &Current_Paper_Params::delaytime,
+     IDD_PAPER_CONFIG, IDC_DELAY_TIME, IDC_DELAY_TIME_SLIDER},
+    {&Raster_Paper_Params::feedoffset, "feedoffset", "FeedOffset", kItemFeedOffset, &Current_Paper_Params::feedoffset,
+     IDD_PAPER_CONFIG, IDC_FEED_OFFSET, IDC_FEED_OFFSET_SLIDER},
+    {&Raster_Paper_Params::vacuum, "vacuum", "VacuumIndex", kItemVacuumIndex, &Current_Paper_Params::vacuum,
+     IDD_PAPER_CONFIG, 0, IDC_VACUUM_SLIDER},
     {&Raster_Paper_Params::rolltension, "rolltension", "RollTensionMode", kItemRollTensionMode,
-     &Current_Paper_Params::rolltension, 0, 3,
-     "roll paper back tension, an index into rollTensionList", "", IDD_PAPER_CONFIG, IDC_ROLL_TENSION, 0},
-    {&Raster_Paper_Params::paperthick, "paperthick", "PaperThick", kItemPaperThick,
-     &Current_Paper_Params::paperthick, 1, 15,
-     "paper thickness", "0.1 mm", IDD_PAPER_CONFIG, IDC_PAPER_THICK, 0},
-    {&Raster_Paper_Params::gap, "gap", "PlatenGapMode", kItemPlatenGapMode,
-     &Current_Paper_Params::gap, 0, 4,
-     "platen gap, an index into platenGapList", "", IDD_PAPER_CONFIG, IDC_PLATEN_GAP, 0},
-    {&Raster_Paper_Params::mono, "mono", "MonoGammaMode", kItemMonoGammaMode, nullptr, 0, 4,
-     "monochrome gamma, an index into monoGammaList", "", IDD_CUSTOM_PROPERTIES, IDC_GAMMA, 0},
+     &Current_Paper_Params::rolltension, IDD_PAPER_CONFIG, IDC_ROLL_TENSION, 0},
+    {&Raster_Paper_Params::paperthick, "paperthick", "PaperThick", kItemPaperThick, &Current_Paper_Params::paperthick,
+     IDD_PAPER_CONFIG, IDC_PAPER_THICK, 0},
+    {&Raster_Paper_Params::gap, "gap", "PlatenGapMode", kItemPlatenGapMode, &Current_Paper_Params::gap,
+     IDD_PAPER_CONFIG, IDC_PLATEN_GAP, 0},
+    {&Raster_Paper_Params::mono, "mono", "MonoGammaMode", kItemMonoGammaMode, nullptr,
+     IDD_CUSTOM_PROPERTIES, IDC_GAMMA, 0},
     {&Raster_Paper_Params::pagedrying, "pagedrying", "PageDryingTime", kItemPageDryingTime,
-     &Current_Paper_Params::pagedrying, 0, 60,
-     "drying time per page", "s", IDD_PAPER_CONFIG, IDC_PAGE_DRYING, IDC_PAGE_DRYING_SLIDER},
-}});
+     &Current_Paper_Params::pagedrying, IDD_PAPER_CONFIG, IDC_PAGE_DRYING, IDC_PAGE_DRYING_SLIDER},
+}));
 // clang-format on
 
 static_assert(
@@ -109,14 +117,16 @@ static_assert(
       }
       return sizeof params == perPaperValues.size() * sizeof(int32_t) && offsets == (1u << kPerResolutionKeyCount) - 1;
     }(),
-    "every member of Raster_Paper_Params once, in member order, each with keys of its own");
+    "perPaperValues has a row for every member of Raster_Paper_Params, in member order, each with keys of its own");
 
 // The row of a member.
 constexpr const Per_Paper_Value& per_paper_value(int32_t Raster_Paper_Params::*field) {
   for (const Per_Paper_Value& value : perPaperValues) {
     if (value.field == field) return value;
   }
-  throw "not a per-paper value";
+  throw std::logic_error(
+      "per_paper_value: a member of Raster_Paper_Params that has no row in perPaperValues "
+      "(properties/per_paper_values.h)");
 }
 
 // The custom data key of a value in the _360 family or the _720 one.
@@ -133,10 +143,10 @@ inline constexpr std::array<int32_t Raster_Paper_Params::*, kPerResolutionKeyCou
   return fields;
 }();
 
-// Places of the eleven values in member order; none may be null.
+// Places of the values in member order; none may be null.
 using Paper_Param_Places = std::array<int32_t*, perPaperValues.size()>;
 
-// The places of the eleven members of `params`.
+// The places of the members of `params`.
 constexpr Paper_Param_Places places_of(Raster_Paper_Params& params) {
   Paper_Param_Places places{};
   for (std::size_t i = 0; i < perPaperValues.size(); ++i) places[i] = &(params.*perPaperValues[i].field);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 // Fixed width of a name or label, in wide characters, terminator included.
 inline constexpr std::size_t kVocabularyTextLength = 60;
@@ -80,31 +81,92 @@ extern const std::array<Raster_Paper_Params, 4 * kPaperDefaultsBlock> paperDefau
 
 // ---- Custom data keys ------------------------------------------------------------------------
 
-inline constexpr std::size_t kCustomKeyCount = 41;
+namespace vocabulary_build {
+// The custom data keys in their fixed order: the one list that their count and the positions below
+// are taken from. The per-paper keys come as two families in the order of perPaperKeys
+// (per_paper_keys.h), the _360 one, then the _720 one; a key added to a family goes into both.
+inline constexpr auto kCustomKeys = std::to_array<const wchar_t*>({
+    L"RASTER_ChangeColor",
+    L"RASTER_Draw2Black",
+    L"RASTER_ConvertColor1",
+    L"RASTER_ConvertColor2",
+    L"RASTER_ConvertColor3",
+    L"RASTER_RGB_Compare1_IndexColor",
+    L"RASTER_RGB_Compare2_IndexColor",
+    L"RASTER_RGB_Compare3_IndexColor",
+    L"RASTER_RGB_Swap1_IndexColor",
+    L"RASTER_RGB_Swap2_IndexColor",
+    L"RASTER_RGB_Swap3_IndexColor",
+    L"Device_ID",
+    L"PaperKindMode_mk_color",
+    L"PaperKindMode_mk_mono",
+    L"PaperKindMode_pk_color",
+    L"PaperKindMode_pk_mono",
+    L"ColorCorrectMode",
+    L"CartrigeOpt",
+    L"Color4Mode",
+    L"GammaMode_360",
+    L"BothSideProcess_360",
+    L"FeedOffset_360",
+    L"InkDensity_360",
+    L"PathDelayTime_360",
+    L"PaperThick_360",
+    L"VacuumIndex_360",
+    L"PlatenGapMode_360",
+    L"MonoGammaMode_360",
+    L"RollTensionMode_360",
+    L"PageDryingTime_360",
+    L"GammaMode_720",
+    L"BothSideProcess_720",
+    L"FeedOffset_720",
+    L"InkDensity_720",
+    L"PathDelayTime_720",
+    L"PaperThick_720",
+    L"VacuumIndex_720",
+    L"PlatenGapMode_720",
+    L"MonoGammaMode_720",
+    L"RollTensionMode_720",
+    L"PageDryingTime_720",
+});
 
-// Positions in customKeyNames.
+// The place of a key in kCustomKeys; a name that is not there does not build.
+constexpr std::size_t custom_key_position(std::wstring_view name) {
+  for (std::size_t i = 0; i < kCustomKeys.size(); ++i) {
+    if (name == kCustomKeys[i]) return i;
+  }
+  throw "a key named in Custom_Key_Index is not in kCustomKeys";  // not a constant expression: a build error
+}
+}  // namespace vocabulary_build
+
+inline constexpr std::size_t kCustomKeyCount = vocabulary_build::kCustomKeys.size();
+
+// Positions in customKeyNames, found in the key list.
 enum Custom_Key_Index : std::size_t {
-  kKeyChangeColor = 0,       // RASTER_ChangeColor
-  kKeyDraw2Black = 1,        // RASTER_Draw2Black
-  kKeyConvertColor1 = 2,     // RASTER_ConvertColor1 .. 3 follow
-  kKeyCompareColor1 = 5,     // RASTER_RGB_Compare1_IndexColor .. 3 follow
-  kKeySwapColor1 = 8,        // RASTER_RGB_Swap1_IndexColor .. 3 follow
-  kKeyDeviceId = 11,         // Device_ID
-  kKeyPaperKindMkColor = 12, // PaperKindMode_mk_color, then mk_mono, pk_color, pk_mono
-  kKeyColorCorrectMode = 16,
-  kKeyCartrigeOpt = 17,
-  kKeyColor4Mode = 18,
-  kKeyFirst360 = 19,         // GammaMode_360 .. PageDryingTime_360 (11 keys)
-  kKeyFirst720 = 30,         // GammaMode_720 .. PageDryingTime_720 (11 keys)
-  kHelpFileNameIndex = 41,   // the compiled help file of the build
-  kHelpTopicIndex = 42,      // "html/menu02"
+  kKeyChangeColor = vocabulary_build::custom_key_position(L"RASTER_ChangeColor"),
+  kKeyDraw2Black = vocabulary_build::custom_key_position(L"RASTER_Draw2Black"),
+  kKeyConvertColor1 = vocabulary_build::custom_key_position(L"RASTER_ConvertColor1"),            // .. 3 follow
+  kKeyCompareColor1 = vocabulary_build::custom_key_position(L"RASTER_RGB_Compare1_IndexColor"),  // .. 3 follow
+  kKeySwapColor1 = vocabulary_build::custom_key_position(L"RASTER_RGB_Swap1_IndexColor"),        // .. 3 follow
+  kKeyDeviceId = vocabulary_build::custom_key_position(L"Device_ID"),
+  // PaperKindMode_mk_color, then mk_mono, pk_color, pk_mono
+  kKeyPaperKindMkColor = vocabulary_build::custom_key_position(L"PaperKindMode_mk_color"),
+  kKeyColorCorrectMode = vocabulary_build::custom_key_position(L"ColorCorrectMode"),
+  kKeyCartrigeOpt = vocabulary_build::custom_key_position(L"CartrigeOpt"),
+  kKeyColor4Mode = vocabulary_build::custom_key_position(L"Color4Mode"),
+  kKeyFirst360 = vocabulary_build::custom_key_position(L"GammaMode_360"),  // the _360 family
+  kKeyFirst720 = vocabulary_build::custom_key_position(L"GammaMode_720"),  // the _720 family
+  kHelpFileNameIndex = kCustomKeyCount,                                    // the compiled help file of the build
+  kHelpTopicIndex = kCustomKeyCount + 1,                                   // "html/menu02"
 };
-inline constexpr std::size_t kPerResolutionKeyCount = 11;
+// The two families fill the end of the list, as long as each other.
+inline constexpr std::size_t kPerResolutionKeyCount = kKeyFirst720 - kKeyFirst360;
+static_assert(kKeyFirst720 + kPerResolutionKeyCount == kCustomKeyCount,
+              "kCustomKeys ends with the _360 family and then the _720 family, as long as each other");
 
-// The 41 keys in their fixed order, then the help file name and the help topic.
+// The keys in their fixed order, then the help file name and the help topic.
 extern const std::array<const wchar_t*, kCustomKeyCount + 2> customKeyNames;
 
-// The device's key table: its four device-only keys, then the 41 keys in the same order.
+// The device's key table: its four device-only keys, then the custom keys in the same order.
 inline constexpr std::size_t kDeviceOnlyKeyCount = 4;
 extern const std::array<const wchar_t*, kDeviceOnlyKeyCount + kCustomKeyCount> deviceKeyNames;
 
@@ -136,12 +198,15 @@ enum Config_Item_Slot : std::size_t {
   kItemMonoGammaMode,
   kConfigItemCount
 };
-static_assert(kConfigItemCount == 28);
+// The colour and device items, the two paper kinds, ColorCorrectMode, CartrigeOpt, Color4Mode, and
+// one per per-paper value: an entry forgotten here does not build.
+static_assert(kConfigItemCount == kItemDeviceId + 1 + 5 + kPerResolutionKeyCount,
+              "Config_Item_Slot has an entry for every per-paper value");
 
 // Which custom data value a key's item holds.
 enum class Custom_Key_Kind : uint8_t { Boolean, Long };
 
-// Kind of key i of customKeyNames: keys 0 to 4 are Boolean, 5 to 40 Long.
+// Kind of key i of customKeyNames: the five switches are Boolean, the rest Long.
 inline constexpr Custom_Key_Kind custom_key_kind(std::size_t index) {
   return index < kKeyCompareColor1 ? Custom_Key_Kind::Boolean : Custom_Key_Kind::Long;
 }

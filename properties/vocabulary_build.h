@@ -45,50 +45,6 @@ inline constexpr std::array<int32_t, 2> kColorCorrectValues = {0, 12};
 inline constexpr std::array<int32_t, 4> kRollTensionValues = {0, 1, 2, 3};
 inline constexpr std::array<int32_t, 5> kPlatenGapValues = {0, 1, 2, 3, 4};
 
-// The 41 custom data keys in their fixed order.
-inline constexpr std::array<const wchar_t*, kCustomKeyCount> kCustomKeys = {
-    L"RASTER_ChangeColor",
-    L"RASTER_Draw2Black",
-    L"RASTER_ConvertColor1",
-    L"RASTER_ConvertColor2",
-    L"RASTER_ConvertColor3",
-    L"RASTER_RGB_Compare1_IndexColor",
-    L"RASTER_RGB_Compare2_IndexColor",
-    L"RASTER_RGB_Compare3_IndexColor",
-    L"RASTER_RGB_Swap1_IndexColor",
-    L"RASTER_RGB_Swap2_IndexColor",
-    L"RASTER_RGB_Swap3_IndexColor",
-    L"Device_ID",
-    L"PaperKindMode_mk_color",
-    L"PaperKindMode_mk_mono",
-    L"PaperKindMode_pk_color",
-    L"PaperKindMode_pk_mono",
-    L"ColorCorrectMode",
-    L"CartrigeOpt",
-    L"Color4Mode",
-    L"GammaMode_360",
-    L"BothSideProcess_360",
-    L"FeedOffset_360",
-    L"InkDensity_360",
-    L"PathDelayTime_360",
-    L"PaperThick_360",
-    L"VacuumIndex_360",
-    L"PlatenGapMode_360",
-    L"MonoGammaMode_360",
-    L"RollTensionMode_360",
-    L"PageDryingTime_360",
-    L"GammaMode_720",
-    L"BothSideProcess_720",
-    L"FeedOffset_720",
-    L"InkDensity_720",
-    L"PathDelayTime_720",
-    L"PaperThick_720",
-    L"VacuumIndex_720",
-    L"PlatenGapMode_720",
-    L"MonoGammaMode_720",
-    L"RollTensionMode_720",
-    L"PageDryingTime_720",
-};
 inline constexpr const wchar_t* kHelpTopic = L"html/menu02";
 
 // ---- Builders --------------------------------------------------------------------------------
@@ -157,7 +113,7 @@ constexpr std::array<wchar_t, kHelpFileNameLength> build_help_file_name(const wc
   return name;
 }
 
-// The 41 keys followed by the help file name and the help topic.
+// The custom keys followed by the help file name and the help topic.
 constexpr std::array<const wchar_t*, kCustomKeyCount + 2> build_custom_key_names(const wchar_t* helpFileName) {
   std::array<const wchar_t*, kCustomKeyCount + 2> names{};
   for (std::size_t i = 0; i < kCustomKeyCount; ++i) {

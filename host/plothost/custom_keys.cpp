@@ -10,7 +10,7 @@
 
 #include "host/plothost/host_error.h"
 #include "host/plothost/text.h"
-#include "properties/per_paper_values.h"
+#include "properties/per_paper_keys.h"
 
 namespace plothost {
 namespace {
@@ -52,40 +52,49 @@ constexpr Value_Rule kRules[] = {
 };
 
 // The per-paper values (their keys with the suffixes _360 and _720): the ranges the plug-in's
-// editors enforce (properties/per_paper_values.h) and what plothost tells of them. A value with
-// a unit is told as its meaning and unit ("colour density, %"); the others say what each value is.
+// editors enforce, as the plug-in publishes them (properties/per_paper_keys.h), and what plothost
+// tells of them. A value with a unit is told as its meaning and unit ("colour density, %"); the
+// others say what each value is.
 struct Per_Paper_Rule {
-  int32_t Raster_Paper_Params::*field;
-  std::string_view what;  // empty: the meaning and unit of its row
+  std::string_view stem;
+  std::string_view what;  // empty: the meaning and unit of its key
   std::string_view outside;
 };
 constexpr Per_Paper_Rule kPerPaperRules[] = {
-    {&Raster_Paper_Params::gamma, "gamma: 0 is 1.8, 1 is 2.2", kNotSet},
-    {&Raster_Paper_Params::bothway, "bidirectional printing: 0 off, 1 on", "the device takes any value but 0 as on"},
-    {&Raster_Paper_Params::feedoffset, "", kLow16},
-    {&Raster_Paper_Params::inkdensity, "", "the device computes its density factor from it as it stands"},
-    {&Raster_Paper_Params::delaytime, "", kLow16},
-    {&Raster_Paper_Params::paperthick, "", kLow16},
-    {&Raster_Paper_Params::vacuum, "paper suction: 0 standard, 1 to 4 weaker steps", kNotSet},
-    {&Raster_Paper_Params::gap, "platen gap: an entry of the platen gap list", kNotSet},
-    {&Raster_Paper_Params::mono, "monochrome gamma: 0 is 1.6, 1 is 1.8, 2 is 2.0, 3 is 2.2, 4 is 2.4",
+    {"GammaMode", "gamma: 0 is 1.8, 1 is 2.2", kNotSet},
+    {"BothSideProcess", "bidirectional printing: 0 off, 1 on", "the device takes any value but 0 as on"},
+    {"FeedOffset", "", kLow16},
+    {"InkDensity", "", "the device computes its density factor from it as it stands"},
+    {"PathDelayTime", "", kLow16},
+    {"PaperThick", "", kLow16},
+    {"VacuumIndex", "paper suction: 0 standard, 1 to 4 weaker steps", kNotSet},
+    {"PlatenGapMode", "platen gap: an entry of the platen gap list", kNotSet},
+    {"MonoGammaMode", "monochrome gamma: 0 is 1.6, 1 is 1.8, 2 is 2.0, 3 is 2.2, 4 is 2.4",
      "a monochrome gamma record would carry gamma 0"},
-    {&Raster_Paper_Params::rolltension, "roll paper back tension: an entry of the roll tension list", kNotSet},
-    {&Raster_Paper_Params::pagedrying, "", kLow16},
+    {"RollTensionMode", "roll paper back tension: an entry of the roll tension list", kNotSet},
+    {"PageDryingTime", "", kLow16},
 };
-static_assert(std::size(kPerPaperRules) == perPaperValues.size());
+static_assert(
+    [] {
+      if (std::size(kPerPaperRules) != perPaperKeys.size()) return false;
+      for (std::size_t k = 0; k < perPaperKeys.size(); ++k) {
+        if (kPerPaperRules[k].stem != perPaperKeys[k].stem) return false;
+      }
+      return true;
+    }(),
+    "kPerPaperRules has a rule for every per-paper key, in the order of perPaperKeys");
 
 // What plothost knows of a per-paper key's values; nothing for any other name.
 std::optional<Allowed_Values> per_paper_values(std::string_view name) {
-  for (const Per_Paper_Rule& rule : kPerPaperRules) {
-    const Per_Paper_Value& value = per_paper_value(rule.field);
-    const std::string_view stem = value.keyStem;
-    if (name.size() != stem.size() + 4 || name.substr(0, stem.size()) != stem) continue;
-    const std::string_view suffix = name.substr(stem.size());
+  for (std::size_t k = 0; k < perPaperKeys.size(); ++k) {
+    const Per_Paper_Key& key = perPaperKeys[k];
+    const Per_Paper_Rule& rule = kPerPaperRules[k];
+    if (name.size() != key.stem.size() + 4 || name.substr(0, key.stem.size()) != key.stem) continue;
+    const std::string_view suffix = name.substr(key.stem.size());
     if (suffix != "_360" && suffix != "_720") continue;
     const std::string what =
-        rule.what.empty() ? std::string(value.meaning) + ", " + std::string(value.unit) : std::string(rule.what);
-    return Allowed_Values{value.lowest, value.highest, false, what, std::string(rule.outside)};
+        rule.what.empty() ? std::string(key.meaning) + ", " + std::string(key.unit) : std::string(rule.what);
+    return Allowed_Values{key.lowest, key.highest, false, what, std::string(rule.outside)};
   }
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include <vorla/vt_contour_set.h>
 #include <vorla/vt_counted.h>
@@ -41,8 +42,44 @@ bool size_allowed(uint32_t width, uint32_t height) {
   return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide && int64_t{width} * height <= kMaxPixels;
 }
 
+}  // namespace
+
+std::string shown_name(const fs::path& file) {
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  const fs::path relative = ec ? fs::path() : file.lexically_proximate(here);
+  return quoted_path(relative.empty() || *relative.begin() == ".." ? file : relative);
+}
+
+namespace {
+
 std::string too_large(const fs::path& file) {
-  return "the PNG " + quoted_path(file) + " is larger than an image may be (65536 a side, 2^28 pixels)";
+  return "the PNG " + shown_name(file) + " is larger than an image may be (65536 a side, 2^28 pixels)";
+}
+
+// Why a PNG file cannot be plotted and what to do, in plain words: `why` is libpng's reason, or the
+// system's for a file that did not open.
+std::string unreadable(const fs::path& file, std::string_view why) {
+  const auto has = [&](std::string_view part) { return why.find(part) != std::string_view::npos; };
+  std::string reason = not_a_file_reason(file);
+  std::string remedy = "name a PNG file in the drawing (a relative name is taken from the drawing's folder)";
+  if (!reason.empty()) {
+  } else if (has("Not a PNG file")) {
+    reason = "it is not a PNG file";
+  } else if (has("CRC error")) {
+    reason = "it is damaged (a part of it does not match its checksum)";
+    remedy = "save the picture again as a PNG";
+  } else if (has("Read Error") || has("Not enough image data") || has("unexpected end") || has("truncated")) {
+    reason = "it is cut short (the file ends before its picture does)";
+    remedy = "save the picture again as a PNG";
+  } else if (has("IDAT") || has("invalid") || has("incorrect") || has("too far back")) {
+    reason = "its picture data is damaged";
+    remedy = "save the picture again as a PNG";
+  } else {
+    reason = "it cannot be read (" + std::string(why) + ")";
+    remedy = "save the picture again as a PNG";
+  }
+  return "cannot read the PNG " + shown_name(file) + ": " + reason + "; " + remedy;
 }
 
 // Alpha is taken as on or off.
@@ -161,9 +198,9 @@ std::string decode_whole(const fs::path& file, Png_Facts& facts, std::vector<uin
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, file.c_str())) {
-    const std::string why = image.message[0] ? image.message : "unreadable";
+    const std::string why = image.message;
     png_image_free(&image);
-    return "cannot read the PNG " + quoted_path(file) + ": " + why;
+    return unreadable(file, why);
   }
   if (!size_allowed(image.width, image.height)) {
     png_image_free(&image);
@@ -174,7 +211,7 @@ std::string decode_whole(const fs::path& file, Png_Facts& facts, std::vector<uin
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
     const std::string why = image.message;
     png_image_free(&image);
-    return "cannot read the PNG " + quoted_path(file) + ": " + why;
+    return unreadable(file, why);
   }
   alpha_on_or_off(pixels.data(), pixels.size());
   facts.width = static_cast<int32_t>(image.width);
@@ -221,20 +258,19 @@ class Png_Image final : public Host_Image {
       next_ = 0;
       if (!png_begin(reader_, file_.c_str()) || reader_.whole || reader_.width != static_cast<uint32_t>(width()) ||
           reader_.height != static_cast<uint32_t>(height()) || !png_start_rows(reader_)) {
-        failure_ = reader_.message[0] ? "cannot read the PNG " + quoted_path(file_) + ": " + reader_.message
-                                      : changed();
+        failure_ = reader_.message[0] ? unreadable(file_, reader_.message) : changed();
         return false;
       }
     }
     for (; next_ <= y; ++next_) {
       if (!png_next_row(reader_, rgba)) {
-        failure_ = "cannot read the PNG " + quoted_path(file_) + ": " + reader_.message;
+        failure_ = unreadable(file_, reader_.message);
         return false;
       }
     }
     return true;
   }
-  std::string changed() const { return "the PNG " + quoted_path(file_) + " changed while it was plotted"; }
+  std::string changed() const { return "the PNG " + shown_name(file_) + " changed while it was plotted"; }
 
   fs::path file_;
   Png_Facts facts_;
@@ -342,7 +378,7 @@ Png_Facts check_png_image(const fs::path& file) {
   if (read && !size_allowed(reader.width, reader.height)) {
     refused = too_large(file);
   } else if (read && facts.whole && int64_t{facts.width} * facts.height > kMaxWholePngPixels) {
-    refused = "the PNG " + quoted_path(file) +
+    refused = "the PNG " + shown_name(file) +
               " is decoded whole (interlaced, 16 bits a channel or with a colour space chunk) and is larger than "
               "2^26 pixels; save it without those to plot it";
   } else if (read) {
@@ -350,7 +386,7 @@ Png_Facts check_png_image(const fs::path& file) {
   }
   const std::string why = reader.message;
   png_end(reader);
-  if (!read) throw Host_Error("cannot read the PNG " + quoted_path(file) + ": " + why);
+  if (!read) throw Host_Error(unreadable(file, why));
   if (!refused.empty()) throw Host_Error(refused);
   return facts;
 }
@@ -380,7 +416,7 @@ Image_Cache::Image_Cache(const Drawing& drawing) : drawing_(drawing) {
     try {
       png_[call.a] = check_png_image(drawing.png_of(call));
     } catch (const Host_Error& e) {
-      throw Host_Error(quoted_path(drawing.file) + ":" + std::to_string(call.line) + ": " + e.what());
+      throw Host_Error(shown_name(drawing.file) + ":" + std::to_string(call.line) + ": " + e.what());
     }
   }
 }
@@ -388,6 +424,12 @@ Image_Cache::Image_Cache(const Drawing& drawing) : drawing_(drawing) {
 std::unique_ptr<Host_Image> Image_Cache::open(const Drawing_Call& call) const {
   if (call.image_form == Image_Form::png) return open_png_image(drawing_.png_of(call), png_.at(call.a));
   return make_pattern_image(call.pattern(), call.width(), call.height());
+}
+
+std::pair<int32_t, int32_t> Image_Cache::size_of(const Drawing_Call& call) const {
+  if (call.image_form != Image_Form::png) return {call.width(), call.height()};
+  const Png_Facts& facts = png_.at(call.a);
+  return {facts.width, facts.height};
 }
 
 struct Image_Feeder::Delivery {

@@ -74,6 +74,10 @@ std::unique_ptr<Host_Image> make_pattern_image(const std::string& name, int32_t 
 // The images of a drawing's image sources: its PNG files are checked when the cache is made, and
 // each image call gets its image afresh, to be dropped after the call, so that no PNG stays decoded
 // longer than it is drawn.
+// A file of the drawing as messages name it: relative to the working folder when it lies under it,
+// as the user named the drawing, else its whole path.
+std::string shown_name(const std::filesystem::path& file);
+
 class Image_Cache {
  public:
   // Checks every PNG file the drawing names. Raises Host_Error "FILE:LINE: ..." for one that cannot
@@ -81,6 +85,8 @@ class Image_Cache {
   explicit Image_Cache(const Drawing& drawing);
   // The image of an image-source call (png or pattern) of the drawing.
   std::unique_ptr<Host_Image> open(const Drawing_Call& call) const;
+  // The width and height of an image-source call's image, in pixels.
+  std::pair<int32_t, int32_t> size_of(const Drawing_Call& call) const;
 
  private:
   const Drawing& drawing_;

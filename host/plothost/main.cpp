@@ -142,6 +142,16 @@ class Arguments {
     throw Usage_Error(item.rfind("--", 0) == 0 ? "unknown option " + item : "unexpected argument '" + item + "'",
                       help_);
   }
+  // A file named where the command takes none, or one more than it takes, while --config is not
+  // given: the configuration was meant. The line shows the command written right.
+  // `item` is that file; `first` a file named before it, which then was the configuration.
+  void check_config_meant(const std::string& item, bool config_given, const std::string& command,
+                          const std::optional<std::filesystem::path>& first = std::nullopt) const {
+    if (config_given || item.rfind("--", 0) == 0) return;
+    const std::string written = first ? excerpt(first->string()) + " " + excerpt(item) : excerpt(item);
+    throw Usage_Error(command + " names its configuration with --config: plothost " + command + " --config " + written,
+                      help_);
+  }
   bool wants_help() const {
     for (const auto& item : items_) {
       if (item == "--help" || item == "-h") return true;
@@ -173,6 +183,7 @@ int run_info(const fs::path& plugin_file, Arguments args) {
     } else if (item == "--config") {
       config_file = args.value(item);
     } else {
+      args.check_config_meant(item, config_file.has_value() || model.has_value(), "info");
       args.unexpected(item);
     }
   }
@@ -335,6 +346,7 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
     } else if (item.rfind("--", 0) != 0 && !drawing_file) {
       drawing_file = item;
     } else {
+      if (drawing_file) args.check_config_meant(item, config_file.has_value(), "plot", drawing_file);
       args.unexpected(item);
     }
   }
@@ -346,6 +358,8 @@ int run_plot(const fs::path& plugin_file, Arguments args) {
   {
     const Plotter check(plugin, config);
     warn_of_custom_values(config, check);
+    for (const std::string& warning : config_warnings(config, check))
+      std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str());
   }
   // The device's own report of an output it cannot write follows; this line says why in plain words.
   if (const auto problem = output_problem(config.output)) {
@@ -438,6 +452,7 @@ int run_sample(const fs::path& plugin_file, Arguments args) {
     } else if (item.rfind("--", 0) != 0 && !output) {
       output = item;
     } else {
+      if (output) args.check_config_meant(item, config_file.has_value(), "sample", output);
       args.unexpected(item);
     }
   }
@@ -471,6 +486,7 @@ int run_properties(const fs::path& plugin_file, Arguments args) {
     } else if (item == "--pictures") {
       options.pictures = args.value(item);
     } else {
+      args.check_config_meant(item, config_file.has_value(), "properties");
       args.unexpected(item);
     }
   }
@@ -491,6 +507,7 @@ int run_properties(const fs::path& plugin_file, Arguments args) {
                  "written\n");
   }
   for (const std::string& note : result.notes) std::fprintf(stderr, "plothost: %s\n", note.c_str());
+  for (const std::string& warning : result.warnings) std::fprintf(stderr, "plothost: warning: %s\n", warning.c_str());
   // Each line says what was saved all the same.
   const std::string saved = !result.ok ? "the dialog was cancelled: the configuration is unchanged"
                             : result.changed.empty()

@@ -2,7 +2,9 @@
 // pixels, as the host's renderer plays them.
 #include "host/plothost/page_player.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -38,6 +40,86 @@ VT_DCI_Point Page_Geometry::device_pixel(const Drawing_Point& p, Units units) co
   const double x = (p.x - bounds.x_min) * dpi_x / kMmPerInch;
   const double y = window_height - (sheet_height_mm - p.y - bounds.y_min) * dpi_y / kMmPerInch;
   return VT_DCI_Point{to_pixel(x), to_pixel(y), 0};
+}
+
+std::optional<std::string> outside_warning(const Drawing& drawing, const Page_Geometry& geometry, int32_t window_width,
+                                           const Image_Cache& images, const std::string& size_name) {
+  // Boxes in device pixels, x then y.
+  struct Box {
+    double left = std::numeric_limits<double>::infinity(), bottom = left;
+    double right = -left, top = -left;
+    void add(double x, double y) {
+      left = std::min(left, x), right = std::max(right, x);
+      bottom = std::min(bottom, y), top = std::max(top, y);
+    }
+    bool empty() const { return left > right || bottom > top; }
+  };
+  const auto box_of = [&](const Drawing_Call& call) {
+    Box box;
+    const Point_View points = drawing.points_of(call);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const VT_Point at = geometry.device_point(points[i], call.units);
+      box.add(at.x, at.y);
+      if (call.kind == Call_Kind::image) {
+        // The corner is the image's top left pixel; one pixel of the image is one device pixel.
+        const auto [width, height] = images.size_of(call);
+        box.add(at.x + width - 1, at.y - height + 1);
+      }
+    }
+    return box;
+  };
+  Box reached;  // by the pages that reach outside
+  reached.add(0, 0);
+  reached.add(window_width, geometry.window_height);
+  std::vector<std::size_t> pages;
+  for (std::size_t p = 0; p < drawing.pages.size(); ++p) {
+    bool outside = false;
+    bool clipped = false;
+    Box clip;  // what a clip region lets through
+    for (const Drawing_Call& call : drawing.calls_of(drawing.pages[p])) {
+      if (call.kind == Call_Kind::clip || call.kind == Call_Kind::clip_none) {
+        clipped = call.kind == Call_Kind::clip;
+        clip = box_of(call);
+        continue;
+      }
+      Box box = box_of(call);
+      if (clipped) {
+        box.left = std::max(box.left, clip.left), box.right = std::min(box.right, clip.right);
+        box.bottom = std::max(box.bottom, clip.bottom), box.top = std::min(box.top, clip.top);
+      }
+      if (box.empty()) continue;
+      if (box.left >= 0 && box.right <= window_width && box.bottom >= 0 && box.top <= geometry.window_height) continue;
+      outside = true;
+      reached.add(box.left, box.bottom);
+      reached.add(box.right, box.top);
+    }
+    if (outside) pages.push_back(p + 1);
+  }
+  if (pages.empty()) return std::nullopt;
+  // Millimetres on the sheet from its bottom left corner, as a drawing in millimetres gives them.
+  const auto mm_x = [&](double x) { return x * kMmPerInch / geometry.dpi_x + geometry.bounds.x_min; };
+  const auto mm_y = [&](double y) {
+    return geometry.sheet_height_mm - geometry.bounds.y_min -
+           (geometry.window_height - y) * kMmPerInch / geometry.dpi_y;
+  };
+  std::string which = "page " + std::to_string(pages.front());
+  if (pages.size() > 1) {
+    which = "pages " + std::to_string(pages.front());
+    for (std::size_t i = 1; i < pages.size() && i < 5; ++i)
+      which += (i + 1 == pages.size() ? " and " : ", ") + std::to_string(pages[i]);
+    if (pages.size() > 5) which += " and " + std::to_string(pages.size() - 5) + " more";
+  }
+  const double sheet_y_max = geometry.sheet_height_mm - geometry.bounds.y_min;
+  const double sheet_y_min = geometry.sheet_height_mm - geometry.bounds.y_max;
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "%s of the drawing reach%s beyond the printable area of %s (x %.1f to %.1f mm, y %.1f to %.1f mm "
+                "on the sheet): the drawing reaches x %.1f to %.1f mm, y %.1f to %.1f mm, and what lies outside is "
+                "cut off; choose a larger --size, or keep the drawing within the printable area",
+                which.c_str(), pages.size() == 1 ? "es" : "", size_name.c_str(), geometry.bounds.x_min,
+                geometry.bounds.x_max, sheet_y_min, sheet_y_max, mm_x(reached.left), mm_x(reached.right),
+                mm_y(reached.bottom), mm_y(reached.top));
+  return std::string(text);
 }
 
 void Page_Player::play(const Drawing& drawing, const Drawing_Page& page,
@@ -184,7 +266,7 @@ void Page_Player::draw_image(const Drawing& drawing, const Drawing_Call& call) {
     vt_call_action(actions.draw_dc_image, rendition_, point, image);
   }
   if (source_image && !source_image->failure().empty()) {
-    throw Host_Error(quoted_path(drawing.file) + ":" + std::to_string(call.line) + ": " + source_image->failure());
+    throw Host_Error(shown_name(drawing.file) + ":" + std::to_string(call.line) + ": " + source_image->failure());
   }
 }
 

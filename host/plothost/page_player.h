@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <plotcfg/vt_media.h>
 #include <vorla/vt_plotter_device_data.h>
@@ -33,6 +35,12 @@ struct Page_Geometry {
   // The device point rounded to whole pixels (half away from zero), held to the 32-bit range.
   VT_DCI_Point device_pixel(const Drawing_Point& p, Units units) const;
 };
+
+// One line for the plot's warnings when a page draws outside the device's window, W x H pixels
+// (the page image: what reaches beyond it is cut off), naming the pages, how far the drawing
+// reaches and the printable area on the sheet in millimetres; nothing when every page fits.
+std::optional<std::string> outside_warning(const Drawing& drawing, const Page_Geometry& geometry, int32_t window_width,
+                                           const Image_Cache& images, const std::string& size_name);
 
 class Page_Player {
  public:

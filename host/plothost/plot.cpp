@@ -321,6 +321,11 @@ void play_pages(const Plugin& plugin, const Plotter& plotter, const Drawing& dra
   });
   warn_of_conversion(plotter, *device, drawing, options);
   const Page_Geometry geometry = page_geometry(plotter, *device, options);
+  if (options.warning) {
+    const int32_t width = device->current_renderer_options().window_width();
+    const std::string size = excerpt(narrow(plotter.page().size_name));
+    if (const auto outside = outside_warning(drawing, geometry, width, images, size)) options.warning(*outside);
+  }
   Page_Player player(*device, geometry, images);
 
   const int pages = static_cast<int>(drawing.pages.size());

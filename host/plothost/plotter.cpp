@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "host/plothost/host_error.h"
 #include "host/plothost/text.h"
@@ -238,6 +239,50 @@ Plotter_Config Plotter::current_config() const {
   return config;
 }
 
+namespace {
+
+// The value a configuration gives a key: its setting, else the key's default; nothing when the
+// setting is not of the key's kind (applying the configuration says so).
+std::optional<int32_t> value_of(const Plotter_Config& config, const Custom_Key& key) {
+  const Custom_Setting* setting = find_custom_item(config, key.name);
+  if (!setting) return key.default_value;
+  try {
+    return parse_custom_value(key, setting->value);
+  } catch (const Host_Error&) {
+    return std::nullopt;
+  }
+}
+
+// Settings of the key family that the configuration's resolution does not read (the _720 keys at
+// exactly 360 dpi, the _360 keys at every other resolution) that differ from their default while the
+// key read in their place keeps its own: the user set a value where the plot does not read it.
+std::vector<std::string> other_resolution_warnings(const Plotter_Config& config, const Plotter& plotter) {
+  std::vector<std::string> warnings;
+  const bool reads_360 = plotter.page().dpi_x == 360.0f;
+  const std::string unread = reads_360 ? "_720" : "_360";
+  const std::string read = reads_360 ? "_360" : "_720";
+  const std::vector<Custom_Key>& keys = plotter.custom_keys();
+  for (const Custom_Key& key : keys) {
+    if (key.name.size() <= unread.size() ||
+        key.name.compare(key.name.size() - unread.size(), unread.size(), unread) != 0)
+      continue;
+    const std::string stem = key.name.substr(0, key.name.size() - unread.size());
+    const Custom_Key* counterpart = find_key(keys, stem + read);
+    if (!counterpart) continue;
+    const auto value = value_of(config, key);
+    const auto used = value_of(config, *counterpart);
+    if (!value || !used || *value == key.default_value || *used != counterpart->default_value) continue;
+    warnings.push_back(one_line(key.name + " = " + value_text(key, keys, *value) + " is not read: \"" +
+                                excerpt(config.res_color_mem) + "\" plots with the " + read + " keys, where " +
+                                counterpart->name + " keeps its default " + value_text(*counterpart, keys, *used) +
+                                " (--set " + counterpart->name + "=" + value_text(*counterpart, keys, *value) +
+                                " gives the plot the value)"));
+  }
+  return warnings;
+}
+
+}  // namespace
+
 std::vector<std::string> config_warnings(const Plotter_Config& config, const Plotter& plotter) {
   std::vector<std::string> warnings;
   const auto caps = plotter.definition().get_plotter_capabilities();
@@ -261,6 +306,12 @@ std::vector<std::string> config_warnings(const Plotter_Config& config, const Plo
       warnings.push_back(text);
     }
   }
+  if (config.copies > 1 && config.port == "FILE:") {
+    warnings.push_back("copies = " + std::to_string(config.copies) +
+                       ", but port FILE: plots one copy: the device does not repeat copies into a file; with "
+                       "--port USB001: it sends every copy to the printer (its data kept in the output file)");
+  }
+  for (const std::string& warning : other_resolution_warnings(config, plotter)) warnings.push_back(warning);
   if (plotter.page().color_system == 0 && !config.background) {
     warnings.push_back("the entry \"" + excerpt(config.res_color_mem) +
                        "\" has no background: the device prints the untouched paper in palette entry 0, black, so "

@@ -64,8 +64,9 @@ class Plotter {
 
 // What a configuration that the device plots as it stands will not show as the user means it, one
 // line each: a custom sheet wider than the model's widest listed size (the printer takes no wider
-// media); an entry of the indexed colour system without a background (palette entry 0, the
-// untouched paper, is then black).
+// media); copies on the FILE: port, which plots one; a custom key of the resolution family the
+// entry does not read whose value differs from the key read in its place; an entry of the indexed
+// colour system without a background (palette entry 0, the untouched paper, is then black).
 std::vector<std::string> config_warnings(const Plotter_Config& config, const Plotter& plotter);
 
 }  // namespace plothost

@@ -1,7 +1,5 @@
-// The properties command. The action script is read line by line, each line's first word
-// looked up in the table of statements (kStatements below): an answer (message box, file dialog,
-// colour picker) or an action of the current dialog section. The Custom Properties dialog is
-// then played over a host window and its changed custom items written back under the
+// The properties command. The Custom Properties dialog is played over a host window with the
+// action script's actions (action_script.cpp) and its changed custom items written back under the
 // configuration's lock.
 #include "host/plothost/properties.h"
 
@@ -36,191 +34,6 @@ namespace plothost {
 namespace {
 
 namespace fs = std::filesystem;
-namespace act = zwin::act;
-
-// One word or one quoted text of a script line; `quoted` tells them apart.
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-class Script_Line {
- public:
-  Script_Line(std::string_view line, std::string where) : where_(std::move(where)) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-      if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
-        ++i;
-      } else if (line[i] == '"') {
-        Token token{"", true};
-        ++i;
-        for (;; ++i) {
-          if (i >= line.size()) fail("a quoted text is not closed");
-          if (line[i] == '"') break;
-          if (line[i] == '\\' && i + 1 < line.size()) {
-            const char next = line[++i];
-            token.text += next == 'b' ? '\b' : next;  // \b is Backspace; \" and \\ stand for themselves
-          } else {
-            token.text += line[i];
-          }
-        }
-        ++i;
-        tokens_.push_back(std::move(token));
-      } else {
-        const std::size_t end = line.find_first_of(" \t\r\"", i);
-        tokens_.push_back({std::string(line.substr(i, end - i)), false});
-        i = end == std::string_view::npos ? line.size() : end;
-      }
-    }
-  }
-  bool empty() const { return tokens_.empty(); }
-  const std::string& verb() const { return tokens_.front().text; }
-  // The line as a message shows it: its words, each held short, quoted ones in quotes.
-  std::string shown() const {
-    std::string text;
-    for (const Token& token : tokens_) {
-      if (!text.empty()) text += ' ';
-      text += token.quoted ? "\"" + one_line(excerpt(token.text)) + "\"" : one_line(excerpt(token.text));
-    }
-    return text;
-  }
-  std::size_t count() const { return tokens_.size() - 1; }  // arguments after the verb
-  const Token& arg(std::size_t i) const {
-    if (i >= count()) fail("'" + excerpt(verb()) + "' needs more arguments");
-    return tokens_[i + 1];
-  }
-  int number(std::size_t i) const {
-    const Token& token = arg(i);
-    const auto value = token.quoted ? std::nullopt : parse_int32(token.text);
-    if (!value) fail("'" + excerpt(token.text) + "' is not a number");
-    return *value;
-  }
-  void expect(std::size_t n) const {
-    if (count() != n) fail("'" + excerpt(verb()) + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
-  }
-  [[noreturn]] void fail(const std::string& reason) const { throw Host_Error(one_line(where_ + ": " + reason)); }
-
- private:
-  std::string where_;
-  std::vector<Token> tokens_;
-};
-
-// The readers of the statements. A statement of a dialog section becomes an action of its dialog;
-// the others are answers, taken in their order whichever dialog asks.
-
-void read_dialog(const Script_Line& line, Action_Script& script, const fs::path&) {
-  line.expect(1);
-  script.dialogs.push_back({line.number(0), {}, {}});
-}
-
-void read_message_box(const Script_Line& line, Action_Script& script, const fs::path&) {
-  static const std::map<std::string, int> buttons = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
-                                                     {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
-                                                     {"no", IDNO}};
-  line.expect(1);
-  const auto found = buttons.find(line.arg(0).text);
-  if (found == buttons.end()) line.fail("message-box takes ok, cancel, yes, no, abort, retry or ignore");
-  script.message_box_answers.push_back(found->second);
-}
-
-void read_file_dialog(const Script_Line& line, Action_Script& script, const fs::path& base) {
-  line.expect(1);
-  const Token& answer = line.arg(0);
-  if (!answer.quoted && answer.text == "cancel") {
-    script.file_answers.push_back(zwin::FileDialogAnswer::cancelled());
-  } else {
-    script.file_answers.push_back(zwin::FileDialogAnswer::choose(windows_path(fs::absolute(base / answer.text))));
-  }
-}
-
-void read_colour(const Script_Line& line, Action_Script& script, const fs::path&) {
-  line.expect(1);
-  const int index = line.number(0);
-  if (index < 0 || index > 255) line.fail("a colour index is 0 to 255");
-  script.colour_choices.push_back(index);
-}
-
-zwin::UserAction read_click(const Script_Line& line) { return line.expect(1), act::click(line.number(0)); }
-
-zwin::UserAction read_check(const Script_Line& line) {
-  line.expect(2);
-  const std::string& state = line.arg(1).text;
-  if (state != "on" && state != "off") line.fail("check takes on or off");
-  return act::set_check(line.number(0), state == "on");
-}
-
-zwin::UserAction read_pick(const Script_Line& line) {
-  line.expect(2);
-  if (line.arg(1).quoted) return act::pick(line.number(0), widen(line.arg(1).text));
-  return act::pick(line.number(0), line.number(1));
-}
-
-zwin::UserAction read_cancel_list(const Script_Line& line) { return line.expect(1), act::cancel_list(line.number(0)); }
-
-zwin::UserAction read_arrow(const Script_Line& line) {
-  return line.expect(2), act::arrow_select(line.number(0), line.number(1));
-}
-
-// An action on an edit: the edit and the keys or text, made by `make`.
-zwin::UserAction read_edit(const Script_Line& line, zwin::UserAction (*make)(int, const std::wstring&)) {
-  line.expect(2);
-  const std::wstring keys = widen(line.arg(1).text);
-  return make(line.number(0), keys);
-}
-
-zwin::UserAction read_type(const Script_Line& line) { return read_edit(line, act::type); }
-zwin::UserAction read_append(const Script_Line& line) { return read_edit(line, act::append); }
-zwin::UserAction read_paste(const Script_Line& line) { return read_edit(line, act::paste); }
-
-zwin::UserAction read_drag(const Script_Line& line) {
-  if (line.count() < 2) line.fail("drag takes a slider and at least one position");
-  std::vector<int> path;
-  for (std::size_t i = 1; i < line.count(); ++i) path.push_back(line.number(i));
-  return act::drag(line.number(0), std::move(path));
-}
-
-zwin::UserAction read_f1(const Script_Line& line) { return line.expect(0), act::f1(); }
-zwin::UserAction read_enter(const Script_Line& line) { return line.expect(0), act::enter(); }
-zwin::UserAction read_escape(const Script_Line& line) { return line.expect(0), act::escape(); }
-zwin::UserAction read_ok(const Script_Line& line) { return line.expect(0), act::click(IDOK); }
-zwin::UserAction read_cancel(const Script_Line& line) { return line.expect(0), act::click(IDCANCEL); }
-
-struct Statement {
-  std::string_view keyword;
-  // Exactly one is set: the reader of an answer, or of an action of the dialog section it is in.
-  void (*answer)(const Script_Line& line, Action_Script& script, const fs::path& base);
-  zwin::UserAction (*action)(const Script_Line& line);
-};
-
-// Every statement of an action script (docs/plothost.md), as the script spells it.
-constexpr Statement kStatements[] = {
-    {"dialog", read_dialog, nullptr},
-    {"message-box", read_message_box, nullptr},
-    {"file-dialog", read_file_dialog, nullptr},
-    {"colour", read_colour, nullptr},
-    {"color", read_colour, nullptr},
-    {"click", nullptr, read_click},
-    {"check", nullptr, read_check},
-    {"pick", nullptr, read_pick},
-    {"cancel-list", nullptr, read_cancel_list},
-    {"arrow", nullptr, read_arrow},
-    {"type", nullptr, read_type},
-    {"append", nullptr, read_append},
-    {"paste", nullptr, read_paste},
-    {"drag", nullptr, read_drag},
-    {"f1", nullptr, read_f1},
-    {"enter", nullptr, read_enter},
-    {"escape", nullptr, read_escape},
-    {"ok", nullptr, read_ok},
-    {"cancel", nullptr, read_cancel},
-};
-
-const Statement* find_statement(std::string_view keyword) {
-  for (const Statement& statement : kStatements) {
-    if (statement.keyword == keyword) return &statement;
-  }
-  return nullptr;
-}
 
 // The host's main window, over which the dialog opens; destroyed when the command ends.
 class Host_Window {
@@ -404,20 +217,6 @@ class Session_Watch : public zwin::Observer {
   std::string lock_failure_;
 };
 
-// An automation error ("dialog 101: <action>: <reason>") with the action as the script wrote it.
-std::string shown_error(const std::wstring& error, const Action_Script& script) {
-  for (const Action_Script::Dialog& dialog : script.dialogs) {
-    const std::wstring where = L"dialog " + std::to_wstring(dialog.template_id) + L": ";
-    for (std::size_t i = 0; i < dialog.actions.size() && i < dialog.shown.size(); ++i) {
-      const std::wstring prefix = where + dialog.actions[i].describe() + L": ";
-      if (error.compare(0, prefix.size(), prefix) == 0) {
-        return narrow(where) + dialog.shown[i] + ": " + one_line(excerpt(narrow(error.substr(prefix.size()))));
-      }
-    }
-  }
-  return one_line(excerpt(narrow(error)));
-}
-
 // Why a file dialog did not take an answer it was given.
 std::string refusal_reason(const std::wstring& answer, bool save) {
   const std::optional<std::string> unix = zwin::unix_path(answer);
@@ -432,38 +231,6 @@ std::string refusal_reason(const std::wstring& answer, bool save) {
 }
 
 }  // namespace
-
-Action_Script parse_action_script(std::string_view text, const std::string& name, const fs::path& base) {
-  Action_Script script;
-  std::size_t number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view raw = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++number;
-    const std::size_t first = raw.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos || raw[first] == '#') continue;
-    const Script_Line line(raw, name + ":" + std::to_string(number));
-    const Statement* statement = find_statement(line.verb());
-    if (!statement) line.fail("unknown statement '" + excerpt(line.verb()) + "'");
-    if (statement->answer) {
-      statement->answer(line, script, base);
-      continue;
-    }
-    zwin::UserAction action = statement->action(line);
-    if (script.dialogs.empty()) line.fail("'" + excerpt(line.verb()) + "' comes before any 'dialog' line");
-    script.dialogs.back().actions.push_back(std::move(action));
-    script.dialogs.back().shown.push_back(line.shown() + " (line " + std::to_string(number) + ")");
-  }
-  return script;
-}
-
-Action_Script read_action_script(const fs::path& file) {
-  constexpr std::size_t kLimit = std::size_t{64} << 20;
-  const std::string text = read_regular_file(file, "action script", kLimit);
-  if (text.size() > kLimit) throw Host_Error(quoted_path(file) + ": larger than 64 MiB, not an action script");
-  return parse_action_script(text, quoted_path(file), fs::absolute(file).parent_path());
-}
 
 Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& config_file,
                                          const Properties_Options& options) {
@@ -490,6 +257,7 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
   for (int answer : script.message_box_answers) zwin::queue_message_box_answer(answer);
   for (const zwin::FileDialogAnswer& answer : script.file_answers) zwin::queue_file_dialog(answer);
   for (int index : script.colour_choices) zwin::queue_color_choice(index);
+  const Script_Watch played(script);
 
   Properties_Result result;
   std::vector<std::wstring> reports;
@@ -511,9 +279,8 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
   }
 
   // The script as it was played.
-  for (const std::wstring& error : zwin::automation_errors()) {
-    result.script_errors.push_back(shown_error(error, script));
-  }
+  result.script_errors = played.errors();
+  result.warnings = played.warnings();
   std::map<int, std::size_t> used;
   for (const zwin::DialogRecord& record : zwin::dialog_log()) {
     if (record.scripted) ++used[record.template_id];

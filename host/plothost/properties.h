@@ -9,35 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include <win/automation.h>
-
+#include "host/plothost/action_script.h"
 #include "host/plothost/plugin.h"
 
 namespace plothost {
-
-// What the user does, as an action script gives it: per dialog template the actions of its next
-// dialog (in the order the sections appear), and the answers of message boxes, file dialogs and
-// the colour picker in the order given.
-struct Action_Script {
-  struct Dialog {
-    int template_id = 0;
-    std::vector<zwin::UserAction> actions;
-    // Each action as a message shows it: its line of the script, every word held short, and the
-    // line's number ("pick 1004 \"Red\" (line 3)").
-    std::vector<std::string> shown;
-  };
-  std::vector<Dialog> dialogs;
-  std::vector<int> message_box_answers;
-  std::vector<zwin::FileDialogAnswer> file_answers;
-  std::vector<int> colour_choices;
-};
-
-// Parses an action script; `name` names it in errors and `base` resolves relative file paths.
-// Raises Host_Error "NAME:LINE: reason" for a line it cannot read.
-Action_Script parse_action_script(std::string_view text, const std::string& name, const std::filesystem::path& base);
-// Reads and parses an action script file; Host_Error when it cannot be read (a FIFO, a folder or a
-// device is named as such, never waited on) or parsed.
-Action_Script read_action_script(const std::filesystem::path& file);
 
 struct Properties_Options {
   std::optional<std::filesystem::path> actions;   // without a script the dialog ends as Cancel
@@ -55,6 +30,9 @@ struct Properties_Result {
   // for, sections whose dialog never opened.
   std::vector<std::string> problems;
   std::vector<std::string> picture_errors;  // pictures that could not be written
+  // What the dialogs did otherwise than the script wrote and the run goes on with (a number field
+  // that did not keep a typed value as typed).
+  std::vector<std::string> warnings;
   // Dialogs that the script left without "ok" or "cancel": they were cancelled.
   std::vector<std::string> notes;
   bool failed() const { return !script_errors.empty() || !problems.empty() || !picture_errors.empty(); }

@@ -30,20 +30,29 @@ TEST(ActionScript, EachStatementBecomesItsActionOrAnswer) {
       "  drag 1034 -20 -35\n"
       "  f1\n"
       "  enter\n"
-      "  escape\n"
       "  ok\n"
-      "  cancel\n"
       "dialog 133\n"
+      "dialog 133\n"
+      "  escape\n"
+      "dialog 101\n"
+      "  cancel\n"
       "message-box yes\n"
       "file-dialog \"in/zernaQZ46X86X.px_\"\n"
       "file-dialog cancel\n"
       "colour 10\n"
       "color 0x20\n",
       "s.actions", "/base");
-  ASSERT_EQ(script.dialogs.size(), 2u);
+  ASSERT_EQ(script.dialogs.size(), 4u);
   EXPECT_EQ(script.dialogs[0].template_id, 101);
   EXPECT_EQ(script.dialogs[1].template_id, 133);
   EXPECT_TRUE(script.dialogs[1].actions.empty());
+  EXPECT_EQ(script.dialogs[2].template_id, 133);
+  ASSERT_EQ(script.dialogs[2].actions.size(), 1u);
+  EXPECT_EQ(script.dialogs[2].actions[0].kind, Kind::escape);
+  EXPECT_EQ(script.dialogs[3].template_id, 101);
+  ASSERT_EQ(script.dialogs[3].actions.size(), 1u);
+  EXPECT_EQ(script.dialogs[3].actions[0].kind, Kind::click);
+  EXPECT_EQ(script.dialogs[3].actions[0].control, IDCANCEL);
   struct Expected {
     Kind kind;
     int control, value;
@@ -51,15 +60,13 @@ TEST(ActionScript, EachStatementBecomesItsActionOrAnswer) {
     std::vector<int> path;
   };
   const Expected expected[] = {
-      {Kind::set_check, 1001, 1, L"", {}},     {Kind::set_check, 1005, 0, L"", {}},
-      {Kind::pick, 1002, 3, L"", {}},          {Kind::pick, 1008, -1, L"Other Colors", {}},
-      {Kind::cancel_list, 1004, 0, L"", {}},   {Kind::arrow_select, 1012, 1, L"", {}},
-      {Kind::click, 1032, 0, L"", {}},         {Kind::type, 1036, 0, L"-2\b5", {}},
-      {Kind::append, 1036, 0, L"0", {}},       {Kind::paste, 1044, 0, L"1a", {}},
-      {Kind::drag, 1034, 0, L"", {-20, -35}},
-      {Kind::f1, 0, 0, L"", {}},               {Kind::enter, 0, 0, L"", {}},
-      {Kind::escape, 0, 0, L"", {}},           {Kind::click, IDOK, 0, L"", {}},
-      {Kind::click, IDCANCEL, 0, L"", {}},
+      {Kind::set_check, 1001, 1, L"", {}},    {Kind::set_check, 1005, 0, L"", {}},
+      {Kind::pick, 1002, 3, L"", {}},         {Kind::pick, 1008, -1, L"Other Colors", {}},
+      {Kind::cancel_list, 1004, 0, L"", {}},  {Kind::arrow_select, 1012, 1, L"", {}},
+      {Kind::click, 1032, 0, L"", {}},        {Kind::type, 1036, 0, L"-2\b5", {}},
+      {Kind::append, 1036, 0, L"0", {}},      {Kind::paste, 1044, 0, L"1a", {}},
+      {Kind::drag, 1034, 0, L"", {-20, -35}}, {Kind::f1, 0, 0, L"", {}},
+      {Kind::enter, 0, 0, L"", {}},           {Kind::click, IDOK, 0, L"", {}},
   };
   const auto& actions = script.dialogs[0].actions;
   ASSERT_EQ(actions.size(), std::size(expected));
@@ -90,6 +97,13 @@ TEST(ActionScript, AMistakeNamesTheFileAndLine) {
       {"message-box later\n", "s.actions:1: message-box takes ok, cancel, yes, no, abort, retry or ignore"},
       {"colour 256\n", "s.actions:1: a colour index is 0 to 255"},
       {"dialog 101\ndrag 1034\n", "s.actions:2: drag takes a slider and at least one position"},
+      // A line after the action that ends its dialog would never be done.
+      {"dialog 101\n  ok\n  check 1001 on\n",
+       "s.actions:3: 'check' follows 'ok' (line 2), which ends dialog 101: the action would never be done; move it "
+       "before that line, or begin a new 'dialog 101' section for the next such dialog"},
+      {"dialog 133\n  escape\n\n  # the next one\n  ok\n",
+       "s.actions:5: 'ok' follows 'escape' (line 2), which ends dialog 133: the action would never be done; move it "
+       "before that line, or begin a new 'dialog 133' section for the next such dialog"},
   };
   for (const auto& [text, message] : cases) {
     try {
@@ -301,6 +315,41 @@ TEST_F(PropertiesCommand, PaperConfigValuesReachThePlot) {
                            "job1.adjustment.paper_thick = 3\n", "job1.adjustment.suction = 66\n",
                            "job1.adjustment.roll_tension = 2\n", "job1.adjustment.platen_gap = 4\n"}) {
     EXPECT_NE(records.find(line), std::string::npos) << line << records;
+  }
+}
+
+// A value that a number field filters or holds to its range as it is typed is pointed out, one line
+// per action with what the field holds; the run goes on, and what the field holds is written. A value
+// the field keeps as typed, appended to or pasted, is not.
+TEST_F(PropertiesCommand, ATypedValueTheFieldChangesIsPointedOut) {
+  Command_Run run = plothost({"config", "create", "a.cfg", "--size", "User-Card", "--width", "30", "--height", "24"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  write_text(file("typed.actions"),
+             "dialog 101\n"
+             "  click 1032\n"
+             "  ok\n"
+             "dialog 133\n"
+             "  type 1036 \"-7.5\"\n"
+             "  type 1037 \"1\"\n"
+             "  append 1037 \"2\"\n"
+             "  paste 1044 \"75\"\n"
+             "  type 1033 \"2\b3\"\n"
+             "  ok\n");
+  run = plothost({"properties", "--config", "a.cfg", "--actions", "typed.actions"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string remedy =
+      "\": it drops what it does not take and holds the value to its range; write a whole number in the range "
+      "docs/plothost.md gives for it\n";
+  EXPECT_EQ(run.err,
+            "plothost: warning: dialog 133: type 1036 \"-7.5\" (line 5): the number field holds \"-50\", not "
+            "\"-7.5" +
+                remedy +
+                "plothost: warning: dialog 133: paste 1044 \"75\" (line 8): the number field "
+                "holds \"60\", not \"75" +
+                remedy);
+  for (const char* line : {"  custom InkDensity_360 = -50\n", "  custom PathDelayTime_360 = 12\n",
+                           "  custom PageDryingTime_360 = 60\n", "  custom PaperThick_360 = 3\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
   }
 }
 

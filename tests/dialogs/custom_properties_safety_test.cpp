@@ -481,9 +481,15 @@ TEST_F(Safety, AFailedActionCancelsAndWritesNothing) {
       {"a pick on a disabled list", "dialog 101\n  click 1028\n  pick 1004 \"Red\"\n  ok\n",
        "plothost: dialog 101: pick 1004 \"Red\" (line 3): control 1004 is disabled\n"},
       {"an entry the list does not have", "dialog 101\n  click 1028\n  pick 1002 \"" + long_word + "\"\n  ok\n",
-       "plothost: dialog 101: pick 1002 \"" + std::string(60, 'w') +
-           "...\" (line 3): the list has no such entry (10 "
-           "entries)\n"},
+       "plothost: dialog 101: pick 1002 \"" + std::string(60, 'w') + "...\" (line 3): the list has no entry \"" +
+           std::string(60, 'w') +
+           "...\"; its 10 entries are \"Plain Paper\", \"Coated Paper\", \"Tracing Paper\", \"Heavyweight Coated "
+           "Paper\", \"Matte Film\", \"Translucent Bond\", \"Canvas\", \"Backlit Film\", \"Glossy Photo Paper\", "
+           "\"Semi-Gloss Photo Paper\": name one of them, or its index 0 to 9\n"},
+      {"a number field's statement on a slider",
+       "dialog 101\n  click 1028\n  click 1032\n  ok\ndialog 133\n  type 1034 \"5\"\n  ok\n",
+       "plothost: dialog 133: type 1034 \"5\" (line 6): control 1034 is a slider, not a number field: a slider takes "
+       "'drag' (docs/plothost.md lists the controls of dialogs 101 and 133)\n"},
       {"a missing control", "dialog 101\n  click 1028\n  click 4321\n  ok\n",
        "plothost: dialog 101: click 4321 (line 3): there is no control 4321\n"},
       {"in the Paper Config dialog over it",

@@ -15,10 +15,9 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-Paper_Param_Places places(Raster_Paper_Params& p) {
-  return {&p.gamma,       &p.bothway,    &p.inkdensity, &p.delaytime, &p.feedoffset, &p.vacuum,
-          &p.rolltension, &p.paperthick, &p.gap,        &p.mono,      &p.pagedrying};
-}
+// Every member's place, from the table of per-paper values: a list of its own here would leave a
+// value added there a null place.
+Paper_Param_Places places(Raster_Paper_Params& p) { return places_of(p); }
 
 }  // namespace
 

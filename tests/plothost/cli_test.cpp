@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <sstream>
 #include <zerna_build_config.h>
 
 #include "host/decoder/tests/picture_support.h"
@@ -70,6 +71,8 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
   write_text(file("folder.cfg"), other_output + "sub\n");
   write_text(file("good.drawing"), "zerna-drawing 1\npage\ndot 5 5\n");
   fs::create_directory(file("sub"));
+  write_text(file("sub/png.drawing"), "zerna-drawing 1\nimage 10 10 png \"text.png\"\n");
+  write_text(file("sub/text.png"), "no picture");
   ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
   struct Case {
     const char* name;
@@ -93,6 +96,11 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
        {"plot", "--config"},
        2,
        "plothost: --config needs a value (see 'plothost plot --help')"},
+      {"the configuration without --config",
+       {"plot", "good.cfg", "good.drawing"},
+       2,
+       "plothost: plot names its configuration with --config: plothost plot --config good.cfg good.drawing (see "
+       "'plothost plot --help')"},
       {"no drawing",
        {"plot", "--config", "good.cfg"},
        2,
@@ -170,6 +178,11 @@ TEST_F(CliTest, MistakesGiveOneLineAndANonZeroExit) {
        {"plot", "--config", "good.cfg", "missing.drawing"},
        1,
        "plothost: cannot read the drawing missing.drawing: no such file"},
+      {"a PNG that is no picture, named from where plothost runs",
+       {"plot", "--config", "good.cfg", "sub/png.drawing"},
+       1,
+       "plothost: sub/png.drawing:2: cannot read the PNG sub/text.png: it is not a PNG file; name a PNG file in the "
+       "drawing (a relative name is taken from the drawing's folder)"},
       {"malformed drawing",
        {"plot", "--config", "good.cfg", "bad.drawing"},
        1,
@@ -511,7 +524,7 @@ TEST_F(CliTest, ConfigRefusesAnOutputItCannotPlotIntoAndWarnsOfWhatWillNotShow) 
       {"indexed without a background",
        {"config", "create", "i.cfg", "--resolution", "360 x 360 dpi, Indexed Monochrome"},
        black},
-      {"set keeps warning", {"config", "set", "i.cfg", "--copies", "2"}, black},
+      {"set keeps warning", {"config", "set", "i.cfg", "--set", "ColorCorrectMode=1"}, black},
       {"indexed with a background", {"config", "set", "i.cfg", "--background", "0xFFFFFF"}, ""},
       {"bitonal needs none", {"config", "create", "b.cfg", "--resolution", "360 x 360 dpi, Bitonal"}, ""},
   };
@@ -539,6 +552,83 @@ TEST_F(CliTest, CustomValueOutsideItsRangeIsWarnedOf) {
   run = plothost({"config", "set", "c.cfg", "--set", "PaperKindMode_mk_color=9"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
+}
+
+// What a configuration or a drawing will not show as the user means it is warned of, by config and
+// again by plot, in one line that says what to do: copies on the FILE: port, a per-paper value set
+// only in the key family the resolution does not read, an indexed entry without a background, a
+// drawing beyond the printable area. The plot goes on.
+TEST_F(CliTest, PlotWarnsOfWhatWillNotShow) {
+  const std::string copies =
+      "copies = 2, but port FILE: plots one copy: the device does not repeat copies into a file; with --port USB001: "
+      "it sends every copy to the printer (its data kept in the output file)";
+  const std::string density_720 =
+      "InkDensity_720 = 7 is not read: \"360 x 360 dpi, Colour (256)\" plots with the _360 keys, where "
+      "InkDensity_360 keeps its default 0 (--set InkDensity_360=7 gives the plot the value)";
+  const std::string thickness_360 =
+      "PaperThick_360 = 5 is not read: \"720 x 720 dpi, Colour (256)\" plots with the _720 keys, where "
+      "PaperThick_720 keeps its default 1 (--set PaperThick_720=5 gives the plot the value)";
+  const std::string black =
+      "the entry \"360 x 360 dpi, Indexed Colour\" has no background: the device prints the untouched paper in "
+      "palette entry 0, black, so the whole sheet comes out black (--background 0xFFFFFF gives white paper)";
+  const std::string beyond =
+      "page 2 of the drawing reaches beyond the printable area of User-S (x 3.0 to 47.0 mm, y 3.0 to 37.0 mm on the "
+      "sheet): the drawing reaches x 3.0 to 60.0 mm, y 3.0 to 37.0 mm, and what lies outside is cut off; choose a "
+      "larger --size, or keep the drawing within the printable area";
+  write_text(file("inside.drawing"), "zerna-drawing 1\nunits mm\ndot 10 10\n");
+  write_text(file("beyond.drawing"),
+             "zerna-drawing 1\nunits mm\npage\ndot 10 10\npage\npolygon 10 10 60 10 60 20\n"
+             "# a clip region keeps what it does not let through off the page\n"
+             "clip 5 5 40 5 40 30\npolygon -50 -50 100 -50 100 100\n");
+  const std::vector<std::string> user_s = {"--size", "User-S", "--width", "50", "--height", "40"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* drawing;
+    std::vector<std::string> config;  // the warnings of config create
+    std::vector<std::string> plot;    // and of plot
+  };
+  const Case cases[] = {
+      {"copies to a file", {"--copies", "2"}, "inside.drawing", {copies}, {copies}},
+      {"copies to the printer", {"--copies", "2", "--port", "USB001:"}, "inside.drawing", {}, {}},
+      {"a density only where 360 dpi does not read it",
+       {"--set", "InkDensity_720=7"},
+       "inside.drawing",
+       {density_720},
+       {density_720}},
+      {"both densities set", {"--set", "InkDensity_720=7", "--set", "InkDensity_360=3"}, "inside.drawing", {}, {}},
+      {"a thickness only where 720 dpi does not read it",
+       {"--resolution", "720 x 720 dpi, Colour (256)", "--set", "PaperThick_360=5"},
+       "inside.drawing",
+       {thickness_360},
+       {thickness_360}},
+      {"indexed without a background",
+       {"--resolution", "360 x 360 dpi, Indexed Colour"},
+       "inside.drawing",
+       {black},
+       {black}},
+      {"beyond the printable area", {}, "beyond.drawing", {}, {beyond}},
+  };
+  const auto warnings = [](const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("plothost: warning: ", 0) == 0) lines.push_back(line.substr(19));
+    }
+    return lines;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"config", "create", "c.cfg", "--force"};
+    args.insert(args.end(), user_s.begin(), user_s.end());
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    Command_Run run = plothost(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(warnings(run.err), c.config) << run.err;
+    run = plothost({"plot", "--config", "c.cfg", c.drawing});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(warnings(run.err), c.plot) << run.err;
+  }
 }
 
 TEST_F(CliTest, PagesWithNothingDrawnAreNamedInTheSummary) {
@@ -582,7 +672,10 @@ TEST_F(CliTest, FullDiskLeavesThePreviousFileWhole) {
     std::string err;
   };
   const Case cases[] = {
-      {"config set", {"config", "set", "c.cfg", "--copies", "2"}, "c.cfg", "plothost: cannot write c.cfg" + too_large},
+      {"config set",
+       {"config", "set", "c.cfg", "--set", "ColorCorrectMode=1"},
+       "c.cfg",
+       "plothost: cannot write c.cfg" + too_large},
       {"sample",
        {"sample", "--config", "c.cfg", "s.drawing"},
        "s.drawing",

@@ -4,6 +4,7 @@
 // table of the dialogs' controls against the templates; and what the pages claim, held to a run.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -173,6 +174,72 @@ TEST_F(DocsTest, ThePropertiesExamplePrintsWhatARunPrints) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
   const auto out = read_bytes(folder_.path() / "out.txt");
   EXPECT_EQ(std::string(out.begin(), out.end()), shown);
+}
+
+// docs/plothost.md's `config set` example prints what the page shows, warns of nothing, and its
+// plot holds what it sets: two copies (two jobs) with the ink density 7 % of the family read.
+TEST_F(DocsTest, TheConfigSetExampleChangesWhatItSays) {
+  const std::string page = doc("plothost.md");
+  const std::string command = "$ plothost config set poster.cfg ";
+  const std::size_t block = page.find(command);
+  ASSERT_NE(block, std::string::npos) << "docs/plothost.md shows the config set example";
+  const std::size_t shown_at = page.find('\n', block) + 1;
+  std::string shown = page.substr(shown_at, page.find("```", shown_at) - shown_at);
+  // The example is indented as its list item is.
+  shown = std::regex_replace(shown, std::regex("(^|\n)  "), "$1");
+  shown = shown.substr(0, shown.find_last_not_of(' ') + 1);
+
+  const std::string folder = folder_.path().string();
+  const std::string plothost = "'" ZERNA_TEST_PLOTHOST "'";
+  const std::string arguments = page.substr(block + 11, shown_at - 1 - (block + 11));
+  const std::string run = "cd '" + folder + "' && " + plothost +
+                          " config create poster.cfg --size User-Poster --width 800 --height 1000 > /dev/null && " +
+                          plothost + " " + arguments +
+                          " > out.txt 2> err.txt && printf 'zerna-drawing 1\\ndot 5 5\\n' > "
+                          "d.drawing && " +
+                          plothost + " plot --config poster.cfg d.drawing > /dev/null 2>> err.txt";
+  const int status = std::system(run.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run;
+  const auto out = read_bytes(folder_.path() / "out.txt");
+  EXPECT_EQ(std::string(out.begin(), out.end()), shown);
+  const auto err = read_bytes(folder_.path() / "err.txt");
+  EXPECT_EQ(std::string(err.begin(), err.end()).find("warning"), std::string::npos)
+      << std::string(err.begin(), err.end());
+  const Decoded d = decode_file(folder_.path() / "poster.prn");
+  ASSERT_EQ(d.stream.jobs.size(), 2u) << "two copies";
+  for (std::size_t job = 0; job < 2; ++job) {
+    const printer_stream::Entry* density = d.entry(job, "adjustment.ink_density");
+    ASSERT_NE(density, nullptr);
+    EXPECT_EQ(density->integer, 1095) << "(7 / 100 + 1) x 1024";
+  }
+}
+
+// docs/drawing-file.md: in device pixels the top row printed is y = H and the bottom one y = 1; a
+// dot at y = 0 is not printed. x = 0 is the left column.
+TEST_F(DocsTest, TheBottomRowIsYOne) {
+  Plot_Setup setup;
+  setup.background = 0xFFFFFF;
+  plothost::Plotter_Config config = make_config(setup, output());
+  const int32_t height = [&] {
+    // The height of the page as a plot of one dot shows it.
+    plothost::plot(*plugin_, config, drawing("zerna-drawing 1\npage\ndot 5 5\n"));
+    return static_cast<int32_t>(decode_file(output()).stream.jobs.at(0).pages.at(0).height);
+  }();
+  const std::string H = std::to_string(height);
+  plothost::plot(*plugin_, config,
+                 drawing("zerna-drawing 1\npage\ncolor 0x000000\ndot 0 1\ndot 10 0\ndot 20 1\ndot 30 " + H + "\n"));
+  const Decoded d = decode_file(output());
+  const printer_stream::Page& page = d.stream.jobs.at(0).pages.at(0);
+  ASSERT_EQ(page.height, static_cast<uint32_t>(height));
+  std::vector<std::pair<uint32_t, uint32_t>> dark;  // (x, y) with y counted from the bottom as the drawing does
+  printer_stream::decode_page(d.bytes, page, [&](uint32_t row, const uint8_t* rgb) {
+    for (uint32_t x = 0; x < page.width; ++x) {
+      if (rgb[3 * x] < 128) dark.emplace_back(x, page.height - row);
+    }
+  });
+  std::sort(dark.begin(), dark.end());
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {{0, 1}, {20, 1}, {30, static_cast<uint32_t>(height)}};
+  EXPECT_EQ(dark, expected);
 }
 
 // A control's kind as the control table names it.

@@ -190,6 +190,10 @@ TEST(PngImageTest, FilesThatCannotBePlottedAreRefusedBeforeThePlot) {
   auto bytes = read_bytes(good);
   const fs::path cut = folder.path() / "cut.png";
   write_text(cut, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - 30)));
+  auto damaged_bytes = bytes;
+  damaged_bytes[20] ^= 1;  // in the header, whose checksum then fails
+  const fs::path damaged = folder.path() / "damaged.png";
+  write_text(damaged, std::string(damaged_bytes.begin(), damaged_bytes.end()));
   const fs::path text = folder.path() / "text.png";
   write_text(text, "not a picture");
   const fs::path huge = folder.path() / "huge.png";
@@ -201,10 +205,16 @@ TEST(PngImageTest, FilesThatCannotBePlottedAreRefusedBeforeThePlot) {
     std::string message;
   };
   const Case cases[] = {
-      {cut, "cannot read the PNG " + cut.string() + ": "},
-      {text, "cannot read the PNG " + text.string() + ": Not a PNG file"},
-      {folder.path() / "none.png",
-       "cannot read the PNG " + (folder.path() / "none.png").string() + ": No such file or directory"},
+      {cut, "cannot read the PNG " + cut.string() +
+                ": it is cut short (the file ends before its picture does); save the picture again as a PNG"},
+      {damaged, "cannot read the PNG " + damaged.string() +
+                    ": it is damaged (a part of it does not match its checksum); save the picture again as a PNG"},
+      {text, "cannot read the PNG " + text.string() +
+                 ": it is not a PNG file; name a PNG file in the drawing (a relative name is taken from the "
+                 "drawing's folder)"},
+      {folder.path() / "none.png", "cannot read the PNG " + (folder.path() / "none.png").string() +
+                                       ": no such file; name a PNG file in the drawing (a relative name is taken "
+                                       "from the drawing's folder)"},
       {huge, "the PNG " + huge.string() + " is larger than an image may be (65536 a side, 2^28 pixels)"},
       {interlaced, "the PNG " + interlaced.string() +
                        " is decoded whole (interlaced, 16 bits a channel or with a colour space chunk) and is larger "

@@ -527,7 +527,7 @@ TEST_F(PlotDrawingTest, EmptyPageSendsNothing) {
 TEST_F(PlotDrawingTest, ColourConversionIsWarnedOfExactlyWhenItChangesNothing) {
   std::string red_image = "image 4 14 rgb 8 8 ";
   for (int i = 0; i < 64; ++i) red_image += "0000FF00";
-  const std::string fill = "color 0xFF0000\npolygon 2 2 12 2 12 12 2 12\n";
+  const std::string fill = "color 0xFF0000\npolygon 5 5 12 5 12 12 5 12\n";
   std::string red_rows32 = "rows32 20 20 23 23 0 ";
   for (int i = 0; i < 16; ++i) red_rows32 += "0000FF00";
   const std::map<std::string, std::string> red_to_blue = {{"RASTER_ConvertColor1", "true"},

@@ -229,13 +229,19 @@ TEST_F(DialogTest, ActionsTheUserCannotDoAreReportedAndSendNothing) {
 
 // With stop-on-error a failed action drops every script left: the nested dialog and its owner are
 // cancelled as when their scripts are used up, and no later action of either is done. Observers
-// hear of every action before it is done.
+// hear of every action before it is done and after it, a failed one with its error recorded by then
+// and one that opened a nested dialog once that dialog has ended.
 TEST_F(DialogTest, AFailedActionEndsTheSessionWhenAskedTo) {
   struct Action_Log : zwin::Observer {
     void action_started(HWND, int template_id, const UserAction& action) override {
       started.push_back(std::to_string(template_id) + " " + narrow(action.describe()));
     }
+    void action_done(HWND, int template_id, const UserAction& action) override {
+      done.push_back(std::to_string(template_id) + " " + narrow(action.describe()) + " " +
+                     std::to_string(zwin::automation_errors().size()));
+    }
     std::vector<std::string> started;
+    std::vector<std::string> done;
   } actions;
   zwin::add_observer(&actions);
   INT_PTR inner_result = -5;
@@ -245,6 +251,7 @@ TEST_F(DialogTest, AFailedActionEndsTheSessionWhenAskedTo) {
     zwin::reset_automation();
     zwin::set_stop_on_action_error(stop);
     actions.started.clear();
+    actions.done.clear();
     zwin::script_dialog(kNestedDialog, {act::click(999), act::enter()});
     zwin::script_dialog(kNestedDialog, {act::enter()});  // a later nested dialog's script: dropped too
     zwin::script_dialog(kTestDialog, {act::click(kApply), act::enter()});
@@ -260,6 +267,13 @@ TEST_F(DialogTest, AFailedActionEndsTheSessionWhenAskedTo) {
                                         std::to_string(kNestedDialog) + " Enter",
                                         std::to_string(kTestDialog) + " Enter"};
     EXPECT_EQ(actions.started, expected) << join(actions.started);
+    const std::string nested_click = std::to_string(kNestedDialog) + " click 999 1";
+    const std::string apply = std::to_string(kTestDialog) + " click " + std::to_string(kApply) + " 1";
+    const std::vector<std::string> done =
+        stop ? std::vector<std::string>{nested_click, apply}
+             : std::vector<std::string>{nested_click, std::to_string(kNestedDialog) + " Enter 1", apply,
+                                        std::to_string(kTestDialog) + " Enter 1"};
+    EXPECT_EQ(actions.done, done) << join(actions.done);
     ASSERT_GE(zwin::dialog_log().size(), 2u);
     for (const zwin::DialogRecord& r : zwin::dialog_log()) EXPECT_EQ(r.cancelled_by_system, stop);
   }

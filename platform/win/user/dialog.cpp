@@ -188,6 +188,7 @@ INT_PTR run_modal(HWND dlg) {
       d->script.pop_front();
       for (Observer* o : observers()) o->action_started(dlg, d->template_id, action);
       perform(dlg, action);
+      for (Observer* o : observers()) o->action_done(dlg, d->template_id, action);
       continue;
     }
     // Nothing left for the user to do: cancel, as the Escape key does.

@@ -221,6 +221,9 @@ class Observer {
   virtual void dialog_ended(HWND /*dialog*/, int /*template_id*/, INT_PTR /*result*/) {}
   // The automation is about to carry out an action of a modal dialog's script.
   virtual void action_started(HWND /*dialog*/, int /*template_id*/, const UserAction& /*action*/) {}
+  // The action has been carried out and what it set off has settled; the dialog may have ended (it
+  // is not destroyed yet). A failed action has recorded its automation error by now.
+  virtual void action_done(HWND /*dialog*/, int /*template_id*/, const UserAction& /*action*/) {}
   virtual void window_destroyed(HWND /*hwnd*/) {}
   // A progress bar was made, changed its range, step or position, or was destroyed.
   virtual void progress_changed(const ProgressState& /*state*/) {}
