@@ -211,6 +211,7 @@ int errno_from_error(DWORD error) {
     case ERROR_FILE_EXISTS: return EEXIST;
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_FILE_TOO_LARGE: return EFBIG;
     default: return EIO;
   }
 }
