@@ -68,6 +68,16 @@ void CDlgCustomSettings::onExport() {
     showError(customPropertiesTexts.exportFolderRefused);
     return;
   }
+  // The copy is of the user's own working file only, as every other use of it.
+  Settings_Save_Details source;
+  if (lookAtName(workingSettingsFile, true, &source.foreign) && source.foreign.kind != Foreign_Kind::none) {
+    CString text;
+    text.Format(customPropertiesTexts.exportCopyFailed, static_cast<LPCWSTR>(target));
+    text += L'\n';
+    text += saveProblemLine(Settings_Save_Result::foreign, source);
+    showError(text);
+    return;
+  }
   // Whatever is at the target's name is replaced only when it is a file and the user says so (the
   // file dialog asked already when that name was the one chosen there); anything else stays.
   Foreign_File there;

@@ -1,6 +1,7 @@
 // What is refused rather than done half or silently: an export onto anything at its target name
 // without asking, a read-only configuration, an output name no file can have, and writes past a
 // file size limit, which end plot and properties with their reason as a full disk does.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,23 @@ TEST_F(Refusals, ExportReplacesNothingWithoutAsking) {
     EXPECT_FALSE(temporary_left());
   }
   EXPECT_EQ(working_text(), kWorking);
+
+  // Nor is a working file that is no longer the user's own copied as the user's.
+  restart_automation();
+  ASSERT_EQ(::chown(working_file().c_str(), 65534, 65534), 0) << "giving a file away needs an administrator";
+  const fs::path target = file("export-theirs") / name;
+  fs::create_directory(target.parent_path());
+  zwin::queue_file_dialog(zwin::FileDialogAnswer::choose(win(target)));
+  EXPECT_FALSE(custom_configure(definition(make_config(kColour360)), {act::click(kExport), act::click(IDCANCEL)}));
+  const passwd* nobody = ::getpwuid(65534);
+  const std::vector<std::wstring> messages = message_texts();  // the opening's, then the export's
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], L"The definition file could not be exported to " + win(target) + L".\nThe definition file " +
+                             win(working_file()) + L" cannot be used: it belongs to " +
+                             (nobody ? L"the user " + plothost::widen(nobody->pw_name) : L"another user") +
+                             L". Remove it, then try again.");
+  EXPECT_FALSE(fs::exists(target));
+  ::chown(working_file().c_str(), ::geteuid(), ::getegid());
 }
 
 // ---- A read-only configuration ------------------------------------------------------------------------
