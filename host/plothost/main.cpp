@@ -303,7 +303,7 @@ int run_config(const fs::path& plugin_file, Arguments args) {
         throw Host_Error(quoted_path(file) +
                          " exists already: 'config set' changes it, 'config create --force' replaces it");
       }
-      lock_config(lock, file);
+      if (fs::exists(fs::status(file, ec))) lock_config(lock, file);  // a dangling link names no file yet
     }
     const Plugin plugin(plugin_file);
     config = Plotter(plugin, model).current_config();
