@@ -141,10 +141,10 @@ namespace zwin::detail {
 std::optional<unsigned> new_file_mode(const void* descriptor, bool* valid) {
   *valid = true;
   if (!descriptor) return std::nullopt;
-  Descriptor d;
-  std::memcpy(&d, descriptor, sizeof d);
-  if (d.kind == kAccessDescriptor) return d.mode;
-  if (d.kind == kOwnerDescriptor) return std::nullopt;  // an owner alone gives no access list
+  uint32_t kind = 0;  // the first word tells what the rest is
+  std::memcpy(&kind, descriptor, sizeof kind);
+  if (kind == kAccessDescriptor) return static_cast<const Descriptor*>(descriptor)->mode;
+  if (kind == kOwnerDescriptor) return std::nullopt;  // an owner alone gives no access list
   *valid = false;
   return std::nullopt;
 }

@@ -167,7 +167,7 @@ TEST_F(SecurityTest, ANewFileGetsTheRightsOfItsDescriptor) {
   }
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", 2, &descriptor, nullptr));
-  int not_a_descriptor[4] = {1, 2, 3, 4};
+  int not_a_descriptor[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   SECURITY_ATTRIBUTES wrong{sizeof(SECURITY_ATTRIBUTES), not_a_descriptor, FALSE};
   EXPECT_EQ(CreateFileW(dir_.win("wrong").c_str(), GENERIC_READ, 0, &wrong, OPEN_ALWAYS, 0, nullptr),
             INVALID_HANDLE_VALUE);
