@@ -9,6 +9,7 @@
 
 #include "properties/custom_settings.h"
 #include "properties/properties_texts.h"
+#include "properties/settings_messages.h"
 #include "properties/settings_store.h"
 #include "res/resource.h"
 
@@ -67,6 +68,34 @@ void CDlgCustomSettings::onExport() {
     showError(customPropertiesTexts.exportFolderRefused);
     return;
   }
+  // The copy is of the user's own working file only, as every other use of it.
+  Settings_Save_Details source;
+  if (lookAtName(workingSettingsFile, true, &source.foreign) && source.foreign.kind != Foreign_Kind::none) {
+    CString text;
+    text.Format(customPropertiesTexts.exportCopyFailed, static_cast<LPCWSTR>(target));
+    text += L'\n';
+    text += saveProblemLine(Settings_Save_Result::foreign, source);
+    showError(text);
+    return;
+  }
+  // Whatever is at the target's name is replaced only when it is a file and the user says so (the
+  // file dialog asked already when that name was the one chosen there); anything else stays.
+  Foreign_File there;
+  if (lookAtName(target, false, &there)) {
+    if (there.kind != Foreign_Kind::none) {
+      CString text;
+      text.Format(customPropertiesTexts.exportNotAFile, static_cast<LPCWSTR>(target),
+                  static_cast<LPCWSTR>(foreignReason(there)));
+      showError(text);
+      return;
+    }
+    if (_wcsicmp(chosen, target) != 0) {
+      CString text, caption;
+      text.Format(customPropertiesTexts.exportReplace, static_cast<LPCWSTR>(target));
+      GetWindowText(caption);
+      if (MessageBox(text, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
+    }
+  }
   if (!copySettingsFileSafely(workingSettingsFile, target)) {
     CString text;
     text.Format(customPropertiesTexts.exportCopyFailed, static_cast<const wchar_t*>(target));
@@ -105,9 +134,23 @@ void CDlgCustomSettings::onImport() {
     return;
   }
   {
+    // The working file must be the user's own to be replaced, as OK's rewrite must find it.
     const Settings_File_Lock lock(workingSettingsFile);
-    if (!lock.held() || !writeSettingsFileSafely(workingSettingsFile, text.get(), length)) {
-      showError(customPropertiesTexts.importNotSaved);
+    Settings_Save_Details details;
+    Settings_Save_Result problem = lockNotHad(lock, &details);
+    if (problem == Settings_Save_Result::saved && lookAtName(workingSettingsFile, true, &details.foreign) &&
+        details.foreign.kind != Foreign_Kind::none) {
+      problem = Settings_Save_Result::foreign;
+    }
+    if (problem == Settings_Save_Result::saved && !writeSettingsFileSafely(workingSettingsFile, text.get(), length)) {
+      problem = Settings_Save_Result::failed;
+      details.error = GetLastError();
+    }
+    if (problem != Settings_Save_Result::saved) {
+      CString message(customPropertiesTexts.importNotSaved);
+      message += L'\n';
+      message += saveProblemLine(problem, details);
+      showError(message);
       return;
     }
   }

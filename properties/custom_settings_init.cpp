@@ -12,6 +12,7 @@
 
 #include "properties/custom_settings.h"
 #include "properties/properties_texts.h"
+#include "properties/settings_messages.h"
 #include "properties/settings_store.h"
 #include "res/resource.h"
 
@@ -37,7 +38,9 @@ void compose_defaults() {
 // file another dialog wrote meanwhile is taken as it is); a failed replacement is not reported, as
 // the next opening tries again. A file that exists but cannot be read is left alone: the dialog
 // works on the defaults and says so, and OK later puts only what the user changed onto the file.
-// Without a working file at all the defaults are used in memory.
+// A file that is not the user's own regular file (another user's, a link, a FIFO) is not read at
+// all: the dialog works on the defaults and says what it is and what to do. Without a working file
+// at all the defaults are used in memory.
 void load_working_settings(CWnd& dialog) {
   if (!locateWorkingSettingsFile()) {
     compose_defaults();
@@ -46,24 +49,37 @@ void load_working_settings(CWnd& dialog) {
     rememberPaperBlockBaseline(false);
     return;
   }
-  Settings_Read_Result read = readSettingsText(workingSettingsFile, settingsText, sizeof settingsText);
+  Foreign_File foreign;
+  Settings_Read_Result read = readWorkingSettingsText(workingSettingsFile, settingsText, sizeof settingsText, &foreign);
   if (read == Settings_Read_Result::invalid) show_error(dialog, customPropertiesTexts.settingsFileIncorrect);
   if (read == Settings_Read_Result::invalid || read == Settings_Read_Result::missing) {
     const Settings_File_Lock lock(workingSettingsFile);
-    if (lock.held()) read = readSettingsText(workingSettingsFile, settingsText, sizeof settingsText);
+    if (lock.held()) read = readWorkingSettingsText(workingSettingsFile, settingsText, sizeof settingsText, &foreign);
     if (read == Settings_Read_Result::invalid || read == Settings_Read_Result::missing) {
       compose_defaults();
       if (lock.held()) writeSettingsFileSafely(workingSettingsFile, settingsText, std::strlen(settingsText));
     }
   }
+  const bool from_file = read != Settings_Read_Result::unreadable && read != Settings_Read_Result::foreign;
   if (read == Settings_Read_Result::unreadable) {
     compose_defaults();
     CString text;
     text.Format(customPropertiesTexts.settingsFileUnreadable, workingSettingsFile);
     show_error(dialog, text);
   }
+  if (read == Settings_Read_Result::foreign) {
+    compose_defaults();
+    CString text;
+    text.Format(customPropertiesTexts.settingsFileNotUsable, workingSettingsFile,
+                static_cast<LPCWSTR>(foreignReason(foreign)));
+    text += L' ';
+    text += customPropertiesTexts.removeIt;
+    text += L'\n';
+    text += customPropertiesTexts.settingsUnusableAtOpening;
+    show_error(dialog, text);
+  }
   extractAllPaperBlocks(settingsText);
-  rememberPaperBlockBaseline(read != Settings_Read_Result::unreadable);
+  rememberPaperBlockBaseline(from_file);
 }
 
 // Makes dialogPalette once per process on a display with a 256-entry system palette: the system's

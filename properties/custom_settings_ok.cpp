@@ -9,23 +9,10 @@
 
 #include "properties/custom_settings.h"
 #include "properties/properties_texts.h"
+#include "properties/settings_messages.h"
 #include "properties/settings_store.h"
 
 namespace {
-
-// The message for a rewrite of the working file that did not happen; null when there is none to
-// give (saved, or no working file: the opening said so).
-const wchar_t* not_saved_text(Settings_Save_Result result) {
-  switch (result) {
-    case Settings_Save_Result::saved:
-    case Settings_Save_Result::no_file: return nullptr;
-    case Settings_Save_Result::unreadable: return customPropertiesTexts.settingsFileNotSavedUnreadable;
-    case Settings_Save_Result::read_only: return customPropertiesTexts.settingsFileReadOnly;
-    case Settings_Save_Result::busy: return customPropertiesTexts.settingsFileBusy;
-    case Settings_Save_Result::failed: return customPropertiesTexts.settingsFileNotSaved;
-  }
-  return nullptr;
-}
 
 // The order OK writes the per-paper items in, and a failure names them in.
 constexpr std::array<int32_t Raster_Paper_Params::*, perPaperValues.size()> kPaperItemWriteOrder = {
@@ -85,13 +72,11 @@ void CDlgCustomSettings::OnOK() {
   // file holds them; a file that could not be written is left whole and the user hears what was
   // not saved (the items are written all the same: they are the host's).
   storePaperParams(currentPaperIndex(), m_resolutionX, m_cartrigeOpt, currentPaperValues(), m_colorMode);
-  const Settings_Save_Result saved = saveStoreToWorkingFile();
+  Settings_Save_Details details;
+  const Settings_Save_Result saved = saveStoreToWorkingFile(&details);
   settingsCommitted = saved == Settings_Save_Result::saved;
-  if (const wchar_t* format = not_saved_text(saved)) {
-    CString text;
-    text.Format(format, workingSettingsFile);
-    MessageBox(text, customPropertiesTexts.errorCaption, MB_OK | MB_ICONHAND);
-  }
+  const CString not_saved = notSavedMessage(saved, details);
+  if (!not_saved.IsEmpty()) MessageBox(not_saved, customPropertiesTexts.errorCaption, MB_OK | MB_ICONHAND);
 
   // The other resolution's family, from the store's block of the current paper there. Where the
   // store has no such block (photo-black cartridge, a paper index outside the list), or holds

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -500,16 +501,85 @@ bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to) {
   return ok;
 }
 
-Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size, std::size_t* length) {
-  if (length) *length = 0;
-  if (!dest || dest_size == 0) return Settings_Read_Result::unreadable;
-  dest[0] = '\0';
-  HANDLE file = openSettingsFile(path);
+namespace {
+
+// The user running the plug-in, as the system names users.
+struct Token_User {
+  TOKEN_USER user;
+  BYTE room[SECURITY_MAX_SID_SIZE];
+};
+
+// Whether the file behind `file` (or, without a handle, the file `path` leads to) is the user's own;
+// when it is not, `foreign` says so with its owner's account name where that can be told.
+bool owned_by_user(HANDLE file, const wchar_t* path, Foreign_File* foreign) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD asked = file != INVALID_HANDLE_VALUE
+                          ? GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                            nullptr, &descriptor)
+                          : GetNamedSecurityInfoW(path, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                                  nullptr, nullptr, &descriptor);
+  Token_User user{};
+  DWORD length = 0;
+  const bool own = asked == ERROR_SUCCESS &&
+                   GetTokenInformation(GetCurrentProcessToken(), TokenUser, &user, sizeof user, &length) &&
+                   EqualSid(owner, user.user.User.Sid);
+  if (!own) {
+    foreign->kind = Foreign_Kind::other_owner;
+    DWORD name_size = static_cast<DWORD>(std::size(foreign->owner));
+    wchar_t domain[64];
+    DWORD domain_size = static_cast<DWORD>(std::size(domain));
+    SID_NAME_USE use;
+    if (asked != ERROR_SUCCESS ||
+        !LookupAccountSidW(nullptr, owner, foreign->owner, &name_size, domain, &domain_size, &use)) {
+      foreign->owner[0] = L'\0';
+    }
+  }
+  if (descriptor) LocalFree(descriptor);
+  return own;
+}
+
+// Opens `path` for reading, never through a link at its name, and answers the handle only when it is
+// the user's own regular file. Else INVALID_HANDLE_VALUE: `foreign` says what is there when it is
+// something else; with Foreign_Kind::none there is nothing there or it cannot be opened, and the
+// last error says which.
+HANDLE open_own_file(const wchar_t* path, DWORD share, DWORD disposition, SECURITY_ATTRIBUTES* security,
+                     Foreign_File* foreign) {
+  *foreign = Foreign_File{};
+  HANDLE file = CreateFileW(path, GENERIC_READ, share, security, disposition, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Settings_Read_Result::missing
-                                                                          : Settings_Read_Result::unreadable;
+    if (error == ERROR_CANT_ACCESS_FILE) {
+      foreign->kind = Foreign_Kind::link;
+    } else if (error == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = GetFileAttributesW(path);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        foreign->kind = Foreign_Kind::folder;
+      } else if (attributes != INVALID_FILE_ATTRIBUTES) {
+        owned_by_user(INVALID_HANDLE_VALUE, path, foreign);  // a file of another user's that cannot be opened
+      }
+    }
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
   }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    foreign->kind = Foreign_Kind::not_a_file;  // a FIFO or a device: opening it never waited
+  } else {
+    owned_by_user(file, nullptr, foreign);
+  }
+  if (foreign->kind == Foreign_Kind::none) return file;
+  CloseHandle(file);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return INVALID_HANDLE_VALUE;
+}
+
+Settings_Read_Result missing_or_unreadable(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Settings_Read_Result::missing
+                                                                        : Settings_Read_Result::unreadable;
+}
+
+// Reads and checks the whole of an open settings file, and closes it.
+Settings_Read_Result read_opened(HANDLE file, char* dest, std::size_t dest_size, std::size_t* length) {
   // A FIFO or a device at the name holds no settings text (and reading it could wait for ever).
   if (GetFileType(file) != FILE_TYPE_DISK) {
     closeSettingsFile(file);
@@ -537,6 +607,40 @@ Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size
   return validateSettingsText(dest) ? Settings_Read_Result::valid : Settings_Read_Result::invalid;
 }
 
+}  // namespace
+
+Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size, std::size_t* length) {
+  if (length) *length = 0;
+  if (!dest || dest_size == 0) return Settings_Read_Result::unreadable;
+  dest[0] = '\0';
+  HANDLE file = openSettingsFile(path);
+  if (file == INVALID_HANDLE_VALUE) return missing_or_unreadable(GetLastError());
+  return read_opened(file, dest, dest_size, length);
+}
+
+bool lookAtName(const wchar_t* path, bool own_only, Foreign_File* foreign) {
+  HANDLE file =
+      open_own_file(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, nullptr, foreign);
+  const DWORD error = GetLastError();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!own_only && foreign->kind == Foreign_Kind::other_owner) *foreign = Foreign_File{};
+  return file != INVALID_HANDLE_VALUE || foreign->kind != Foreign_Kind::none ||
+         missing_or_unreadable(error) != Settings_Read_Result::missing;
+}
+
+Settings_Read_Result readWorkingSettingsText(const wchar_t* path, char* dest, std::size_t dest_size,
+                                             Foreign_File* foreign) {
+  Foreign_File found;
+  if (foreign) *foreign = found;
+  if (!dest || dest_size == 0) return Settings_Read_Result::unreadable;
+  dest[0] = '\0';
+  HANDLE file = open_own_file(path, FILE_SHARE_READ, OPEN_EXISTING, nullptr, &found);
+  if (foreign) *foreign = found;
+  if (found.kind != Foreign_Kind::none) return Settings_Read_Result::foreign;
+  if (file == INVALID_HANDLE_VALUE) return missing_or_unreadable(GetLastError());
+  return read_opened(file, dest, dest_size, nullptr);
+}
+
 // ---- The lock between processes and OK's rewrite -------------------------------------------------
 
 namespace {
@@ -552,42 +656,101 @@ void pause_before_retry() {
 
 }  // namespace
 
-Settings_File_Lock::Settings_File_Lock(const wchar_t* path) {
-  if (!path || !*path) return;
-  const std::wstring name = std::wstring(path) + L".lock";
-  for (int attempt = 0; attempt < kLockTries; ++attempt) {
-    handle_ = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle_ != INVALID_HANDLE_VALUE) {
-      if (GetFileType(handle_) == FILE_TYPE_DISK) return;
-      CloseHandle(handle_);  // a FIFO or a device planted there locks nothing
-      handle_ = INVALID_HANDLE_VALUE;
-      SetLastError(ERROR_ACCESS_DENIED);
-      return;
+namespace {
+
+// Who holds `file` open, where the Restart Manager can tell it: the first process other than this one.
+Lock_Holder holder_of(const wchar_t* file) {
+  Lock_Holder holder;
+  DWORD session = 0;
+  WCHAR key[CCH_RM_SESSION_KEY + 1] = L"";
+  if (RmStartSession(&session, 0, key) != ERROR_SUCCESS) return holder;
+  LPCWSTR files[] = {file};
+  std::vector<RM_PROCESS_INFO> found(8);
+  UINT needed = 0;
+  auto count = static_cast<UINT>(found.size());
+  DWORD reasons = 0;
+  if (RmRegisterResources(session, 1, files, 0, nullptr, 0, nullptr) == ERROR_SUCCESS &&
+      RmGetList(session, &needed, &count, found.data(), &reasons) == ERROR_SUCCESS) {
+    for (UINT i = 0; i < count; ++i) {
+      if (found[i].Process.dwProcessId == GetCurrentProcessId()) continue;
+      holder.process = found[i].Process.dwProcessId;
+      std::swprintf(holder.program, std::size(holder.program), L"%ls", found[i].strAppName);
+      break;
     }
-    if (GetLastError() != ERROR_SHARING_VIOLATION) return;
-    pause_before_retry();
   }
+  RmEndSession(session);
+  return holder;
+}
+
+}  // namespace
+
+Settings_File_Lock::Settings_File_Lock(const wchar_t* path) {
+  if (!path || !*path || std::swprintf(lock_path_, std::size(lock_path_), L"%ls.lock", path) < 0) {
+    error_ = ERROR_INVALID_PARAMETER;
+    return;
+  }
+  // Made for its owner alone: nobody else can open it, so nobody else can hold it.
+  PSECURITY_DESCRIPTOR only_owner = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FRFW;;;OW)", SDDL_REVISION_1, &only_owner,
+                                                            nullptr)) {
+    error_ = GetLastError();
+    return;
+  }
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), only_owner, FALSE};
+  for (int attempt = 0; attempt < kLockTries; ++attempt) {
+    handle_ = open_own_file(lock_path_, 0, OPEN_ALWAYS, &security, &foreign_);
+    if (held()) {
+      result_ = Lock_Result::held;
+      break;
+    }
+    error_ = GetLastError();
+    if (foreign_.kind != Foreign_Kind::none || error_ != ERROR_SHARING_VIOLATION) {
+      result_ = foreign_.kind != Foreign_Kind::none ? Lock_Result::foreign : Lock_Result::failed;
+      break;
+    }
+    result_ = Lock_Result::busy;
+    if (attempt + 1 < kLockTries) pause_before_retry();
+  }
+  LocalFree(only_owner);
+  if (result_ == Lock_Result::busy) holder_ = holder_of(lock_path_);
+  SetLastError(error_);
 }
 
 Settings_File_Lock::~Settings_File_Lock() {
   if (held()) CloseHandle(handle_);
 }
 
-Settings_Save_Result saveStoreToWorkingFile() {
-  if (workingSettingsFile[0] == 0) return Settings_Save_Result::no_file;
-  const Settings_File_Lock lock(workingSettingsFile);
-  if (!lock.held()) {
-    return GetLastError() == ERROR_SHARING_VIOLATION ? Settings_Save_Result::busy : Settings_Save_Result::failed;
+Settings_Save_Result lockNotHad(const Settings_File_Lock& lock, Settings_Save_Details* details) {
+  std::swprintf(details->lock_path, std::size(details->lock_path), L"%ls", lock.lock_path());
+  switch (lock.result()) {
+    case Lock_Result::held: return Settings_Save_Result::saved;
+    case Lock_Result::busy: details->holder = lock.holder(); return Settings_Save_Result::busy;
+    case Lock_Result::foreign: details->foreign = lock.foreign(); return Settings_Save_Result::lock_foreign;
+    case Lock_Result::failed: break;
   }
+  details->error = lock.error();
+  return Settings_Save_Result::lock_failed;
+}
+
+Settings_Save_Result saveStoreToWorkingFile(Settings_Save_Details* details) {
+  Settings_Save_Details unused;
+  Settings_Save_Details& said = details ? *details : unused;
+  said = Settings_Save_Details{};
+  if (workingSettingsFile[0] == 0) return Settings_Save_Result::no_file;
+  said.file_existed = GetFileAttributesW(workingSettingsFile) != INVALID_FILE_ATTRIBUTES;
+  const Settings_File_Lock lock(workingSettingsFile);
+  if (!lock.held()) return lockNotHad(lock, &said);
   // The file as it is now; its values stand wherever this dialog changed nothing.
   Raster_Paper_Params now[kPaperBlockCount];
   const std::unique_ptr<char[]> text(new (std::nothrow) char[kSettingsTextSize]);
   if (!text) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    said.error = ERROR_NOT_ENOUGH_MEMORY;
+    SetLastError(said.error);
     return Settings_Save_Result::failed;
   }
-  switch (readSettingsText(workingSettingsFile, text.get(), kSettingsTextSize)) {
+  switch (readWorkingSettingsText(workingSettingsFile, text.get(), kSettingsTextSize, &said.foreign)) {
     case Settings_Read_Result::unreadable: return Settings_Save_Result::unreadable;
+    case Settings_Read_Result::foreign: return Settings_Save_Result::foreign;
     case Settings_Read_Result::valid: {
       static char block[kPaperBlockSize];
       for (std::size_t n = 1; n <= kPaperSectionCount; ++n) {
@@ -601,7 +764,7 @@ Settings_Save_Result saveStoreToWorkingFile() {
       }
       break;
     }
-    case Settings_Read_Result::missing:
+    case Settings_Read_Result::missing: said.file_existed = false; [[fallthrough]];
     case Settings_Read_Result::invalid:
       for (std::size_t i = 0; i < kPaperBlockCount; ++i) now[i] = paperBlockValues(i);
       break;
@@ -625,6 +788,8 @@ Settings_Save_Result saveStoreToWorkingFile() {
   }
   const std::size_t length = composeStoreSettingsText(settingsText, sizeof settingsText);
   if (length == 0 || !writeSettingsFileSafely(workingSettingsFile, settingsText, length)) {
+    said.error = length == 0 ? ERROR_INSUFFICIENT_BUFFER : GetLastError();
+    SetLastError(said.error);
     return Settings_Save_Result::failed;
   }
   rememberPaperBlockBaseline(true);

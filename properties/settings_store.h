@@ -116,10 +116,34 @@ bool writeSettingsFileSafely(const wchar_t* path, const char* text, std::size_t 
 // read whole or the target cannot be written; the target is then untouched.
 bool copySettingsFileSafely(const wchar_t* from, const wchar_t* to);
 
+// Why a working settings file or its lock file is not the user's own regular file, so that it is
+// neither read nor written (a file of another user's, a link, anything that is no file: in a shared
+// temporary folder anyone may put something at those names).
+enum class Foreign_Kind { none, link, folder, not_a_file, other_owner };
+struct Foreign_File {
+  Foreign_Kind kind = Foreign_Kind::none;
+  wchar_t owner[64] = L"";  // other_owner: the owner's account name, where it can be told (else empty)
+};
+
+// Who holds the lock, where the system can tell it (the Restart Manager's list): program and process.
+struct Lock_Holder {
+  DWORD process = 0;  // 0: it cannot be told
+  wchar_t program[64] = L"";
+};
+
+// How taking the lock went.
+enum class Lock_Result {
+  held,     // this dialog holds it
+  busy,     // another program held it for the whole wait (holder says who, where it can be told)
+  foreign,  // the lock file is not the user's own regular file (foreign says what it is)
+  failed,   // it could not be opened or made (error says why)
+};
+
 // The lock that dialogs of every process take before they write a settings file, so that a write
 // puts its changes onto the file as the last write left it: "<path>.lock" beside the file, opened
 // for reading without sharing (the platform's share modes hold between processes), never through a
-// link. It is waited for a few seconds at most; held() says whether it was had.
+// link, made for its owner alone (nobody else can open it, so nobody else can hold it). A lock file
+// that is not the user's own regular file is not used. It is waited for about ten seconds at most.
 class Settings_File_Lock {
  public:
   explicit Settings_File_Lock(const wchar_t* path);
@@ -127,10 +151,25 @@ class Settings_File_Lock {
   Settings_File_Lock(const Settings_File_Lock&) = delete;
   Settings_File_Lock& operator=(const Settings_File_Lock&) = delete;
   bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  Lock_Result result() const { return result_; }
+  const wchar_t* lock_path() const { return lock_path_; }
+  const Foreign_File& foreign() const { return foreign_; }
+  const Lock_Holder& holder() const { return holder_; }
+  DWORD error() const { return error_; }
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+  Lock_Result result_ = Lock_Result::failed;
+  wchar_t lock_path_[kSettingsPathSize + 8] = L"";
+  Foreign_File foreign_;
+  Lock_Holder holder_;
+  DWORD error_ = 0;
 };
+
+// What is at a name, looked at without following a link there: false when there is nothing. Else
+// `foreign` says what it is when it is not a regular file (a link, a folder, a FIFO or a device),
+// and, with `own_only`, when it is a file of another user's; Foreign_Kind::none for the rest.
+bool lookAtName(const wchar_t* path, bool own_only, Foreign_File* foreign);
 
 // How reading the working file went.
 enum class Settings_Read_Result {
@@ -138,6 +177,7 @@ enum class Settings_Read_Result {
   invalid,     // read, but the text failed the check (or is over the limits)
   missing,     // no such file (or no such folder)
   unreadable,  // exists but could not be opened or read whole (access, sharing, short read)
+  foreign,     // the working file only: not the user's own regular file; not read
 };
 // Reads a settings file into `dest` (zero-terminated) and checks it; `length` (when given) receives
 // the bytes read, so the text can be written again byte for byte. A file of more than 32767 bytes, or
@@ -145,21 +185,39 @@ enum class Settings_Read_Result {
 // holds the empty text and `length` is 0.
 Settings_Read_Result readSettingsText(const wchar_t* path, char* dest, std::size_t dest_size,
                                       std::size_t* length = nullptr);
+// The same for the working file, which must be the user's own regular file: a link at its name (not
+// followed), a folder, a FIFO or a device, or a file of another user's is `foreign` and not read;
+// `foreign` (when given) says what it is.
+Settings_Read_Result readWorkingSettingsText(const wchar_t* path, char* dest, std::size_t dest_size,
+                                             Foreign_File* foreign = nullptr);
 
 // How OK's rewrite of the working file went.
 enum class Settings_Save_Result {
-  saved,       // the file holds the store: this dialog's changes put onto the file as it was
-  no_file,     // there is no working file (its folder cannot be used)
-  unreadable,  // the file exists but cannot be read now: it is left as it is
-  read_only,   // the file is read-only: it is left as it is
-  busy,        // the lock was not had: another dialog is saving; the file is left as it is
-  failed,      // the write failed (the last error says why): the previous file is kept
+  saved,         // the file holds the store: this dialog's changes put onto the file as it was
+  no_file,       // there is no working file (its folder cannot be used)
+  unreadable,    // the file exists but cannot be read now: it is left as it is
+  read_only,     // the file is read-only: it is left as it is
+  busy,          // the lock was not had: another program is saving; the file is left as it is
+  failed,        // the write failed (the last error says why): the previous file is kept
+  foreign,       // the file is not the user's own regular file: it is left as it is
+  lock_foreign,  // the lock file is not the user's own regular file: nothing was written
+  lock_failed,   // the lock file could not be opened or made: nothing was written
 };
+// What went with an answer other than saved.
+struct Settings_Save_Details {
+  DWORD error = 0;                                 // failed, lock_failed: why (a system error code)
+  bool file_existed = true;                        // whether there is a working file (kept as it was) or none
+  Foreign_File foreign;                            // foreign, lock_foreign: what the file is
+  Lock_Holder holder;                              // busy: who holds the lock, where it can be told
+  wchar_t lock_path[kSettingsPathSize + 8] = L"";  // lock_foreign, lock_failed, busy
+};
+// The answer for a lock that was not had (busy, lock_foreign or lock_failed), with its details.
+Settings_Save_Result lockNotHad(const Settings_File_Lock& lock, Settings_Save_Details* details);
 // OK's rewrite, under the lock: the working file is read as it is now and every value is written
 // again as follows: a value this dialog changed (the store's differs from paperBlockInitial) is the
 // dialog's; else one that another writer changed since (the file's now differs from
 // paperBlockBaseline) is the file's; else the dialog's (so the current paper's block takes what the
 // dialog showed). A missing or invalid file gives way to the store whole. Once the file could be
 // read, the store holds the merged values whatever the answer; once saved, they are the new
-// baseline.
-Settings_Save_Result saveStoreToWorkingFile();
+// baseline. `details` (when given) says more about an answer other than saved.
+Settings_Save_Result saveStoreToWorkingFile(Settings_Save_Details* details = nullptr);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -19,6 +20,7 @@
 #include <zerna_build_config.h>
 
 #include "host/plothost/atomic_file.h"
+#include "host/plothost/config_lock.h"
 #include "host/plothost/decode.h"
 #include "host/plothost/drawing.h"
 #include "host/plothost/info.h"
@@ -263,6 +265,14 @@ void apply_config_options(Arguments& args, Plotter_Config& config, bool creating
   }
 }
 
+// Takes the configuration's lock and refuses a configuration that cannot be changed.
+void lock_config(Config_Lock& lock, const fs::path& file) {
+  require_regular_file(file, "configuration");
+  std::string why;
+  if (!lock.acquire(&why)) throw Host_Error("cannot lock the configuration " + quoted_path(file) + ": " + why);
+  require_writable_config(file);
+}
+
 int run_config(const fs::path& plugin_file, Arguments args) {
   if (args.done()) throw Usage_Error("config needs create, set or show", args.help());
   const std::string action = args.take();
@@ -280,6 +290,9 @@ int run_config(const fs::path& plugin_file, Arguments args) {
   Plotter_Config before;  // what the lines printed are changes of
   std::string previous;
   std::vector<std::string> warnings;
+  // A configuration that exists is read and written under its lock, as properties does, so that no
+  // change of another run in between is lost.
+  Config_Lock lock(file);
   if (action == "create") {
     // The model first: the other options change its defaults.
     std::string model = "QZ46X86X-44";
@@ -296,9 +309,12 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     }
     args = Arguments(rest, args.help());
     std::error_code ec;
-    if (!force && fs::exists(fs::symlink_status(file, ec))) {
-      throw Host_Error(quoted_path(file) +
-                       " exists already: 'config set' changes it, 'config create --force' replaces it");
+    if (fs::exists(fs::symlink_status(file, ec))) {
+      if (!force) {
+        throw Host_Error(quoted_path(file) +
+                         " exists already: 'config set' changes it, 'config create --force' replaces it");
+      }
+      if (fs::exists(fs::status(file, ec))) lock_config(lock, file);  // a dangling link names no file yet
     }
     const Plugin plugin(plugin_file);
     config = Plotter(plugin, model).current_config();
@@ -309,6 +325,7 @@ int run_config(const fs::path& plugin_file, Arguments args) {
     warn_of_custom_values(config, check);
     warnings = config_warnings(config, check);
   } else {
+    lock_config(lock, file);
     previous = read_config_text(file);
     config = parse_config(previous, quoted_path(file), fs::absolute(file).parent_path());
     before = config;
@@ -521,6 +538,9 @@ int run_properties(const fs::path& plugin_file, Arguments args) {
 
 int run(int argc, char** argv) {
   remove_unfinished_outputs_on_interrupt();
+  // Past a file size limit a write then fails and is reported (the previous file kept), rather than
+  // the signal ending plothost without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   // There is no help viewer: a help request is shown as a line, as message boxes are.
   hcreg::set_help_echo(true);
   std::vector<std::string> items(argv + 1, argv + argc);

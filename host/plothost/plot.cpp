@@ -2,8 +2,10 @@
 // then the printer data checked and put in place of the output, or the reason it was not.
 #include "host/plothost/plot.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <exception>
@@ -224,6 +226,22 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return !ec_a && !ec_b && full_a == full_b;
 }
 
+// Whether no file can have the name: a part of it longer than its file system allows, or the whole
+// longer than the system does.
+bool name_too_long(const fs::path& name) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(name, ec).lexically_normal();
+  if (full.native().size() >= PATH_MAX) return true;
+  fs::path folder = full.parent_path();
+  while (!folder.empty() && !fs::is_directory(folder, ec) && folder != folder.parent_path())
+    folder = folder.parent_path();
+  const long limit = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
+  for (const fs::path& part : full) {
+    if (part.native().size() > static_cast<std::size_t>(limit > 0 ? limit : NAME_MAX)) return true;
+  }
+  return false;
+}
+
 extern "C" void remove_unfinished_outputs_and_end(int signal_number) {
   vt_remove_unfinished_outputs();
   // The handler was reset on entry: the signal, delivered again once this returns, ends the
@@ -415,6 +433,8 @@ void check_output_name(const fs::path& output, std::initializer_list<Named_File>
   if (!valid_utf8(output.string())) {
     throw Host_Error("the output name " + quoted_path(shown_bytes(output.string())) + " is not valid UTF-8");
   }
+  if (name_too_long(output))
+    throw Host_Error("cannot write the output " + quoted_path(output) + ": the name is too long");
   std::error_code ec;
   if (fs::exists(fs::status(output, ec))) {
     const std::string reason = not_a_file_reason(output);

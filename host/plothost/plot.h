@@ -68,8 +68,8 @@ struct Named_File {
 };
 
 // Raises Host_Error when `output` cannot take a plot's or a file's data: a name that is not valid
-// UTF-8 (the platform would write another name), a folder or anything else that is no regular
-// file, or a name of one of the `inputs` that it would overwrite.
+// UTF-8 (the platform would write another name), a name no file can have (too long), a folder or
+// anything else that is no regular file, or a name of one of the `inputs` that it would overwrite.
 void check_output_name(const std::filesystem::path& output, std::initializer_list<Named_File> inputs);
 
 // From now on an interrupt (SIGINT, SIGTERM, SIGHUP, SIGQUIT) removes the temporary files of the

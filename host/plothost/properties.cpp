@@ -3,28 +3,25 @@
 // configuration's lock.
 #include "host/plothost/properties.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
+#include <zerna_build_config.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "host/decoder/png_writer.h"
 #include "host/plothost/atomic_file.h"
+#include "host/plothost/config_lock.h"
 #include "host/plothost/host_error.h"
 #include "host/plothost/plotter.h"
 #include "host/plothost/plotter_config.h"
@@ -120,62 +117,43 @@ class Picture_Taker : public zwin::Observer {
 
 constexpr int kCustomPropertiesDialog = 101;
 
-// The lock between plothost processes over one configuration file: flock(2) on the file itself,
-// taken again when the file was replaced meanwhile (every write renames a new file over it), so
-// that its holder reads the file as the last writer left it. It is waited for half a minute at most.
-class Config_Lock {
+// Whether the dialog's OK rewrote the plug-in's working settings file (docs/settings-file.md): it
+// lies beside the plug-in in builds for host interface versions 10 and 11, else in the user's
+// temporary folder. plothost only looks at it, to say where the dialog's changes are when the
+// configuration could not take them.
+class Working_File_Watch {
  public:
-  explicit Config_Lock(fs::path file) : file_(std::move(file)) {}
-  ~Config_Lock() { release(); }
-  Config_Lock(const Config_Lock&) = delete;
-  Config_Lock& operator=(const Config_Lock&) = delete;
-
-  // False, with the reason in *why, when the lock could not be had.
-  bool acquire(std::string* why) {
-    if (held()) return true;
-    thread_local std::minstd_rand pause(std::random_device{}());
-    for (int attempt = 0; attempt < 1200; ++attempt) {
-      const int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) {
-        const std::string reason = not_a_file_reason(file_);
-        *why = reason.empty() ? std::strerror(errno) : reason;
-        return false;
-      }
-      struct stat locked {};
-      struct stat named {};
-      if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
-        ::close(fd);
-        *why = "not a file";
-        return false;
-      }
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        if (::stat(file_.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
-          fd_ = fd;
-          return true;
-        }
-        ::close(fd);  // replaced while this process waited: the new file is the one to lock
-        continue;
-      }
-      const int error = errno;
-      ::close(fd);
-      if (error != EWOULDBLOCK && error != EINTR) {
-        *why = std::strerror(error);
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10 + pause() % 31));
+  explicit Working_File_Watch(const Plugin& plugin) {
+    const char* name = zerna::kHostVersion >= 14 ? "zernaQZ46X86X.px_" : "zerna46X86X.px_";
+    if (zerna::kHostVersion <= 11) {
+      file_ = fs::absolute(plugin.file()).parent_path() / name;
+    } else {
+      wchar_t folder[2048];
+      const DWORD length = GetTempPathW(2048, folder);
+      const std::optional<std::string> unix = length > 0 && length < 2048 ? zwin::unix_path(folder) : std::nullopt;
+      if (unix) file_ = fs::path(*unix) / name;
     }
-    *why = "another plothost has held it for half a minute";
-    return false;
   }
-  void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+  void before_ok() { before_ = state(); }
+  bool rewritten() const {
+    const State after = state();
+    return after.exists && (!before_.exists || after.inode != before_.inode || after.changed != before_.changed);
   }
-  bool held() const { return fd_ >= 0; }
+  const fs::path& file() const { return file_; }
 
  private:
+  struct State {
+    bool exists = false;
+    ino_t inode = 0;
+    int64_t changed = 0;  // nanoseconds
+  };
+  State state() const {
+    struct stat st {};
+    if (file_.empty() || ::stat(file_.c_str(), &st) != 0) return {};
+    return {true, st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
   fs::path file_;
-  int fd_ = -1;
+  State before_;
 };
 
 // What plothost watches while the dialog runs. The configuration's lock, held while the file was
@@ -185,7 +163,9 @@ class Config_Lock {
 // is what it could not save.
 class Session_Watch : public zwin::Observer {
  public:
-  explicit Session_Watch(Config_Lock& lock) : lock_(lock) { zwin::add_observer(this); }
+  Session_Watch(Config_Lock& lock, Working_File_Watch& working) : lock_(lock), working_(working) {
+    zwin::add_observer(this);
+  }
   ~Session_Watch() override { zwin::remove_observer(this); }
   Session_Watch(const Session_Watch&) = delete;
   Session_Watch& operator=(const Session_Watch&) = delete;
@@ -199,6 +179,7 @@ class Session_Watch : public zwin::Observer {
                     action.kind == zwin::UserAction::Kind::enter;
     if (!ok) return;
     committing_ = true;
+    working_.before_ok();
     if (!lock_.held()) lock_.acquire(&lock_failure_);
   }
   void message_box_shown(const zwin::MessageBoxRecord& record) override {
@@ -212,6 +193,7 @@ class Session_Watch : public zwin::Observer {
 
  private:
   Config_Lock& lock_;
+  Working_File_Watch& working_;
   bool committing_ = false;
   std::vector<std::wstring> reports_;
   std::string lock_failure_;
@@ -230,55 +212,76 @@ std::string refusal_reason(const std::wstring& answer, bool save) {
   return not_a_file_reason(file);
 }
 
-}  // namespace
+// The steps of edit_custom_properties, in the order it takes them.
 
-Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& config_file,
-                                         const Properties_Options& options) {
-  const Action_Script script = options.actions ? read_action_script(*options.actions) : Action_Script{};
+// The user's actions, and the folder for the pictures made.
+Action_Script prepare(const Properties_Options& options) {
+  Action_Script script = options.actions ? read_action_script(*options.actions) : Action_Script{};
   if (options.pictures) {
     std::error_code error;
     fs::create_directories(*options.pictures, error);
     if (error) throw Host_Error("cannot make the picture folder " + quoted_path(*options.pictures));
   }
-  // The file as another run's OK left it, configuration and the plug-in's own files alike: the lock
-  // is held until the dialog has read what it starts from.
+  return script;
+}
+
+// The configuration as another run's OK left it, configuration and the plug-in's own files alike:
+// the lock is taken here and held until the dialog has read what it starts from. A configuration
+// that cannot be changed is refused before the dialog opens, so that nothing is saved anywhere.
+Plotter_Config read_locked(const fs::path& config_file, Config_Lock& lock) {
   require_regular_file(config_file, "configuration");
-  Config_Lock lock(config_file);
   std::string why;
   if (!lock.acquire(&why)) throw Host_Error("cannot lock the configuration " + quoted_path(config_file) + ": " + why);
-  const Plotter_Config config = read_config(config_file);
+  require_writable_config(config_file);
+  return read_config(config_file);
+}
 
-  const Plotter plotter(plugin, config);
-  const Plotter_Config before = plotter.current_config();
-
+void queue_script(const Action_Script& script) {
   zwin::reset_automation();
   zwin::set_stop_on_action_error(true);
   for (const Action_Script::Dialog& dialog : script.dialogs) zwin::script_dialog(dialog.template_id, dialog.actions);
   for (int answer : script.message_box_answers) zwin::queue_message_box_answer(answer);
   for (const zwin::FileDialogAnswer& answer : script.file_answers) zwin::queue_file_dialog(answer);
   for (int index : script.colour_choices) zwin::queue_color_choice(index);
-  const Script_Watch played(script);
+}
 
-  Properties_Result result;
+// What the dialog did besides its result: what it reported at OK, whether the configuration's lock
+// could be taken again there, and whether its OK rewrote the working settings file.
+struct Dialog_Run {
   std::vector<std::wstring> reports;
+  std::string lock_failure;
+  bool working_file_saved = false;
+  fs::path working_file;
+};
+
+// CustomConfigure over a host window, watched (and pictured) while it runs.
+Dialog_Run run_dialog(const Plugin& plugin, const Plotter& plotter, Config_Lock& lock,
+                      const Properties_Options& options, Properties_Result& result) {
+  Dialog_Run run;
+  std::optional<Picture_Taker> pictures;
+  if (options.pictures) pictures.emplace(*options.pictures);
+  Working_File_Watch working(plugin);
   {
-    std::optional<Picture_Taker> pictures;
-    if (options.pictures) pictures.emplace(*options.pictures);
-    const Session_Watch watch(lock);
+    const Session_Watch watch(lock, working);
     const Host_Window host;
     result.ok = Plugin::guard([&] { return plotter.definition().CustomConfigure(host.hwnd()); });
-    reports = watch.reports();
-    if (!watch.lock_failure().empty()) {
-      throw Host_Error("cannot lock the configuration " + quoted_path(config_file) +
-                       " to write the dialog's changes: " + watch.lock_failure() + "; it is left as it was");
-    }
-    if (pictures) {
-      result.pictures = pictures->pictures();
-      result.picture_errors = pictures->failures();
-    }
+    run.reports = watch.reports();
+    run.lock_failure = watch.lock_failure();
   }
+  run.working_file_saved = result.ok && working.rewritten();
+  run.working_file = working.file();
+  if (pictures) {
+    result.pictures = pictures->pictures();
+    result.picture_errors = pictures->failures();
+  }
+  return run;
+}
 
-  // The script as it was played.
+// What the script and the dialog left undone: actions that could not be done (and typed values the
+// field changed), dialogs left without ok, sections and answers that were never used, refused
+// file-dialog answers, the dialog's reports.
+void report_script_use(const Action_Script& script, const Script_Watch& played, const Properties_Options& options,
+                       const Dialog_Run& run, Properties_Result& result) {
   result.script_errors = played.errors();
   result.warnings = played.warnings();
   std::map<int, std::size_t> used;
@@ -320,12 +323,65 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
               zwin::color_picker_calls().empty()
                   ? " (the colour picker was not shown: no \"Other Colors\" was picked, or it could not be loaded)"
                   : "");
-  for (const std::wstring& report : reports) {
+  for (const std::wstring& report : run.reports) {
     std::wstring line = report;
     std::replace(line.begin(), line.end(), L'\n', L' ');
     while (!line.empty() && (line.back() == L'.' || line.back() == L' ')) line.pop_back();
     result.problems.push_back("the dialog reported at OK what it could not save: " + one_line(narrow(line)));
   }
+}
+
+// Where the dialog's changes are when the configuration could not take them: its OK has saved the
+// plug-in's working settings file, or not.
+std::string changes_not_written(const fs::path& config_file, const Dialog_Run& run) {
+  return quoted_path(config_file) + " is left as it was, without the dialog's changes" +
+         (run.working_file_saved
+              ? "; its paper settings are in the definition file " + quoted_path(run.working_file) + " only"
+              : ": they are in neither it nor the definition file");
+}
+
+// The changed custom items onto the configuration as it is now (another run may have written it
+// since the dialog opened), under the lock taken again at OK.
+void write_changes(const fs::path& config_file, Config_Lock& lock, const Plotter_Config& before, const Plotter& plotter,
+                   const Dialog_Run& run, Properties_Result& result) {
+  std::string why = run.lock_failure;
+  if (!lock.held() && (!why.empty() || !lock.acquire(&why))) {
+    throw Host_Error("cannot lock the configuration " + quoted_path(config_file) +
+                     " to write the dialog's changes: " + why + "; " + changes_not_written(config_file, run));
+  }
+  try {
+    require_writable_config(config_file);
+    const std::string now = read_config_text(config_file);
+    Plotter_Config current = parse_config(now, quoted_path(config_file), fs::absolute(config_file).parent_path());
+    std::vector<std::string> changed;
+    for (const Custom_Setting& setting : plotter.current_config().custom) {
+      const Custom_Setting* old = find_custom_item(before, setting.key);
+      if (old && old->value == setting.value) continue;
+      set_custom_item(current, setting.key, setting.value);
+      changed.push_back(setting.key + " = " + setting.value);
+    }
+    if (!changed.empty()) write_config(current, config_file, now);
+    result.changed = std::move(changed);
+  } catch (const Host_Error& e) {
+    throw Host_Error(std::string(e.what()) + "; " + changes_not_written(config_file, run));
+  }
+}
+
+}  // namespace
+
+Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& config_file,
+                                         const Properties_Options& options) {
+  const Action_Script script = prepare(options);
+  Config_Lock lock(config_file);
+  const Plotter_Config config = read_locked(config_file, lock);
+  const Plotter plotter(plugin, config);
+  const Plotter_Config before = plotter.current_config();
+  queue_script(script);
+  const Script_Watch played(script);
+
+  Properties_Result result;
+  const Dialog_Run run = run_dialog(plugin, plotter, lock, options, result);
+  report_script_use(script, played, options, run, result);
   zwin::reset_automation();
 
   // A failed action cancelled the dialogs; nothing of theirs is written.
@@ -333,21 +389,7 @@ Properties_Result edit_custom_properties(const Plugin& plugin, const fs::path& c
     result.ok = false;
     return result;
   }
-  if (!lock.acquire(&why)) {
-    throw Host_Error("cannot lock the configuration " + quoted_path(config_file) +
-                     " to write the dialog's changes: " + why + "; it is left as it was");
-  }
-  // The changes go onto the file as it is now: another run may have written it since.
-  const std::string now = read_config_text(config_file);
-  Plotter_Config current = parse_config(now, quoted_path(config_file), fs::absolute(config_file).parent_path());
-  const Plotter_Config after = plotter.current_config();
-  for (const Custom_Setting& setting : after.custom) {
-    const Custom_Setting* old = find_custom_item(before, setting.key);
-    if (old && old->value == setting.value) continue;
-    set_custom_item(current, setting.key, setting.value);
-    result.changed.push_back(setting.key + " = " + setting.value);
-  }
-  if (!result.changed.empty()) write_config(current, config_file, now);
+  write_changes(config_file, lock, before, plotter, run, result);
   return result;
 }
 

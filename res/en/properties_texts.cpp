@@ -7,8 +7,7 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .settingsFileUnreadable = 
         L"The definition file %ls cannot be read.\n"
         L"Defaults are shown; the file is left as it is, and OK saves into it only what you change.",
-    .settingsFileNotSaved = L"The definition file %ls could not be saved.\nThe previous file is kept; the "
-                            L"settings of the plotter configuration were changed all the same.",
+    .settingsFileNotSaved = L"The definition file %ls could not be saved: %ls.",
     .settingsFolderUnusable = L"The folder of the definition file cannot be used.\nDefaults will be used, and "
                               L"import and export are not available.",
     .qualityFast = L"Quality Selection: Fast",
@@ -28,18 +27,36 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importNotSaved = L"The selected file could not be made the definition file.\nNothing was changed.",
     .importExportUnavailable = L"Import and export are not available: the folder of the definition file "
                                L"cannot be used.",
-    .settingsFileNotSavedUnreadable =
-        L"The definition file %ls cannot be read.\n"
-        L"It is left as it is: the paper settings were not saved to it; the settings of the plotter "
-        L"configuration were changed all the same.",
-    .settingsFileReadOnly =
-        L"The definition file %ls is read-only.\n"
-        L"It is left as it is: the paper settings were not saved to it; the settings of the plotter "
-        L"configuration were changed all the same.",
-    .settingsFileBusy =
-        L"The definition file %ls is being saved by another program.\n"
-        L"It is left as it is: the paper settings were not saved to it; the settings of the plotter "
-        L"configuration were changed all the same.",
+    .settingsFileNotSavedUnreadable = L"The definition file %ls cannot be read.",
+    .settingsFileReadOnly = L"The definition file %ls is read-only.",
+    .settingsFileBusy = L"The definition file %ls is being saved by another program%ls.",
+    .settingsFileNotUsable = L"The definition file %ls cannot be used: %ls.",
+    .lockFileNotUsable = L"The lock file %ls of the definition file cannot be used: %ls.",
+    .settingsKeptAsItWas =
+        L"The definition file is left as it is: the paper settings were not saved to it; they and "
+        L"the other settings were handed to the plotter configuration only.",
+    .settingsNoFileMade =
+        L"No definition file was made: the paper settings were not saved; they and the other "
+        L"settings were handed to the plotter configuration only.",
+    .settingsUnusableAtOpening =
+        L"Defaults are shown and the file is left as it is; OK does not save the paper settings "
+        L"into it.",
+    .removeIt = L"Remove it, then try again.",
+    .reasonLink = L"it is a link",
+    .reasonFolder = L"it is a folder",
+    .reasonNotAFile = L"it is not a file (a FIFO, a device or a socket)",
+    .reasonOwner = L"it belongs to the user %ls",
+    .reasonOtherUser = L"it belongs to another user",
+    .reasonDiskFull = L"the disk is full or a file size limit was reached",
+    .reasonAccessDenied = L"access is denied",
+    .reasonError = L"error %lu",
+    .lockHolder = L" (%ls, process %lu)",
+    .exportReplace =
+        L"%ls already exists.\n"
+        L"Do you want to replace it?",
+    .exportNotAFile =
+        L"%ls was not replaced: %ls.\n"
+        L"Nothing was exported. Remove it or choose another folder.",
     .configItemsNotWritten =
         L"These settings could not be written into the plotter configuration and keep their previous "
         L"values:\n%ls",

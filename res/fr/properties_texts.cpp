@@ -11,9 +11,7 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"Le fichier de définitions %ls ne peut pas être lu.\n"
         L"Les valeurs par défaut sont affichées ; le fichier reste inchangé et OK n'y enregistre que ce que "
         L"vous modifiez.",
-    .settingsFileNotSaved =
-        L"Le fichier de définitions %ls n'a pas pu être enregistré.\n"
-        L"L'ancien fichier est conservé ; les paramètres de la configuration du traceur ont néanmoins été modifiés.",
+    .settingsFileNotSaved = L"Le fichier de définitions %ls n'a pas pu être enregistré : %ls.",
     .settingsFolderUnusable =
         L"Le dossier du fichier de définitions ne peut pas être utilisé.\n"
         L"Les valeurs par défaut seront utilisées ; l'importation et l'exportation ne sont pas disponibles.",
@@ -40,18 +38,38 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
     .importExportUnavailable =
         L"L'importation et l'exportation ne sont pas disponibles : le dossier du fichier de définitions ne peut pas "
         L"être utilisé.",
-    .settingsFileNotSavedUnreadable =
-        L"Le fichier de définitions %ls ne peut pas être lu.\n"
-        L"Il reste inchangé : les paramètres du papier n'y ont pas été enregistrés ; les paramètres de la "
-        L"configuration du traceur ont néanmoins été modifiés.",
-    .settingsFileReadOnly =
-        L"Le fichier de définitions %ls est en lecture seule.\n"
-        L"Il reste inchangé : les paramètres du papier n'y ont pas été enregistrés ; les paramètres de la "
-        L"configuration du traceur ont néanmoins été modifiés.",
-    .settingsFileBusy =
-        L"Le fichier de définitions %ls est en cours d'enregistrement par un autre programme.\n"
-        L"Il reste inchangé : les paramètres du papier n'y ont pas été enregistrés ; les paramètres de la "
-        L"configuration du traceur ont néanmoins été modifiés.",
+    .settingsFileNotSavedUnreadable = L"Le fichier de définitions %ls ne peut pas être lu.",
+    .settingsFileReadOnly = L"Le fichier de définitions %ls est en lecture seule.",
+    .settingsFileBusy = L"Le fichier de définitions %ls est en cours d'enregistrement par un autre programme%ls.",
+    .settingsFileNotUsable = L"Le fichier de définitions %ls ne peut pas être utilisé : %ls.",
+    .lockFileNotUsable = L"Le fichier de verrou %ls du fichier de définitions ne peut pas être utilisé : %ls.",
+    .settingsKeptAsItWas =
+        L"Le fichier de définitions reste inchangé : les paramètres du papier n'y ont pas été "
+        L"enregistrés ; avec les autres paramètres, ils ont été transmis uniquement à la "
+        L"configuration du traceur.",
+    .settingsNoFileMade =
+        L"Aucun fichier de définitions n'a été créé : les paramètres du papier n'ont pas été "
+        L"enregistrés ; avec les autres paramètres, ils ont été transmis uniquement à la "
+        L"configuration du traceur.",
+    .settingsUnusableAtOpening =
+        L"Les valeurs par défaut sont affichées et le fichier reste inchangé ; OK n'y enregistre "
+        L"pas les paramètres du papier.",
+    .removeIt = L"Supprimez-le, puis réessayez.",
+    .reasonLink = L"c'est un lien",
+    .reasonFolder = L"c'est un dossier",
+    .reasonNotAFile = L"ce n'est pas un fichier (mais un FIFO, un périphérique ou un socket)",
+    .reasonOwner = L"son propriétaire est l'utilisateur %ls",
+    .reasonOtherUser = L"son propriétaire est un autre utilisateur",
+    .reasonDiskFull = L"le disque est plein ou une limite de taille de fichier a été atteinte",
+    .reasonAccessDenied = L"l'accès est refusé",
+    .reasonError = L"erreur %lu",
+    .lockHolder = L" (%ls, processus %lu)",
+    .exportReplace =
+        L"%ls existe déjà.\n"
+        L"Voulez-vous le remplacer ?",
+    .exportNotAFile =
+        L"%ls n'a pas été remplacé : %ls.\n"
+        L"Rien n'a été exporté. Supprimez-le ou choisissez un autre dossier.",
     .configItemsNotWritten =
         L"Ces paramètres n'ont pas pu être écrits dans la configuration du traceur et gardent leurs valeurs "
         L"précédentes :\n%ls",

@@ -11,10 +11,7 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"Impossibile leggere il file di definizione %ls.\n"
         L"Vengono mostrati i valori predefiniti; il file non viene modificato e con OK vengono salvate nel file "
         L"solo le modifiche apportate.",
-    .settingsFileNotSaved =
-        L"Impossibile salvare il file di definizione %ls.\n"
-        L"Il file precedente viene mantenuto; le impostazioni della configurazione del plotter sono state comunque "
-        L"modificate.",
+    .settingsFileNotSaved = L"Impossibile salvare il file di definizione %ls: %ls.",
     .settingsFolderUnusable =
         L"Impossibile usare la cartella del file di definizione.\n"
         L"Verranno usati i valori predefiniti; l'importazione e l'esportazione non sono disponibili.",
@@ -40,18 +37,38 @@ constinit const Custom_Properties_Texts customPropertiesTexts = {
         L"Non è stato modificato nulla.",
     .importExportUnavailable =
         L"Importazione ed esportazione non disponibili: impossibile usare la cartella del file di definizione.",
-    .settingsFileNotSavedUnreadable =
-        L"Impossibile leggere il file di definizione %ls.\n"
-        L"Il file non viene modificato: le impostazioni della carta non vi sono state salvate; le impostazioni "
-        L"della configurazione del plotter sono state comunque modificate.",
-    .settingsFileReadOnly =
-        L"Il file di definizione %ls è di sola lettura.\n"
-        L"Il file non viene modificato: le impostazioni della carta non vi sono state salvate; le impostazioni "
-        L"della configurazione del plotter sono state comunque modificate.",
-    .settingsFileBusy =
-        L"Un altro programma sta salvando il file di definizione %ls.\n"
-        L"Il file non viene modificato: le impostazioni della carta non vi sono state salvate; le impostazioni "
-        L"della configurazione del plotter sono state comunque modificate.",
+    .settingsFileNotSavedUnreadable = L"Impossibile leggere il file di definizione %ls.",
+    .settingsFileReadOnly = L"Il file di definizione %ls è di sola lettura.",
+    .settingsFileBusy = L"Il file di definizione %ls è in fase di salvataggio da parte di un altro programma%ls.",
+    .settingsFileNotUsable = L"Impossibile usare il file di definizione %ls: %ls.",
+    .lockFileNotUsable = L"Impossibile usare il file di blocco %ls del file di definizione: %ls.",
+    .settingsKeptAsItWas =
+        L"Il file di definizione non viene modificato: le impostazioni della carta non vi sono "
+        L"state salvate; insieme alle altre impostazioni, sono state passate solo alla "
+        L"configurazione del plotter.",
+    .settingsNoFileMade =
+        L"Non è stato creato alcun file di definizione: le impostazioni della carta non sono "
+        L"state salvate; insieme alle altre impostazioni, sono state passate solo alla "
+        L"configurazione del plotter.",
+    .settingsUnusableAtOpening =
+        L"Vengono mostrati i valori predefiniti e il file non viene modificato; OK non vi salva "
+        L"le impostazioni della carta.",
+    .removeIt = L"Rimuoverlo, quindi riprovare.",
+    .reasonLink = L"è un collegamento",
+    .reasonFolder = L"è una cartella",
+    .reasonNotAFile = L"non è un file (è una FIFO, un dispositivo o un socket)",
+    .reasonOwner = L"appartiene all'utente %ls",
+    .reasonOtherUser = L"appartiene a un altro utente",
+    .reasonDiskFull = L"il disco è pieno o è stato raggiunto un limite di dimensione dei file",
+    .reasonAccessDenied = L"accesso negato",
+    .reasonError = L"errore %lu",
+    .lockHolder = L" (%ls, processo %lu)",
+    .exportReplace =
+        L"%ls esiste già.\n"
+        L"Sostituirlo?",
+    .exportNotAFile =
+        L"%ls non è stato sostituito: %ls.\n"
+        L"Non è stato esportato nulla. Rimuoverlo o scegliere un'altra cartella.",
     .configItemsNotWritten =
         L"Queste impostazioni non sono state scritte nella configurazione del plotter e mantengono i valori "
         L"precedenti:\n%ls",

@@ -289,9 +289,12 @@ TEST_F(Files, AnImportThatIsRefusedOrFailsChangesNothing) {
       {"a short read", chosen, kUnreadable, zwin::fault::Rule{zwin::fault::Op::read, 1, chosen, 0, 100}},
       {"paper09 at 720 dpi without <pagedrying>", win(home() / "no-drying" / name), kIncorrect},
       {"a file over the limit of a settings text", win(home() / "large" / name), kIncorrect},
-      {"the working file cannot be written", chosen, kNotSaved,
+      {"the working file cannot be written", chosen,
+       kNotSaved + L"\nThe definition file " + win(working_file()) +
+           L" could not be saved: the disk is full or a file size limit was reached.",
        zwin::fault::Rule{zwin::fault::Op::write, 1, working_folder + L"\\" + plothost::widen(name), 0, -1}},
-      {"the working file cannot be replaced", chosen, kNotSaved,
+      {"the working file cannot be replaced", chosen,
+       kNotSaved + L"\nThe definition file " + win(working_file()) + L" could not be saved: access is denied.",
        zwin::fault::Rule{zwin::fault::Op::replace, 1, working_folder + L"\\" + plothost::widen(name), 0, -1}},
   };
   for (const Case& c : cases) {

@@ -88,8 +88,8 @@ class Safety : public Dialog_Test {
 // Every temporary and spool file is made new under a name nobody can guess: links planted at the
 // very names a writer tries (known to the test, which hands out the random bytes) are passed by,
 // the file they name keeps every byte, and the dialog or the plot is done all the same. A link at a
-// fixed name is never written through either: the working settings file's own name is replaced,
-// not followed; a lock file that is a link refuses the save with a message.
+// fixed name is never written through either: a link at the working settings file's own name or at
+// its lock is neither followed nor replaced, and the save is refused with a message.
 TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
   const fs::path work = working_file();
   const std::string valid = settings_text({{"paper02/dpi720", {1, 1, 7, 0, 0, 0, 0, 1, 0, 3, 0}}});
@@ -174,11 +174,14 @@ TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
          fs::remove(work);
          fs::create_symlink(victim(), work);
        },
-       [&] { properties_ok("dialog 101\n  ok\n"); },
        [&] {
-         EXPECT_FALSE(fs::is_symlink(work)) << "the link is replaced, not followed";
-         EXPECT_EQ(lines_of(working_text()).size(), 102u);
-       }},
+         const plothost::Properties_Result result = properties(config, "dialog 101\n  ok\n");
+         EXPECT_TRUE(result.ok);
+         ASSERT_EQ(result.problems.size(), 1u);
+         EXPECT_NE(result.problems[0].find("cannot be used: it is a link. Remove it"), std::string::npos)
+             << result.problems[0];
+       },
+       [&] { EXPECT_TRUE(fs::is_symlink(work)) << "neither followed nor replaced: the user is told to remove it"; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -209,7 +212,9 @@ TEST_F(Safety, NothingIsWrittenThroughAPlantedLink) {
   const plothost::Properties_Result result = properties(config, "dialog 101\n  click 1028\n  ok\n");
   EXPECT_TRUE(result.ok);
   ASSERT_EQ(result.problems.size(), 1u);
-  EXPECT_NE(result.problems[0].find("could not be saved"), std::string::npos) << result.problems[0];
+  EXPECT_NE(result.problems[0].find(".lock of the definition file cannot be used: it is a link. Remove it"),
+            std::string::npos)
+      << result.problems[0];
   EXPECT_EQ(working_text(), valid);
   EXPECT_EQ(read_text(victim()), "precious, and no settings text");
 }
@@ -315,14 +320,15 @@ TEST_F(Safety, AWorkingFileThatCannotBeReadOrIsReadOnlyKeepsItsValues) {
 // ---- FIFOs where files belong ------------------------------------------------------------------------
 
 // A FIFO at the working settings file's name, as the action script or as the configuration never
-// holds plothost up: it is unreadable (the dialog says so, and OK leaves it), or refused by name.
+// holds plothost up: it is no file (the dialog says so, and OK leaves it), or refused by name.
 TEST_F(Safety, AFifoNeverHoldsTheCommandUp) {
   configuration("a", kColour720);
   write_text(file("ok.actions"), "dialog 101\n  check 1001 on\n  ok\n");
   ASSERT_EQ(::mkfifo(working_file().c_str(), 0600), 0);
   Command_Run run = plothost({"properties", "--config", "a.cfg", "--actions", "ok.actions"});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("cannot be read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot be used: it is not a file (a FIFO, a device or a socket)"), std::string::npos)
+      << run.err;
   EXPECT_NE(read_text(file("a.cfg")).find("custom RASTER_ChangeColor = true\n"), std::string::npos);
   struct stat st {};
   ASSERT_EQ(::lstat(working_file().c_str(), &st), 0);
@@ -366,9 +372,8 @@ TEST_F(Safety, EveryRunThatLeftSomethingUndoneSaysSo) {
        [&] { ::chmod(working_file().c_str(), 0444); },
        1,
        {"plothost: the dialog reported at OK what it could not save: The definition file ",
-        " is read-only. It is "
-        "left as it is: the paper settings were not saved to it; the settings of the plotter configuration were "
-        "changed all the same" +
+        " is read-only. The definition file is left as it is: the paper settings were not saved to it; they and "
+        "the other settings were handed to the plotter configuration only" +
             changed}},
       {"file-dialog answers refused: a missing file, a FIFO, a folder",
        "dialog 101\n  click 1033\n  check 1021 on\n  ok\nfile-dialog \"missing.px_\"\nfile-dialog \"pipe.px_\"\n"

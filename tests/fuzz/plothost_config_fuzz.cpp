@@ -16,6 +16,15 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
+// The longest message a line can give (docs/plothost.md): the message's own words and the line's
+// number, and at most three words quoted from the line (an unknown key with a capital letter is
+// quoted twice, with its value), each held to its first 60 bytes and "...", where a control byte
+// is shown as \xNN, four bytes for one.
+constexpr std::size_t kOwnWords = 300;
+constexpr std::size_t kQuotedWords = 3;
+constexpr std::size_t kLongestQuote = 60 * 4 + 3;
+constexpr std::size_t kLongestMessage = kOwnWords + kQuotedWords * kLongestQuote;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string message = e.what();
     require(message.rfind("fuzz.cfg:", 0) == 0);
     require(message.find('\n') == std::string::npos && message.find('\r') == std::string::npos);
-    require(message.size() <= 600);  // a quoted word is cut short, whatever the line holds
+    require(message.size() <= kLongestMessage);  // a quoted word is cut short, whatever the line holds
   }
   return 0;
 }

@@ -51,6 +51,7 @@ void release_slot(int slot) {
 VT_String vt_file_error_text(DWORD error) {
   switch (error) {
     case ERROR_DISK_FULL: return L"the disk is full";
+    case ERROR_FILE_TOO_LARGE: return L"the file size limit is reached";
     case ERROR_SHARING_VIOLATION: return L"another plot is writing it";
     case ERROR_ACCESS_DENIED: return L"access is denied";
     case ERROR_PATH_NOT_FOUND: return L"its folder does not exist";

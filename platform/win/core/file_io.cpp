@@ -21,10 +21,10 @@ namespace {
 
 class PosixFileSystem : public zwin::detail::FileSystem {
  public:
-  int open(const std::wstring&, const std::string& unix_file, int flags, DWORD* error) override {
+  int open(const std::wstring&, const std::string& unix_file, int flags, unsigned mode, DWORD* error) override {
     int fd;
     do {
-      fd = ::open(unix_file.c_str(), flags | O_CLOEXEC, 0666);
+      fd = ::open(unix_file.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       const int err = errno;
@@ -110,12 +110,12 @@ class FaultyFileSystem : public zwin::detail::FileSystem {
     return fired_;
   }
 
-  int open(const std::wstring& path, const std::string& unix_file, int flags, DWORD* error) override {
+  int open(const std::wstring& path, const std::string& unix_file, int flags, unsigned mode, DWORD* error) override {
     if (auto rule = take(zwin::fault::Op::open, path)) {
       *error = rule->error ? rule->error : ERROR_ACCESS_DENIED;
       return -1;
     }
-    return system_.open(path, unix_file, flags, error);
+    return system_.open(path, unix_file, flags, mode, error);
   }
 
   DWORD read(const std::wstring& path, int fd, void* buffer, std::size_t n, std::size_t* done) override {

@@ -12,9 +12,9 @@ namespace zwin::detail {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // open(2) of `unix_file`, which the caller named `path`. Answers the descriptor, or -1 with the
-  // Windows error in *error.
-  virtual int open(const std::wstring& path, const std::string& unix_file, int flags, DWORD* error) = 0;
+  // open(2) of `unix_file`, which the caller named `path`; a file it creates gets the permission bits
+  // `mode` (less the umask). Answers the descriptor, or -1 with the Windows error in *error.
+  virtual int open(const std::wstring& path, const std::string& unix_file, int flags, unsigned mode, DWORD* error) = 0;
   // Transfers up to `n` bytes, all of them unless the file ends (reads). *done is the count.
   // Answers ERROR_SUCCESS or the Windows error.
   virtual DWORD read(const std::wstring& path, int fd, void* buffer, std::size_t n, std::size_t* done) = 0;

@@ -20,6 +20,7 @@
 #include "file_io.h"
 #include "kernel_internal.h"
 #include "win/kernel.h"
+#include "win/security.h"
 
 namespace {
 
@@ -128,20 +129,24 @@ void remove_if_still_named(int fd, const std::string& unix_file) {
 // `share`, and only then truncates when `flags` ask for it, so that a refused open changes nothing.
 // `was_there` says whether the file existed a moment before: if not, it is created as this open's
 // own, so that a refused open also takes away the file it made (two plots racing for one new file
-// both refuse, and neither may leave it behind). Answers the descriptor and its lock descriptor (-1
-// when it is the same or there is none), or -1 with the Windows error (ERROR_SHARING_VIOLATION when
-// another handle conflicts).
+// both refuse, and neither may leave it behind); a file it creates gets exactly the permission bits
+// `mode` when one is given (a security descriptor's access list is not narrowed by the umask).
+// Answers the descriptor and its lock descriptor (-1 when it is the same or there is none), or -1
+// with the Windows error (ERROR_SHARING_VIOLATION when another handle conflicts).
 int open_with_share(const std::wstring& full, const std::string& unix_file, int flags, bool was_there, DWORD access,
-                    DWORD share, int* lock_fd_out, DWORD* error) {
+                    DWORD share, std::optional<unsigned> mode, int* lock_fd_out, DWORD* error) {
   *lock_fd_out = -1;
   const bool creates = (flags & O_CREAT) && !(flags & O_EXCL) && !was_there;
-  int fd = zwin::detail::file_system().open(full, unix_file, (flags & ~O_TRUNC) | (creates ? O_EXCL : 0), error);
+  int fd = zwin::detail::file_system().open(full, unix_file, (flags & ~O_TRUNC) | (creates ? O_EXCL : 0),
+                                            mode.value_or(0666), error);
   bool created = fd >= 0 && (creates || (flags & O_EXCL));
   if (fd < 0 && creates && (*error == ERROR_ALREADY_EXISTS || *error == ERROR_FILE_EXISTS)) {
     // Another open made it meanwhile: it is opened as an existing file.
-    fd = zwin::detail::file_system().open(full, unix_file, flags & ~O_TRUNC & ~O_CREAT, error);
+    fd = zwin::detail::file_system().open(full, unix_file, flags & ~O_TRUNC & ~O_CREAT, 0666, error);
   }
   if (fd < 0) return -1;
+  // Made with the bits less the umask, which only ever takes some away: now exactly the bits asked.
+  if (created && mode) ::fchmod(fd, static_cast<mode_t>(*mode));
   // Opened without waiting; only a FIFO or a device keeps that (its reads then never wait either).
   struct stat opened {};
   const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
@@ -206,17 +211,25 @@ int errno_from_error(DWORD error) {
     case ERROR_FILE_EXISTS: return EEXIST;
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_FILE_TOO_LARGE: return EFBIG;
     default: return EIO;
   }
 }
 
 }  // namespace
 
-extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
+extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                      DWORD disposition, DWORD flags_and_attributes, HANDLE) {
   std::wstring full;
   std::string unix_file;
   if (!resolve(file_name, &full, &unix_file)) return INVALID_HANDLE_VALUE;
+  bool valid_descriptor = true;
+  const std::optional<unsigned> mode =
+      zwin::detail::new_file_mode(security ? security->lpSecurityDescriptor : nullptr, &valid_descriptor);
+  if (!valid_descriptor) {
+    SetLastError(ERROR_INVALID_SECURITY_DESCR);
+    return INVALID_HANDLE_VALUE;
+  }
   access = normal_access(access);
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
       (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE))) {
@@ -267,7 +280,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD access, DWORD shar
 
   DWORD error = ERROR_SUCCESS;
   int lock_fd = -1;
-  const int fd = open_with_share(full, unix_file, flags, existed, access, share, &lock_fd, &error);
+  const int fd = open_with_share(full, unix_file, flags, existed, access, share, mode, &lock_fd, &error);
   if (fd < 0) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -589,6 +602,15 @@ extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR file_name) {
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+namespace zwin::detail {
+
+bool stat_of_handle(HANDLE handle, struct stat* st) {
+  const auto f = lookup(handle);
+  return f && ::fstat(f->fd, st) == 0;
+}
+
+}  // namespace zwin::detail
+
 extern "C" DWORD WINAPI GetFileType(HANDLE file) {
   const auto f = lookup(file);
   struct stat st;
@@ -734,8 +756,9 @@ extern "C" FILE* _wfopen(const wchar_t* file_name, const wchar_t* mode) {
   // The C runtime's streams share everything; a handle that refuses their access still stops them.
   DWORD error = ERROR_SUCCESS;
   int lock_fd = -1;
-  const int fd = open_with_share(full, unix_file, flags | O_NONBLOCK, existed, access,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &lock_fd, &error);
+  const int fd =
+      open_with_share(full, unix_file, flags | O_NONBLOCK, existed, access,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, std::nullopt, &lock_fd, &error);
   if (fd < 0) {
     errno = errno_from_error(error);
     return nullptr;

@@ -7,6 +7,8 @@
 
 #include "win/types.h"
 
+struct stat;
+
 namespace zwin::detail {
 
 // Wide text to the UTF-8 bytes Linux file names are made of (characters that are no Unicode
@@ -27,6 +29,13 @@ std::optional<std::string> unix_of_full(const std::wstring& full);
 
 // Case-insensitive comparison as Windows compares module names.
 bool equal_no_case(std::wstring_view a, std::wstring_view b);
+
+// The permission bits a file created with `descriptor` (of
+// ConvertStringSecurityDescriptorToSecurityDescriptorW) gets; nullopt when the descriptor gives none
+// (or there is none). *valid is false for something that is no descriptor of the platform's.
+std::optional<unsigned> new_file_mode(const void* descriptor, bool* valid);
+// fstat(2) of the file behind a handle of CreateFileW; false when the handle names none.
+bool stat_of_handle(HANDLE handle, struct stat* st);
 
 // Closes a handle of OpenProcess; false when `handle` is none.
 bool close_process_handle(HANDLE handle);

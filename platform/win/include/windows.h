@@ -4,6 +4,7 @@
 
 #include "win/types.h"
 #include "win/kernel.h"
+#include "win/security.h"
 #include "win/resources.h"
 #include "win/msgbox.h"
 #include "win/user.h"

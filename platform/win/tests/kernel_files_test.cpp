@@ -1,7 +1,9 @@
 // Files: dispositions, share modes (within the process and between processes), reading, writing,
 // positions, flushing, copying, moving, deleting, the temporary folder, _wfopen, and the fault rules
 // that make chosen operations fail.
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,6 +235,29 @@ TEST_F(FileTest, FailedCopyLeavesNoTarget) {
   EXPECT_FALSE(CopyFileW(dir_.win("src").c_str(), dir_.win("target").c_str(), FALSE)) << "a short write fails it";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
   EXPECT_FALSE(std::filesystem::exists(dir_.unix("target")));
+}
+
+// A write past the process's file size limit (its signal ignored) is ERROR_FILE_TOO_LARGE, and the
+// bytes within the limit are written; it is told apart from a full disk. In a child process, whose
+// limit cannot stay behind.
+TEST_F(FileTest, AWritePastTheFileSizeLimitIsTooLarge) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    HANDLE file = CreateFileW(dir_.win("limited").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const std::string bytes(5000, 'x');
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    ::_exit(!wrote && error == ERROR_FILE_TOO_LARGE && written == 4096 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(read_file(dir_.unix("limited")).size(), 4096u);
 }
 
 TEST_F(FileTest, DeleteFile) {

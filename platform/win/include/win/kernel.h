@@ -45,6 +45,7 @@
 #define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_NEGATIVE_SEEK 131L
 #define ERROR_ALREADY_EXISTS 183L
+#define ERROR_FILE_TOO_LARGE 223L
 #define ERROR_BAD_EXE_FORMAT 193L
 #define ERROR_PIPE_NOT_CONNECTED 233L
 #define ERROR_FILENAME_EXCED_RANGE 206L
@@ -208,7 +209,8 @@ extern "C" WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD acce
 extern "C" WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD to_read, LPDWORD read,
                                               LPOVERLAPPED overlapped);
 // Writes `to_write` bytes at the file position. Failure: FALSE with ERROR_INVALID_HANDLE,
-// ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER, ERROR_DISK_FULL or the system's write error.
+// ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER, ERROR_DISK_FULL, ERROR_FILE_TOO_LARGE (past the
+// process's file size limit) or the system's write error.
 extern "C" WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD to_write,
                                                LPDWORD written, LPOVERLAPPED overlapped);
 // Moves the file position and answers its low 32 bits (the high ones through `distance_high` when
