@@ -60,12 +60,12 @@ class Races : public Dialog_Test {
 
   // The plothost program in the test's folder, which is also the user's temporary folder.
   Command_Run plothost(const std::vector<std::string>& args) {
-    return run_plothost(ZERNA_TEST_PLOTHOST, folder_.path(), args);
+    return run_plothost(ZERNA_TEST_PLOTHOST, plugin_file_, folder_.path(), args);
   }
 
   // The same under a file size limit of `bytes`.
   Command_Run plothost_limited(const std::vector<std::string>& args, rlim_t bytes) {
-    return run_plothost_limited(ZERNA_TEST_PLOTHOST, folder_.path(), args, bytes);
+    return run_plothost_limited(ZERNA_TEST_PLOTHOST, plugin_file_, folder_.path(), args, bytes);
   }
 
   // Names of the temporary files left in the test's folder and the working file's.
@@ -95,12 +95,12 @@ TEST_F(Races, DialogsAndConfigSetAtOnceKeepEveryChange) {
   const std::string start = read_text(configuration());
   write_text(file("density.actions"), kDensityScript);
   write_text(file("colour.actions"), "dialog 101\n  check 1001 on\n  ok\n");
-  const std::string program = ZERNA_TEST_PLOTHOST;
+  const std::string plothost = "'" ZERNA_TEST_PLOTHOST "' --plugin '" + plugin_file_.string() + "'";
   const auto background = [&](const std::string& tag, double delay, const std::string& args) {
     char pause[32];
     std::snprintf(pause, sizeof pause, "sleep %.2f; ", delay);
-    return "(" + std::string(pause) + "'" + program + "' " + args + " > " + tag + ".out 2> " + tag +
-           ".err; echo $? > " + tag + ".rc) & ";
+    return "(" + std::string(pause) + plothost + " " + args + " > " + tag + ".out 2> " + tag + ".err; echo $? > " +
+           tag + ".rc) & ";
   };
   int made = 0, kept = 0;
   for (int round = 0; round < kRounds; ++round) {

@@ -37,11 +37,11 @@ class Refusals : public Dialog_Test {
   }
 
   Command_Run plothost(const std::vector<std::string>& args) {
-    return run_plothost(ZERNA_TEST_PLOTHOST, folder_.path(), args);
+    return run_plothost(ZERNA_TEST_PLOTHOST, plugin_file_, folder_.path(), args);
   }
   // The same under a file size limit of `bytes`.
   Command_Run plothost_limited(const std::vector<std::string>& args, rlim_t bytes) {
-    return run_plothost_limited(ZERNA_TEST_PLOTHOST, folder_.path(), args, bytes);
+    return run_plothost_limited(ZERNA_TEST_PLOTHOST, plugin_file_, folder_.path(), args, bytes);
   }
 
   bool temporary_left() const {
