@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # The build variants besides the default one: host interface versions 10 to 13, each with all the
 # languages of its version (10: en, ge, fr, sp, it, ko, sc, tc; 11 to 13: en, ge, fr, sp, it, ko),
-# 26 plug-ins with their resource libraries and description files. For each version it builds the
-# tests of what differs between versions and languages and runs them: the plug-ins as the host loads
-# them, the working settings file's name and folder, the help file and topic, the file dialogs'
-# filters (variants), every language's texts and dialog pictures (languages), the plug-in shell
-# (model), the host end to end with the golden printer data (integration) and the host library
-# stand-ins. The default variant (version 14) is built and tested whole by run-tests.sh, which runs
-# this script after it.
+# 26 plug-ins with their resource libraries and description files. For each version it builds
+# everything the build registers and runs all its tests; a test program that the build registers
+# but does not build, or a number of plug-ins other than the version's, fails the version. The
+# default variant (version 14) is built and tested whole by run-tests.sh, which runs this script
+# after it.
 #
 # The variants are built lean, for a check rather than for shipping: -O1 without debug information,
 # and through ccache, so that what does not depend on the version is compiled once for all four.
@@ -16,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/stage.sh
 
 [ "${ZERNA_SETUP_DONE:-0}" = 1 ] || bash scripts/setup.sh
 jobs=$(nproc)
@@ -23,12 +22,18 @@ jobs=$(nproc)
 versions=("$@")
 [ ${#versions[@]} -gt 0 ] || versions=(10 11 12 13)
 
-# The test programs of those labels (a program missing here shows up as a test that was not run).
-targets=(variant_tests languages_tests model_errors_tests model_startup_tests model_plotter_tests
-         plugin_model_integration_tests plothost_files_tests plothost_plot_tests plothost_golden_tests
-         plothost_error_tests plothost_cli_tests plothost_missing_module_tests
-         plotcfg_tests vorla_tests pm_tests hcreg_tests)
-labels='^(variants|languages|model|integration|plotcfg|vorla|pm|hcreg)$'
+# Test programs left out of versions 10 to 13 (not registered there; version 14 runs them): neither
+# their code nor a library they link reads the host interface version. Every other program runs in
+# every version.
+left_out=(
+  zwin_kernel_tests zwin_ui_tests                # the Win32 stand-in (platform/win)
+  mfc_app_tests mfc_ui_tests                     # the class library over the Win32 stand-in
+  zrc_parser_tests                               # the resource compiler; the version blocks it makes are read through the plug-ins
+  ovaq_tests ovaq_page_image_replay              # the imaging library
+  output_module_tests output_row_coder_tests     # the output module stand-in
+  printer_stream_tests printer_stream_fuzz_replay  # the printer stream decoder, over the output module stand-in
+  colorpicker_tests                              # the colour picker module (its resource script reads no version)
+)
 
 lean=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
 if command -v ccache >/dev/null; then
@@ -43,18 +48,21 @@ summary=build/variants-summary.txt
 mkdir -p build
 : > "$summary"
 for version in "${versions[@]}"; do
-  case "$version" in 10|11|12|13) ;; *) echo "run-variants.sh: no variant '$version' (10 to 13)" >&2; exit 2 ;; esac
+  case "$version" in
+    10) languages="en;ge;fr;sp;it;ko;sc;tc" plugins=8 ;;
+    11|12|13) languages="en;ge;fr;sp;it;ko" plugins=6 ;;
+    *) echo "run-variants.sh: no variant '$version' (10 to 13)" >&2; exit 2 ;;
+  esac
   preset="v${version}"
   stage="variant v${version} (host interface version ${version}): configure and build"
   echo "=== ${preset}: configure and build (host interface version ${version}, lean)"
-  cmake --preset "$preset" "${lean[@]}" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs" --target "${targets[@]}"
-  plugins=$(find "build/${preset}/plugins" -maxdepth 1 -name '*.vdi' | wc -l)
+  stage_build "$preset" "${lean[@]}" "-DZERNA_LANGUAGES=${languages}" \
+    "-DZERNA_TESTS_LEFT_OUT=$(IFS=';'; echo "${left_out[*]}")"
+  stage_check_built "$preset"
+  stage_check_plugins "$preset" "$plugins"
   stage="variant v${version} (host interface version ${version}): tests"
   echo "=== ${preset}: tests"
-  ctest --preset "$preset" -j "$jobs" -L "$labels" 2>&1 | tee "build/${preset}/ctest.log"
-  count=$(grep -o 'tests failed out of [0-9]*' "build/${preset}/ctest.log" | grep -o '[0-9]*$')
-  echo "${preset}: ${count} tests passed, ${plugins} plug-ins" >> "$summary"
+  stage_test "$preset" "$preset" "$summary" "$plugins"
 done
 stage=""
 echo "=== every variant passed"
