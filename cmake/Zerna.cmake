@@ -66,9 +66,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zerna_check_tests_left_o
 
 # A GoogleTest program; each test case becomes a CTest test.
 function(zerna_add_gtest name)
-  # LOCK: a name the program's tests share with every test that uses the same files (CTest runs
-  # no two of them at once).
-  cmake_parse_arguments(A "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   zerna_test_executable(${name} ${A_SOURCES})
   zerna_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -77,9 +75,6 @@ function(zerna_add_gtest name)
     return()
   endif()
   set(properties LABELS "${A_LABELS}")
-  if(A_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${A_LOCK})
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        PROPERTIES ${properties})
 endfunction()
