@@ -3,7 +3,7 @@
 # every test of every build variant: the default variant (host interface version 14, its six
 # languages) built and tested whole; versions 10 to 13 (scripts/run-variants.sh), every test program
 # whose code depends on the version; then version 14 again, whole, with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Each stage also fails when a test program it registers is not built,
+# UndefinedBehaviorSanitizer, every stage built lean (scripts/stage.sh). Each stage also fails when a test program it registers is not built,
 # when the build makes another number of plug-ins than its version's, or when a test fails or cannot
 # run; skipped tests are counted and named apart. Any failure ends the script with a non-zero status
 # and names the variant (or the check) on its last line.
@@ -27,9 +27,10 @@ mkdir -p build
 : > "$summary"
 run_preset() {
   local preset=$1
+  shift
   stage="variant v14 (preset ${preset}): configure and build"
-  echo "=== ${preset}: configure and build"
-  stage_build "$preset" -DZERNA_WERROR=ON -DZERNA_HOST_VERSION=14 "-DZERNA_LANGUAGES=en;ge;fr;sp;it;ko" \
+  echo "=== ${preset}: configure and build (lean)"
+  stage_build "$preset" "$@" -DZERNA_WERROR=ON -DZERNA_HOST_VERSION=14 "-DZERNA_LANGUAGES=en;ge;fr;sp;it;ko" \
     -DZERNA_TESTS_LEFT_OUT=
   stage_check_built "$preset"
   stage_check_plugins "$preset" 6
@@ -39,10 +40,10 @@ run_preset() {
 }
 
 # The sanitizer pass last: it is the slowest, and a fault of one version shows sooner.
-run_preset default
+run_preset default "${lean[@]}"
 stage=""  # the variants name themselves when they fail
 bash scripts/run-variants.sh
-run_preset sanitize
+run_preset sanitize "${lean_sanitize[@]}"
 
 echo "=== all tests passed"
 cat "$summary" build/variants-summary.txt

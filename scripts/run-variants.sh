@@ -7,13 +7,12 @@
 # default variant (version 14) is built and tested whole by run-tests.sh, which runs this script
 # after it.
 #
-# The variants are built lean, for a check rather than for shipping: -O1 without debug information,
-# and through ccache, so that what does not depend on the version is compiled once for all four.
+# The variants are built lean (scripts/stage.sh): -O1 without debug information, through ccache, so
+# that what does not depend on the version is compiled once for all of them and version 14.
 # Give versions as arguments to run only those (e.g. `run-variants.sh 10`). A failure stops the
 # script with a non-zero status and names the variant on its last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 source scripts/stage.sh
 
 [ "${ZERNA_SETUP_DONE:-0}" = 1 ] || bash scripts/setup.sh
@@ -34,12 +33,6 @@ left_out=(
   printer_stream_tests printer_stream_fuzz_replay  # the printer stream decoder, over the output module stand-in
   colorpicker_tests                              # the colour picker module (its resource script reads no version)
 )
-
-lean=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
-if command -v ccache >/dev/null; then
-  export CCACHE_DIR=${CCACHE_DIR:-$root/build/ccache} CCACHE_BASEDIR=$root
-  lean+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
 
 stage=""
 trap 'status=$?; if [ $status -ne 0 ] && [ -n "$stage" ]; then echo "=== FAILED: $stage"; fi' EXIT

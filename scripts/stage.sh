@@ -3,6 +3,17 @@
 # that the build made the plug-ins it should, then run all its tests. Each step returns non-zero with
 # a message naming what is wrong; the callers stop there.
 
+# The flags every stage builds with, for a check rather than for shipping: -O1 without debug
+# information (the sanitizer stage keeps line tables for its reports), through ccache, so that what
+# does not depend on the host interface version is compiled once for all the stages that share
+# these flags.
+lean=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
+lean_sanitize=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache} CCACHE_BASEDIR=$PWD
+  lean+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 # stage_build <preset> <cache values...>: the cache values are passed every time, so none that a
 # reused build folder keeps survives.
 stage_build() {
