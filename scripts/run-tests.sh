@@ -3,10 +3,11 @@
 # every test of every build variant: the default variant (host interface version 14, its six
 # languages) built and tested whole; versions 10 to 13 (scripts/run-variants.sh), every test program
 # whose code depends on the version; then version 14 again, whole, with AddressSanitizer and
-# UndefinedBehaviorSanitizer, every stage built lean (scripts/stage.sh). Each stage also fails when a test program it registers is not built,
-# when the build makes another number of plug-ins than its version's, or when a test fails or cannot
-# run; skipped tests are counted and named apart. Any failure ends the script with a non-zero status
-# and names the variant (or the check) on its last line.
+# UndefinedBehaviorSanitizer. Every stage is built lean (scripts/stage.sh). Each stage also fails
+# when a test program it registers is not built, when the build makes another number of plug-ins
+# than its version's, or when a test fails or cannot run; skipped tests are counted and named apart.
+# Any failure ends the script with a non-zero status and names the variant (or the check) on its
+# last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage.sh
